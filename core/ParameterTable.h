@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+namespace voxtram
+{
+
+// One row per host parameter. IDs and hints are frozen: hosts and saved
+// projects address parameters by them, so a row is never renamed or renumbered.
+struct ChoiceList
+{
+    const char* const* items = nullptr;
+    int size = 0;
+};
+
+struct ParameterSpec
+{
+    enum class Kind { Float, Bool, Choice };
+
+    const char* id;
+    int hint;
+    const char* name;
+    Kind kind;
+    float start, end, interval, skew; // interval 0 = continuous; choices and bools span their indices
+    float defaultValue;               // real value: units for floats, index for choices, 0/1 for bools
+    ChoiceList choices;
+};
+
+constexpr int numParameters = 86;
+
+// The parameter set in creation order, which is the order hosts index them in.
+const std::array<ParameterSpec, numParameters>& parameterTable();
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+// Anti-feedback notch centre for a choice index of the notch lists, in Hz.
+// 0 for "Off" and negative indices; indices past the list give the top entry.
+float notchFrequencyForChoice (int index);
+
+// Order in which a reset touches the parameters: everything up to the
+// anti-feedback switch, then notches, speaker and output, then the knob switches.
+const std::array<int, numParameters>& resetOrder();
+
+} // namespace voxtram

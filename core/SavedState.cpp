@@ -1,0 +1,144 @@
+// Saving and restoring the processor's state block: parameters, the five
+// profile slots and the learned hits, as XML in the framework's binary envelope.
+
+#include "HitLearnRecords.h"
+#include "StateEnvelope.h"
+#include "ZoreVizuroProcessor.h"
+
+namespace
+{
+constexpr const char* rootTag = "VOXTRAM_STATE";
+constexpr const char* profilesTag = "USER_PROFILES";
+constexpr const char* profileTag = "PROFILE";
+constexpr const char* hitLearnTag = "ADAPTIVE_HIT_LEARN";
+
+const juce::XmlElement* firstChildElement (const juce::XmlElement& parent)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (! child->isTextElement())
+            return child;
+
+    return nullptr;
+}
+} // namespace
+
+void ZoreVizuroProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (rootTag);
+
+    if (const auto params = apvts.copyState(); params.isValid())
+        if (auto xml = params.createXml())
+            root.addChildElement (xml.release());
+
+    auto* profiles = root.createNewChildElement (profilesTag);
+
+    for (int slot = 0; slot < numProfileSlots; ++slot)
+    {
+        const auto i = (size_t) slot;
+        const bool hasState = hasProfile (slot);
+        const auto name = getProfileName (slot);
+
+        if (! hasState && name == defaultProfileName (slot))
+            continue;
+
+        auto* profile = profiles->createNewChildElement (profileTag);
+        profile->setAttribute ("slot", slot);
+        profile->setAttribute ("name", name);
+
+        if (! hasState)
+            continue;
+
+        if (auto xml = profileState[i].createXml())
+            profile->addChildElement (xml.release());
+
+        if (profileHasLearn[i] && profileLearn[i].isValid())
+            if (auto xml = profileLearn[i].createXml())
+                profile->addChildElement (xml.release());
+    }
+
+    if (hitDetector != nullptr)
+        if (auto xml = voxtram::makeHitLearnTree (hitDetector->snapshotProfiles()).createXml())
+            root.addChildElement (xml.release());
+
+    copyXmlToBinary (root, destData);
+}
+
+void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto root = voxtram::decodeStateBlock (data, sizeInBytes);
+
+    if (root == nullptr)
+        return;
+
+    if (hitDetector != nullptr)
+        hitDetector->clearLearnRequest = true;
+
+    clearProfileSlots();
+
+    if (! root->hasTagName (rootTag))
+    {
+        replaceParameterState (juce::ValueTree::fromXml (*root));
+        return;
+    }
+
+    for (const auto* child : root->getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+
+        if (child->hasTagName (profilesTag))
+        {
+            for (const auto* profile : child->getChildWithTagNameIterator (profileTag))
+            {
+                const int slot = limitSlot (voxtram::parseLeadingInt (profile->getStringAttribute ("slot")));
+                const auto i = (size_t) slot;
+
+                setProfileName (slot, profile->hasAttribute ("name") ? profile->getStringAttribute ("name")
+                                                                     : defaultProfileName (slot));
+
+                const auto* first = firstChildElement (*profile);
+
+                if (first == nullptr)
+                    continue;
+
+                if (auto tree = juce::ValueTree::fromXml (*first); tree.isValid())
+                {
+                    profileState[i] = tree;
+                    profileHasState[i] = true;
+                }
+
+                for (const auto* further = first->getNextElement(); further != nullptr; further = further->getNextElement())
+                {
+                    if (! further->hasTagName (hitLearnTag))
+                        continue;
+
+                    if (auto tree = juce::ValueTree::fromXml (*further); tree.isValid())
+                    {
+                        profileLearn[i] = tree;
+                        profileHasLearn[i] = true;
+                    }
+                }
+            }
+        }
+        else if (child->hasTagName (hitLearnTag))
+        {
+            if (hitDetector != nullptr)
+                hitDetector->loadProfiles (voxtram::readHitLearnXml (*child));
+        }
+        else if (auto tree = juce::ValueTree::fromXml (*child); tree.isValid())
+        {
+            replaceParameterState (tree);
+        }
+    }
+}
+
+void ZoreVizuroProcessor::replaceParameterState (const juce::ValueTree& newState)
+{
+    if (! newState.isValid())
+        return;
+
+    // Every value comes back as saved: the venue listener must not rewrite
+    // loudness part-way through, whatever order the tree lists them in.
+    const ScopedVenueCouplingHold hold (*this);
+    apvts.replaceState (newState);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace voxtram
+{
+
+// How deep elements may nest in a state block. Saved states nest five deep.
+constexpr int maxStateNestingDepth = 64;
+
+// Decodes a saved-state block: the "VC2!" magic, a little-endian length, the
+// XML text and a closing 0 byte. Returns nothing for a block that is too
+// short, foreign or empty, or whose text is not plain, well-formed XML.
+std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeInBytes);
+
+// True when the text is one well-formed element (after an optional
+// declaration, comments and white space) using only what a state block needs:
+// no DOCTYPE, only the predefined and numeric character entities, matching
+// tags, quoted attributes, nesting no deeper than maxDepth. Checked without
+// recursion, so that the parser only ever sees text it handles in bounded
+// stack and time.
+bool isPlainXml (const juce::String& text, int maxDepth);
+
+// The framework's integer reading of an attribute text (white space, sign,
+// leading digits, 0 without any), saturating instead of overflowing.
+int parseLeadingInt (const juce::String& text) noexcept;
+
+} // namespace voxtram

@@ -1,0 +1,170 @@
+#include "ZoreVizuroProcessor.h"
+
+namespace
+{
+const juce::String venueId { "venue" };
+const juce::String loudnessId { "loudness" };
+
+constexpr float stageLoudness = 0.09f;
+constexpr float homeLoudness = 0.28f;
+} // namespace
+
+ZoreVizuroProcessor::ZoreVizuroProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMS", createParameterLayout())
+{
+    bypassParameter = apvts.getRawParameterValue ("bypass");
+    hitDetector = std::make_unique<voxtram::HitDetector>();
+    hitDetector->prepare (engineSampleRate);
+    clearProfileSlots();
+
+    apvts.addParameterListener (venueId, this);
+}
+
+ZoreVizuroProcessor::~ZoreVizuroProcessor()
+{
+    apvts.removeParameterListener (venueId, this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout ZoreVizuroProcessor::createParameterLayout()
+{
+    return voxtram::createParameterLayout();
+}
+
+//==============================================================================
+void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int)
+{
+    engineSampleRate = std::max (1.0, sampleRate);
+
+    if (hitDetector != nullptr)
+        hitDetector->prepare (engineSampleRate);
+
+    setLatencySamples (0);
+
+    detectedHitClass = 0;
+    detectedHitStrength = 0.0f;
+    targetLufs = -14.0f;
+    measuredLufs = -70.0f;
+    truePeakDb = -90.0f;
+
+    calibrating = false;
+    calibrateProgress = 0.0f;
+    analyzing = false;
+    analyzeProgress = 0.0f;
+    analyzeDone = false;
+
+    if (auto* antiFeedback = apvts.getParameter ("antifeedback"))
+        antiFeedback->setValueNotifyingHost (1.0f);
+}
+
+void ZoreVizuroProcessor::releaseResources()
+{
+    analyzing = false;
+    analyzeProgress = 0.0f;
+    detectedHitClass = 0;
+    detectedHitStrength = 0.0f;
+    targetLufs = -14.0f;
+    setLatencySamples (0);
+}
+
+void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // Bypassed: the audio, every stage and pending requests stay untouched;
+    // only the meters follow the signal.
+    if (bypassParameter->load() <= 0.5f && hitDetector != nullptr)
+        hitDetector->handleRequests();
+
+    publishOutputPeaks (buffer);
+}
+
+void ZoreVizuroProcessor::publishOutputPeaks (const juce::AudioBuffer<float>& buffer)
+{
+    const int channels = buffer.getNumChannels();
+    const int n = buffer.getNumSamples();
+    const float left = channels > 0 ? buffer.getMagnitude (0, 0, n) : 0.0f;
+
+    outputPeakLeft = left;
+    outputPeakRight = channels > 1 ? buffer.getMagnitude (1, 0, n) : left;
+}
+
+juce::AudioProcessorEditor* ZoreVizuroProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void ZoreVizuroProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID != venueId || venueCouplingHolds.load() > 0)
+        return;
+
+    const float loudness = juce::roundToInt (newValue) >= 1 ? homeLoudness : stageLoudness;
+
+    if (auto* p = apvts.getParameter (loudnessId))
+        p->setValueNotifyingHost (loudness);
+}
+
+int ZoreVizuroProcessor::getChoiceIndex (const juce::String& id, int maximum) const
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (id));
+
+    if (choice == nullptr)
+        return 0;
+
+    const int index = juce::roundToInt (apvts.getRawParameterValue (id)->load());
+    return std::min (std::max (0, index), maximum);
+}
+
+void ZoreVizuroProcessor::setParameterValue (const juce::String& id, float value)
+{
+    auto* p = apvts.getParameter (id);
+
+    if (p == nullptr)
+        return;
+
+    const auto& range = p->getNormalisableRange();
+    p->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
+}
+
+//==============================================================================
+juce::String ZoreVizuroProcessor::getLastHitName() const
+{
+    return hitClassName (detectedHitClass.load());
+}
+
+void ZoreVizuroProcessor::startLearning (int hitClass)
+{
+    if (hitDetector != nullptr)
+        hitDetector->learnRequest = hitClass > 0 ? std::min (hitClass, voxtram::numLearnableClasses) : 1;
+}
+
+void ZoreVizuroProcessor::clearLearnedHits()
+{
+    if (hitDetector != nullptr)
+        hitDetector->clearLearnRequest = true;
+}
+
+int ZoreVizuroProcessor::getLearnMode() const
+{
+    return hitDetector != nullptr ? hitDetector->learningClass.load() : 0;
+}
+
+float ZoreVizuroProcessor::getLearnProgress() const
+{
+    return hitDetector != nullptr ? hitDetector->learnProgress.load() : 0.0f;
+}
+
+int ZoreVizuroProcessor::getLearnedMask() const
+{
+    return hitDetector != nullptr ? hitDetector->learnedMask.load() : 0;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZoreVizuroProcessor();
+}

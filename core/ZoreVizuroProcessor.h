@@ -1,0 +1,112 @@
+#pragma once
+
+#include "../engine/EngineStatus.h"
+#include "../engine/HitDetector.h"
+#include "ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+// The VOXTRAM audio processor: host identity, parameters, saved state and the
+// performer's profile slots. The status atomics it inherits from EngineStatus
+// are what the audio thread publishes for the editor.
+class ZoreVizuroProcessor : public juce::AudioProcessor,
+                            public juce::AudioProcessorValueTreeState::Listener,
+                            public voxtram::EngineStatus
+{
+public:
+    static constexpr int numProfileSlots = 5;
+    static constexpr int maxProfileNameLength = 30;
+
+    ZoreVizuroProcessor();
+    ~ZoreVizuroProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "VOXTRAM"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    // Parameters
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    int getChoiceIndex (const juce::String& id, int maximum) const;
+    void setParameterValue (const juce::String& id, float value);
+    static float notchFrequencyForChoice (int index) { return voxtram::notchFrequencyForChoice (index); }
+
+    // Hit engine, for the editor
+    juce::String getLastHitName() const;
+    static juce::String hitClassName (int hitClass) { return voxtram::hitClassName (hitClass); }
+    void startLearning (int hitClass);
+    void clearLearnedHits();
+    int getLearnMode() const;
+    float getLearnProgress() const;
+    int getLearnedMask() const;
+    voxtram::HitDetector* getHitDetector() noexcept { return hitDetector.get(); }
+
+    // Profile slots (0-based; every call limits its slot to 0..4) and presets
+    juce::String getProfileName (int slot) const;
+    void setProfileName (int slot, const juce::String& name);
+    bool hasProfile (int slot) const;
+    void saveProfile (int slot);
+    bool loadProfile (int slot);
+    void resetAllParametersToDefaults();
+    void applyFactoryPreset();
+
+    static juce::String defaultProfileName (int slot);
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    // Restoring a saved parameter tree must give back every saved value, so the
+    // venue -> loudness coupling is held off while a whole state is applied.
+    struct ScopedVenueCouplingHold
+    {
+        explicit ScopedVenueCouplingHold (ZoreVizuroProcessor& p) : owner (p) { ++owner.venueCouplingHolds; }
+        ~ScopedVenueCouplingHold() { --owner.venueCouplingHolds; }
+        ZoreVizuroProcessor& owner;
+    };
+
+    void replaceParameterState (const juce::ValueTree& newState);
+    void publishOutputPeaks (const juce::AudioBuffer<float>& buffer);
+    void clearProfileSlots();
+    static int limitSlot (int slot) noexcept { return juce::jlimit (0, numProfileSlots - 1, slot); }
+
+    std::atomic<float>* bypassParameter = nullptr;
+    double engineSampleRate = 44100.0;
+
+    std::unique_ptr<voxtram::HitDetector> hitDetector;
+    std::atomic<int> venueCouplingHolds { 0 };
+
+    std::array<juce::ValueTree, numProfileSlots> profileState;
+    std::array<bool, numProfileSlots> profileHasState {};
+    std::array<juce::ValueTree, numProfileSlots> profileLearn;
+    std::array<bool, numProfileSlots> profileHasLearn {};
+    std::array<juce::String, numProfileSlots> profileName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoreVizuroProcessor)
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+
+namespace voxtram
+{
+
+// Values the audio thread publishes for the editor, plus the two requests the
+// editor raises. Every field is a separate lock-free atomic; a reader may see
+// values from different blocks.
+struct EngineStatus
+{
+    struct CalibrateResult
+    {
+        std::atomic<float> gate { 0.0f }, loudness { 0.0f }, smart { 0.0f }, floorDb { -90.0f }, peakDb { 0.0f };
+    };
+
+    struct AnalyzeResult
+    {
+        std::atomic<float> rmsDb { -90.0f }, peakDb { -90.0f }, lufsEstimate { -70.0f },
+                           ceiling { -1.0f }, attack { 0.42f }, sustain { 0.52f };
+    };
+
+    std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f }; // linear, last block
+
+    std::atomic<int> detectedHitClass { 0 };
+    std::atomic<float> detectedHitStrength { 0.0f };
+
+    std::atomic<float> measuredLufs { -70.0f }, shortTermLufs { -70.0f }, truePeakDb { -90.0f };
+    std::atomic<float> targetLufs { -14.0f };
+
+    std::atomic<bool> calibrateRequested { false }, calibrating { false }, calibrateDone { false };
+    std::atomic<float> calibrateProgress { 0.0f };
+    CalibrateResult calibrateResult;
+
+    std::atomic<bool> analyzeRequested { false }, analyzing { false }, analyzeDone { false };
+    std::atomic<float> analyzeProgress { 0.0f };
+    AnalyzeResult analyzeResult;
+};
+
+} // namespace voxtram

@@ -1,0 +1,80 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+namespace
+{
+// The fuzzer's seeds and any inputs it once failed on (kept as regressions).
+juce::Array<juce::File> corpusFiles()
+{
+    juce::Array<juce::File> files;
+
+    for (const auto* folder : { VOXTRAM_SEED_DIR, VOXTRAM_SEED_DIR "/../regressions" })
+        files.addArray (juce::File (folder).findChildFiles (juce::File::findFiles, false));
+
+    files.sort();
+    return files;
+}
+
+juce::MemoryBlock contentsOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+} // namespace
+
+TEST (FuzzCorpus, EverySeedRestoresAndSavesToAFixedPoint)
+{
+    const auto files = corpusFiles();
+    ASSERT_GE (files.size(), 3);
+
+    for (const auto& file : files)
+    {
+        ZoreVizuroProcessor p;
+        loadState (p, contentsOf (file));
+        const auto saved = saveState (p);
+
+        ZoreVizuroProcessor mirror;
+        loadState (mirror, saved);
+        EXPECT_EQ (saveState (mirror), saved) << file.getFileName();
+    }
+}
+
+TEST (FuzzCorpus, SeedsLoadWhatTheyWereMadeFrom)
+{
+    const juce::File seeds (VOXTRAM_SEED_DIR);
+
+    {
+        ZoreVizuroProcessor p, fresh;
+        fillEverything (p);
+        loadState (p, contentsOf (seeds.getChildFile ("fresh_state.bin")));
+        runOneBlock (p);
+        EXPECT_EQ (saveState (p), saveState (fresh));
+    }
+
+    {
+        ZoreVizuroProcessor p;
+        loadState (p, contentsOf (seeds.getChildFile ("filled_slots.bin")));
+
+        for (int slot = 0; slot < ZoreVizuroProcessor::numProfileSlots; ++slot)
+        {
+            EXPECT_TRUE (p.hasProfile (slot));
+            EXPECT_EQ (p.getProfileName (slot), "Set " + juce::String (slot + 1));
+            ASSERT_TRUE (p.loadProfile (slot));
+            EXPECT_NEAR (valueOf (p, "gate"), 0.1f * (float) (slot + 1), 1.0e-6f);
+            EXPECT_EQ (p.getChoiceIndex ("venue", 1), slot % 2);
+            EXPECT_EQ (p.getHitDetector()->snapshotProfiles().count[0], slot);
+        }
+    }
+
+    {
+        ZoreVizuroProcessor p;
+        loadState (p, contentsOf (seeds.getChildFile ("bare_params.bin")));
+        EXPECT_FLOAT_EQ (valueOf (p, "gate"), 0.25f);
+        EXPECT_EQ (p.getChoiceIndex ("mic", 14), 3);
+    }
+}

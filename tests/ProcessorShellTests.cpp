@@ -1,0 +1,263 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+TEST (ProcessorShell, FreshProcessorAnswersTheHostAsAStereoEffect)
+{
+    ZoreVizuroProcessor p;
+
+    EXPECT_EQ (p.getName(), "VOXTRAM");
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (3), "");
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getBypassParameter(), nullptr);
+    EXPECT_EQ (p.getLatencySamples(), 0);
+
+    ASSERT_EQ (p.getBusCount (true), 1);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (p.getBus (true, 0)->isEnabled());
+    EXPECT_TRUE (p.getBus (false, 0)->isEnabled());
+}
+
+TEST (ProcessorShell, AcceptsEveryBusLayoutAHostProposes)
+{
+    ZoreVizuroProcessor p;
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    for (const auto& [in, out] : { std::pair { mono, mono }, { mono, stereo }, { stereo, mono }, { stereo, stereo } })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        EXPECT_TRUE (p.checkBusesLayoutSupported (layout));
+    }
+}
+
+TEST (ProcessorShell, EditorCanBeCreatedAndDestroyed)
+{
+    ZoreVizuroProcessor p;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getAudioProcessor(), &p);
+}
+
+TEST (ProcessorShell, StatusValuesStartAtTheirDocumentedValues)
+{
+    ZoreVizuroProcessor p;
+
+    EXPECT_EQ (p.outputPeakLeft.load(), 0.0f);
+    EXPECT_EQ (p.outputPeakRight.load(), 0.0f);
+    EXPECT_EQ (p.detectedHitClass.load(), 0);
+    EXPECT_EQ (p.detectedHitStrength.load(), 0.0f);
+    EXPECT_FALSE (p.calibrateRequested.load());
+    EXPECT_FALSE (p.calibrating.load());
+    EXPECT_FALSE (p.calibrateDone.load());
+    EXPECT_EQ (p.calibrateProgress.load(), 0.0f);
+    EXPECT_EQ (p.calibrateResult.gate.load(), 0.0f);
+    EXPECT_EQ (p.calibrateResult.loudness.load(), 0.0f);
+    EXPECT_EQ (p.calibrateResult.smart.load(), 0.0f);
+    EXPECT_EQ (p.calibrateResult.floorDb.load(), -90.0f);
+    EXPECT_EQ (p.calibrateResult.peakDb.load(), 0.0f);
+    EXPECT_FALSE (p.analyzeRequested.load());
+    EXPECT_FALSE (p.analyzing.load());
+    EXPECT_FALSE (p.analyzeDone.load());
+    EXPECT_EQ (p.analyzeProgress.load(), 0.0f);
+    EXPECT_EQ (p.analyzeResult.rmsDb.load(), -90.0f);
+    EXPECT_EQ (p.analyzeResult.peakDb.load(), -90.0f);
+    EXPECT_EQ (p.analyzeResult.lufsEstimate.load(), -70.0f);
+    EXPECT_EQ (p.analyzeResult.ceiling.load(), -1.0f);
+    EXPECT_EQ (p.analyzeResult.attack.load(), 0.42f);
+    EXPECT_EQ (p.analyzeResult.sustain.load(), 0.52f);
+    EXPECT_EQ (p.measuredLufs.load(), -70.0f);
+    EXPECT_EQ (p.shortTermLufs.load(), -70.0f);
+    EXPECT_EQ (p.truePeakDb.load(), -90.0f);
+    EXPECT_EQ (p.targetLufs.load(), -14.0f);
+    EXPECT_EQ (p.getLastHitName(), "None");
+    EXPECT_EQ (p.getLearnMode(), 0);
+    EXPECT_EQ (p.getLearnProgress(), 0.0f);
+    EXPECT_EQ (p.getLearnedMask(), 0);
+}
+
+TEST (ProcessorShell, HitClassNamesCoverEveryNumber)
+{
+    const std::pair<int, const char*> cases[] = { { 0, "None" }, { 1, "Kick" }, { 2, "Snare" }, { 3, "Hi-hat" },
+                                                  { 4, "Inward K" }, { 5, "None" }, { -1, "None" } };
+    ZoreVizuroProcessor p;
+
+    for (const auto& [hitClass, name] : cases)
+    {
+        EXPECT_EQ (ZoreVizuroProcessor::hitClassName (hitClass), name);
+        p.detectedHitClass = hitClass;
+        EXPECT_EQ (p.getLastHitName(), name);
+    }
+}
+
+TEST (VenueCoupling, ChangingVenueRewritesLoudness)
+{
+    ZoreVizuroProcessor p;
+
+    p.setParameterValue ("venue", 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "loudness"), 0.09f);
+
+    p.setParameterValue ("venue", 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "loudness"), 0.28f);
+}
+
+TEST (VenueCoupling, AutomatedLoudnessStaysUntilVenueChangesAgain)
+{
+    ZoreVizuroProcessor p;
+
+    p.setParameterValue ("venue", 0.0f);
+    p.setParameterValue ("loudness", 0.77f);
+    EXPECT_FLOAT_EQ (valueOf (p, "loudness"), 0.77f);
+
+    p.setParameterValue ("venue", 0.0f); // no change of venue: no rewrite
+    EXPECT_FLOAT_EQ (valueOf (p, "loudness"), 0.77f);
+
+    p.setParameterValue ("venue", 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "loudness"), 0.28f);
+}
+
+TEST (Bypass, OutputEqualsInputBitForBitAndPeaksStillUpdate)
+{
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    p.setParameterValue ("bypass", 1.0f);
+    p.startLearning (2);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::Random random (7);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * (c == 0 ? 0.5f : 0.25f));
+
+    const juce::AudioBuffer<float> input (buffer);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), input.getReadPointer (c), 256 * sizeof (float)), 0);
+
+    EXPECT_EQ (p.outputPeakLeft.load(), input.getMagnitude (0, 0, 256));
+    EXPECT_EQ (p.outputPeakRight.load(), input.getMagnitude (1, 0, 256));
+    EXPECT_EQ (p.getHitDetector()->learnRequest.load(), 2) << "a bypassed block leaves requests pending";
+
+    p.setParameterValue ("bypass", 0.0f);
+    runOneBlock (p);
+    EXPECT_EQ (p.getHitDetector()->learnRequest.load(), 0);
+    EXPECT_EQ (p.getLearnMode(), 2);
+}
+
+TEST (OutputPeaks, OneChannelBlockPublishesTheSamePeakOnBothSides)
+{
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (44100.0, 32);
+
+    juce::AudioBuffer<float> buffer (1, 32);
+    buffer.clear();
+    buffer.setSample (0, 5, -0.625f);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    EXPECT_EQ (p.outputPeakLeft.load(), 0.625f);
+    EXPECT_EQ (p.outputPeakRight.load(), 0.625f);
+}
+
+TEST (OutputPeaks, EmptyAndChannelLessBlocksPublishZero)
+{
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (44100.0, 32);
+    p.outputPeakLeft = 0.5f;
+    p.outputPeakRight = 0.5f;
+
+    for (const int channels : { 0, 2 })
+    {
+        juce::AudioBuffer<float> buffer (channels, 0);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (p.outputPeakLeft.load(), 0.0f);
+        EXPECT_EQ (p.outputPeakRight.load(), 0.0f);
+    }
+}
+
+TEST (HitLearning, StartLearningLimitsTheClassAndTheAudioThreadTakesIt)
+{
+    const std::pair<int, int> cases[] = { { 0, 1 }, { -4, 1 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 7, 3 } };
+
+    for (const auto& [asked, learned] : cases)
+    {
+        ZoreVizuroProcessor p;
+        p.prepareToPlay (48000.0, 64);
+        p.startLearning (asked);
+        EXPECT_EQ (p.getHitDetector()->learnRequest.load(), learned);
+        runOneBlock (p);
+        EXPECT_EQ (p.getLearnMode(), learned) << "asked for " << asked;
+    }
+}
+
+TEST (HitLearning, ClearRequestForgetsEveryProfileOnTheNextBlock)
+{
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    p.getHitDetector()->loadProfiles (exampleHits());
+    EXPECT_EQ (p.getLearnedMask(), 0b111);
+
+    p.clearLearnedHits();
+    EXPECT_EQ (p.getLearnedMask(), 0b111) << "nothing happens before the audio thread runs";
+
+    runOneBlock (p);
+    EXPECT_EQ (p.getLearnedMask(), 0);
+    EXPECT_EQ (p.getHitDetector()->snapshotProfiles(), HitProfileSet {});
+}
+
+TEST (HitLearning, ClearAndLearnInOneBlockClearFirstThenLearn)
+{
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    p.getHitDetector()->loadProfiles (exampleHits());
+    p.clearLearnedHits();
+    p.startLearning (3);
+    runOneBlock (p);
+
+    EXPECT_EQ (p.getLearnedMask(), 0);
+    EXPECT_EQ (p.getLearnMode(), 3);
+}
+
+TEST (Preparation, KeepsLearnedHitsAndResetsWhatPreparationOwns)
+{
+    ZoreVizuroProcessor p;
+    p.getHitDetector()->loadProfiles (exampleHits());
+    p.startLearning (1);
+    runOneBlock (p);
+    ASSERT_EQ (p.getLearnMode(), 1);
+
+    p.setParameterValue ("antifeedback", 0.0f);
+    p.detectedHitClass = 2;
+    p.analyzing = true;
+    p.calibrateDone = true;
+    p.prepareToPlay (96000.0, 512);
+
+    EXPECT_EQ (p.getHitDetector()->snapshotProfiles(), exampleHits());
+    EXPECT_EQ (p.getLearnedMask(), 0b111);
+    EXPECT_EQ (p.getLearnMode(), 0) << "a learning pass does not survive preparation";
+    EXPECT_EQ (valueOf (p, "antifeedback"), 1.0f);
+    EXPECT_EQ (p.detectedHitClass.load(), 0);
+    EXPECT_FALSE (p.analyzing.load());
+    EXPECT_TRUE (p.calibrateDone.load()) << "finished results stay readable";
+    EXPECT_EQ (p.getLatencySamples(), 0);
+}
