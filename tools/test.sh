@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets up everything and runs the whole test suite:
+#  1. the tests and a short state-fuzzing run in a clang build checked by
+#     AddressSanitizer and UBSan (build-sanitize/);
+#  2. the release build of every artefact and the tests against it (build/).
+# VOXTRAM_FUZZ_SECONDS sets the fuzzing time (60 under CI, 15 otherwise).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/bootstrap.sh
+
+jobs=$(nproc)
+fuzz_seconds=${VOXTRAM_FUZZ_SECONDS:-$([ "${CI:-}" = "true" ] && echo 60 || echo 15)}
+
+echo "== Sanitizer build: tests under ASan/UBSan, fuzzing ${fuzz_seconds}s"
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVOXTRAM_FUZZ=ON -DVOXTRAM_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
+cmake --build build-sanitize -j "$jobs" --target voxtram_tests voxtram_state_fuzzer
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
+
+echo "== Release build: artefacts and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs"
+cd build && ctest --output-on-failure -j "$jobs"
