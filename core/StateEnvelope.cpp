@@ -127,6 +127,8 @@ bool readOpeningTag (Ptr& p, juce::String& name, bool& selfClosing)
     if (name.isEmpty())
         return false;
 
+    juce::StringArray attributes;
+
     for (;;)
     {
         const auto beforeSpace = p;
@@ -146,9 +148,15 @@ bool readOpeningTag (Ptr& p, juce::String& name, bool& selfClosing)
             return true;
         }
 
-        if (p == beforeSpace || readName (p).isEmpty())
+        if (p == beforeSpace)
             return false;
 
+        const auto attribute = readName (p);
+
+        if (attribute.isEmpty() || attributes.contains (attribute))
+            return false; // an attribute may appear once per element
+
+        attributes.add (attribute);
         skipWhitespace (p);
 
         if (*p != '=')

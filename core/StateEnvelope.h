@@ -18,7 +18,7 @@ std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeIn
 // True when the text is one well-formed element (after an optional
 // declaration, comments and white space) using only what a state block needs:
 // no DOCTYPE, only the predefined and numeric character entities, matching
-// tags, quoted attributes, nesting no deeper than maxDepth. Checked without
+// tags, quoted attributes named once per element, nesting no deeper than maxDepth. Checked without
 // recursion, so that the parser only ever sees text it handles in bounded
 // stack and time.
 bool isPlainXml (const juce::String& text, int maxDepth);

@@ -70,6 +70,7 @@ std::vector<DamagedBlock> damagedBlocks()
         { "unquoted attribute", blockFromText ("<PARAMS><PARAM id=gate value=1/></PARAMS>") },
         { "invalid UTF-8", blockFromText (juce::String::fromUTF8 ("<PARAMS>\xc3\x28\xff</PARAMS")) },
         { "trailing garbage after the root", blockFromText ("<PARAMS/><PARAMS/>") },
+        { "attribute given twice", blockFromText ("<PARAMS><PARAM id=\"gate\" value=\"0.7\" value=\"0.1\"/></PARAMS>") },
     };
 }
 
@@ -129,6 +130,7 @@ TEST (DamagedState, PlainXmlCheckAcceptsWhatTheFrameworkWrites)
     const char* rejected[] = {
         "", "text", "<a>", "<a></b>", "</a>", "<a b=1/>", "<a b=\"<\"/>", "<a>&nbsp;</a>", "<a>&#0;</a>",
         "<a>&#xD800;</a>", "<!DOCTYPE a><a/>", "<a/><b/>", "<a/>x", "<a b=\"1\"c=\"2\"/>", "< a/>", "<a><!-- </a>",
+        "<a b=\"1\" b=\"2\"/>",
     };
 
     for (const auto* text : accepted)

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "fuzz/StateFingerprint.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,24 @@ juce::MemoryBlock contentsOf (const juce::File& file)
 }
 } // namespace
 
-TEST (FuzzCorpus, EverySeedRestoresAndSavesToAFixedPoint)
+TEST (FuzzCorpus, EveryInputSavesToABlockThatRestoresTheSameState)
 {
     const auto files = corpusFiles();
     ASSERT_GE (files.size(), 3);
 
+    // Loaded over a moved processor and over a fresh one, as the fuzzer does.
+    ZoreVizuroProcessor target, mirror;
+    fillEverything (mirror);
+
     for (const auto& file : files)
     {
-        ZoreVizuroProcessor p;
-        loadState (p, contentsOf (file));
-        const auto saved = saveState (p);
+        loadState (target, contentsOf (file));
+        loadState (mirror, saveState (target));
+        EXPECT_EQ (stateFingerprint (mirror), stateFingerprint (target)) << file.getFileName();
 
-        ZoreVizuroProcessor mirror;
-        loadState (mirror, saved);
-        EXPECT_EQ (saveState (mirror), saved) << file.getFileName();
+        ZoreVizuroProcessor fresh;
+        loadState (fresh, saveState (target));
+        EXPECT_EQ (stateFingerprint (fresh), stateFingerprint (target)) << file.getFileName();
     }
 }
 

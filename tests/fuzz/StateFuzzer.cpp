@@ -1,8 +1,8 @@
 // libFuzzer target: any byte string handed to setStateInformation. Besides
 // the sanitizers' checks it asserts that whatever state results saves to a
-// block that restores to exactly the same state.
+// block that restores to the same state in another processor.
 
-#include "core/ZoreVizuroProcessor.h"
+#include "StateFingerprint.h"
 
 #include <juce_events/juce_events.h>
 
@@ -37,10 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     harness->target.getStateInformation (saved);
 
     harness->mirror.setStateInformation (saved.getData(), (int) saved.getSize());
-    juce::MemoryBlock savedAgain;
-    harness->mirror.getStateInformation (savedAgain);
 
-    if (saved != savedAgain)
+    if (stateFingerprint (harness->mirror) != stateFingerprint (harness->target))
         std::abort();
 
     return 0;
