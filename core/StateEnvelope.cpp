@@ -311,6 +311,10 @@ std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeIn
         return {};
 
     const auto textLength = std::min (sizeInBytes - headerBytes, (int) storedLength);
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes + headerBytes, textLength))
+        return {};
+
     const auto text = juce::String::fromUTF8 (bytes + headerBytes, textLength);
 
     if (! isPlainXml (text, maxStateNestingDepth))

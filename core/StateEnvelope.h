@@ -12,7 +12,8 @@ constexpr int maxStateNestingDepth = 64;
 
 // Decodes a saved-state block: the "VC2!" magic, a little-endian length, the
 // XML text and a closing 0 byte. Returns nothing for a block that is too
-// short, foreign or empty, or whose text is not plain, well-formed XML.
+// short, foreign or empty, whose text is not valid UTF-8, or is not plain,
+// well-formed XML.
 std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeInBytes);
 
 // True when the text is one well-formed element (after an optional

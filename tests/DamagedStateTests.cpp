@@ -36,6 +36,14 @@ juce::String nested (int depth)
     return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
 }
 
+// The block with the byte at offset after the first occurrence of marker replaced.
+juce::MemoryBlock withByte (juce::MemoryBlock block, const std::string& marker, size_t offset, int value)
+{
+    const std::string raw (static_cast<const char*> (block.getData()), block.getSize());
+    block[raw.find (marker) + marker.size() + offset] = (char) value;
+    return block;
+}
+
 struct DamagedBlock
 {
     const char* what;
@@ -68,7 +76,7 @@ std::vector<DamagedBlock> damagedBlocks()
         { "unknown entity", blockFromText ("<PARAMS><PARAM id=\"gate\" value=\"&zz;\"/></PARAMS>") },
         { "character reference out of range", blockFromText ("<PARAMS>&#99999999999999;</PARAMS>") },
         { "unquoted attribute", blockFromText ("<PARAMS><PARAM id=gate value=1/></PARAMS>") },
-        { "invalid UTF-8", blockFromText (juce::String::fromUTF8 ("<PARAMS>\xc3\x28\xff</PARAMS")) },
+        { "invalid UTF-8 in a value", withByte (good, "value=\"", 2, 0xb9) },
         { "trailing garbage after the root", blockFromText ("<PARAMS/><PARAMS/>") },
         { "attribute given twice", blockFromText ("<PARAMS><PARAM id=\"gate\" value=\"0.7\" value=\"0.1\"/></PARAMS>") },
     };
