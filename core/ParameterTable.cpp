@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
 
+#include "../engine/FeedbackNotches.h"
+
 #include <iterator>
 
 namespace voxtram
@@ -28,10 +30,7 @@ constexpr ChoiceList notchChoices { notchChoicesItems, (int) std::size (notchCho
 constexpr ChoiceList speakers { speakersItems, (int) std::size (speakersItems) };
 constexpr ChoiceList outputLevels { outputLevelsItems, (int) std::size (outputLevelsItems) };
 
-constexpr float notchHz[] = { 0.0f, 160.0f, 200.0f, 250.0f, 315.0f, 400.0f, 500.0f, 630.0f, 800.0f, 1000.0f,
-                               1250.0f, 1600.0f, 2000.0f, 2500.0f, 3150.0f, 4000.0f, 5000.0f, 6300.0f, 8000.0f };
-
-static_assert (std::size (notchHz) == std::size (notchChoicesItems));
+static_assert (notchFrequencies.size() == std::size (notchChoicesItems));
 
 const std::array<ParameterSpec, numParameters> table { {
     { "gate", 101, "Gate", Kind::Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.04f, {} },
@@ -173,10 +172,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
 float notchFrequencyForChoice (int index)
 {
-    if (index < 0)
-        return 0.0f;
-
-    return notchHz[std::min ((size_t) index, std::size (notchHz) - 1)];
+    return notchFrequency (index);
 }
 
 const std::array<int, numParameters>& resetOrder()

@@ -52,9 +52,9 @@ void ZoreVizuroProcessor::saveProfile (int slot)
     profileLearn[i] = {};
     profileHasLearn[i] = false;
 
-    if (hitDetector != nullptr)
+    if (const auto* detector = getHitDetector())
     {
-        profileLearn[i] = voxtram::makeHitLearnTree (hitDetector->snapshotProfiles());
+        profileLearn[i] = voxtram::makeHitLearnTree (detector->snapshotProfiles());
         profileHasLearn[i] = true;
     }
 }
@@ -68,12 +68,12 @@ bool ZoreVizuroProcessor::loadProfile (int slot)
 
     replaceParameterState (profileState[i].createCopy());
 
-    if (hitDetector != nullptr)
+    if (auto* detector = getHitDetector())
     {
         if (profileHasLearn[i] && profileLearn[i].isValid())
-            hitDetector->loadProfiles (voxtram::readHitLearnTree (profileLearn[i]));
+            detector->loadProfiles (voxtram::readHitLearnTree (profileLearn[i]));
         else
-            hitDetector->clearLearnRequest = true;
+            detector->clearLearnRequest = true;
     }
 
     return true;

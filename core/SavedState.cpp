@@ -56,8 +56,8 @@ void ZoreVizuroProcessor::getStateInformation (juce::MemoryBlock& destData)
                 profile->addChildElement (xml.release());
     }
 
-    if (hitDetector != nullptr)
-        if (auto xml = voxtram::makeHitLearnTree (hitDetector->snapshotProfiles()).createXml())
+    if (const auto* detector = getHitDetector())
+        if (auto xml = voxtram::makeHitLearnTree (detector->snapshotProfiles()).createXml())
             root.addChildElement (xml.release());
 
     copyXmlToBinary (root, destData);
@@ -70,8 +70,8 @@ void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes
     if (root == nullptr)
         return;
 
-    if (hitDetector != nullptr)
-        hitDetector->clearLearnRequest = true;
+    if (auto* detector = getHitDetector())
+        detector->clearLearnRequest = true;
 
     clearProfileSlots();
 
@@ -122,8 +122,8 @@ void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes
         }
         else if (child->hasTagName (hitLearnTag))
         {
-            if (hitDetector != nullptr)
-                hitDetector->loadProfiles (voxtram::readHitLearnXml (*child));
+            if (auto* detector = getHitDetector())
+                detector->loadProfiles (voxtram::readHitLearnXml (*child));
         }
         else if (auto tree = juce::ValueTree::fromXml (*child); tree.isValid())
         {

@@ -13,11 +13,10 @@ ZoreVizuroProcessor::ZoreVizuroProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMS", createParameterLayout()),
+      parameterReader (apvts),
+      engine (std::make_unique<voxtram::VoxtramEngine>())
 {
-    bypassParameter = apvts.getRawParameterValue ("bypass");
-    hitDetector = std::make_unique<voxtram::HitDetector>();
-    hitDetector->prepare (engineSampleRate);
     clearProfileSlots();
 
     apvts.addParameterListener (venueId, this);
@@ -34,12 +33,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZoreVizuroProcessor::createP
 }
 
 //==============================================================================
-void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int)
+void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    engineSampleRate = std::max (1.0, sampleRate);
+    parameterReader.read (blockParameters);
 
-    if (hitDetector != nullptr)
-        hitDetector->prepare (engineSampleRate);
+    if (engine != nullptr)
+        engine->prepare (sampleRate, samplesPerBlock, blockParameters);
 
     setLatencySamples (0);
 
@@ -61,6 +60,9 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int)
 
 void ZoreVizuroProcessor::releaseResources()
 {
+    if (engine != nullptr)
+        engine->release();
+
     analyzing = false;
     analyzeProgress = 0.0f;
     detectedHitClass = 0;
@@ -73,10 +75,12 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
 
+    parameterReader.read (blockParameters);
+
     // Bypassed: the audio, every stage and pending requests stay untouched;
     // only the meters follow the signal.
-    if (bypassParameter->load() <= 0.5f && hitDetector != nullptr)
-        hitDetector->handleRequests();
+    if (! blockParameters.bypass && engine != nullptr)
+        setLatencySamples (engine->process (buffer, blockParameters, *this));
 
     publishOutputPeaks (buffer);
 }
@@ -138,29 +142,29 @@ juce::String ZoreVizuroProcessor::getLastHitName() const
 
 void ZoreVizuroProcessor::startLearning (int hitClass)
 {
-    if (hitDetector != nullptr)
-        hitDetector->learnRequest = hitClass > 0 ? std::min (hitClass, voxtram::numLearnableClasses) : 1;
+    if (auto* detector = getHitDetector())
+        detector->learnRequest = hitClass > 0 ? std::min (hitClass, voxtram::numLearnableClasses) : 1;
 }
 
 void ZoreVizuroProcessor::clearLearnedHits()
 {
-    if (hitDetector != nullptr)
-        hitDetector->clearLearnRequest = true;
+    if (auto* detector = getHitDetector())
+        detector->clearLearnRequest = true;
 }
 
 int ZoreVizuroProcessor::getLearnMode() const
 {
-    return hitDetector != nullptr ? hitDetector->learningClass.load() : 0;
+    return getHitDetector() != nullptr ? getHitDetector()->learningClass.load() : 0;
 }
 
 float ZoreVizuroProcessor::getLearnProgress() const
 {
-    return hitDetector != nullptr ? hitDetector->learnProgress.load() : 0.0f;
+    return getHitDetector() != nullptr ? getHitDetector()->learnProgress.load() : 0.0f;
 }
 
 int ZoreVizuroProcessor::getLearnedMask() const
 {
-    return hitDetector != nullptr ? hitDetector->learnedMask.load() : 0;
+    return getHitDetector() != nullptr ? getHitDetector()->learnedMask.load() : 0;
 }
 
 //==============================================================================

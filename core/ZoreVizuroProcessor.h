@@ -1,7 +1,8 @@
 #pragma once
 
 #include "../engine/EngineStatus.h"
-#include "../engine/HitDetector.h"
+#include "../engine/VoxtramEngine.h"
+#include "EngineParameterReader.h"
 #include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -65,7 +66,11 @@ public:
     int getLearnMode() const;
     float getLearnProgress() const;
     int getLearnedMask() const;
-    voxtram::HitDetector* getHitDetector() noexcept { return hitDetector.get(); }
+    voxtram::HitDetector* getHitDetector() noexcept { return engine != nullptr ? engine->hitDetector() : nullptr; }
+    const voxtram::HitDetector* getHitDetector() const noexcept { return engine != nullptr ? engine->hitDetector() : nullptr; }
+
+    // The signal chain, for inspection (tests, tools).
+    voxtram::VoxtramEngine* getEngine() noexcept { return engine.get(); }
 
     // Profile slots (0-based; every call limits its slot to 0..4) and presets
     juce::String getProfileName (int slot) const;
@@ -96,10 +101,9 @@ private:
     void clearProfileSlots();
     static int limitSlot (int slot) noexcept { return juce::jlimit (0, numProfileSlots - 1, slot); }
 
-    std::atomic<float>* bypassParameter = nullptr;
-    double engineSampleRate = 44100.0;
-
-    std::unique_ptr<voxtram::HitDetector> hitDetector;
+    voxtram::EngineParameterReader parameterReader;
+    voxtram::EngineParameters blockParameters;
+    std::unique_ptr<voxtram::VoxtramEngine> engine;
     std::atomic<int> venueCouplingHolds { 0 };
 
     std::array<juce::ValueTree, numProfileSlots> profileState;

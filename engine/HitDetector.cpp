@@ -24,6 +24,12 @@ void HitDetector::prepare (double newSampleRate) noexcept
     clearLearning();
 }
 
+HitDetector::Detection HitDetector::process (const juce::AudioBuffer<float>&) noexcept
+{
+    handleRequests();
+    return {};
+}
+
 void HitDetector::clearLearning() noexcept
 {
     learnClass = 0;

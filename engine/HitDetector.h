@@ -2,6 +2,8 @@
 
 #include "HitProfile.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <atomic>
 
 namespace voxtram
@@ -20,8 +22,19 @@ public:
     // profiles survive: hosts restore saved state before they prepare.
     void prepare (double sampleRate) noexcept;
 
-    // Audio thread, start of every block: consumes the clear and learn
-    // requests (a clear runs before a learn that arrives with it).
+    struct Detection
+    {
+        int hitClass = 0;     // HitClass value
+        float strength = 0.0f; // confidence 0..1
+    };
+
+    // Audio thread, once per block of raw input: serves the requests and
+    // classifies the block. Classification is not built yet: every block
+    // reads as no hit.
+    Detection process (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Consumes the clear and learn requests (a clear runs before a learn
+    // that arrives with it).
     void handleRequests() noexcept;
 
     // Message thread: copy out or replace all fifteen profile values.

@@ -83,7 +83,9 @@ TEST (ParameterLayout, HostSeesThePublishedParameterSetInOrder)
         EXPECT_NEAR (valueOf (p, e.id.toRawUTF8()), e.defaultValue, tolerance);
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
+        {
             EXPECT_EQ (choice->choices, e.choices);
+        }
 
         EXPECT_TRUE (param->isAutomatable());
         EXPECT_FALSE (param->isMetaParameter());

@@ -174,8 +174,9 @@ TEST (OutputPeaks, OneChannelBlockPublishesTheSamePeakOnBothSides)
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
 
-    EXPECT_EQ (p.outputPeakLeft.load(), 0.625f);
-    EXPECT_EQ (p.outputPeakRight.load(), 0.625f);
+    EXPECT_GT (p.outputPeakLeft.load(), 0.0f);
+    EXPECT_EQ (p.outputPeakLeft.load(), buffer.getMagnitude (0, 0, 32)) << "the peak of what goes out";
+    EXPECT_EQ (p.outputPeakRight.load(), p.outputPeakLeft.load());
 }
 
 TEST (OutputPeaks, EmptyAndChannelLessBlocksPublishZero)

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "RbjDesign.h"
+
+#include <cmath>
+
+namespace voxtram
+{
+
+// One saturating biquad for both channels. Coefficients, drive and mix glide
+// toward their targets every sample (coefficients by 0.16 of the distance,
+// drive and mix by 0.09); the filtered sample is soft-clipped by
+// tanh(drive y)/drive and mixed against the input. Both channels always get
+// the same targets and the same number of samples, so they share one glide.
+class BiquadSection
+{
+public:
+    // Passes audio unchanged: b0 = 1, every other coefficient 0, drive 1, mix 0.
+    void reset() noexcept;
+
+    void setTarget (const BiquadCoefficients& coefficients, double drive, double mix) noexcept;
+
+    // Filters one sample of each channel in place; each result is rounded to float.
+    void process (double& left, double& right) noexcept
+    {
+        if (! settled)
+            glide();
+
+        left = step (0, left);
+        right = step (1, right);
+    }
+
+    const BiquadCoefficients& currentCoefficients() const noexcept { return current; }
+    double currentMix() const noexcept { return mix; }
+
+private:
+    static constexpr double coefficientGlide = 0.16;
+    static constexpr double levelGlide = 0.09;
+
+    void glide() noexcept;
+
+    double step (int channel, double x) noexcept
+    {
+        // Transposed direct form II; s1, s2 are the two state registers.
+        const double y = current.b0 * x + s1[channel];
+        s1[channel] = current.b1 * x - current.a1 * y + s2[channel];
+        s2[channel] = current.b2 * x - current.a2 * y;
+
+        if (mix == 0.0)
+            return (double) (float) x;
+
+        return (double) (float) (x + mix * (std::tanh (drive * y) / drive - x));
+    }
+
+    BiquadCoefficients current, target;
+    double drive = 1.0, targetDrive = 1.0, mix = 0.0, targetMix = 0.0;
+    double s1[2] {}, s2[2] {};
+    bool settled = true;
+};
+
+} // namespace voxtram

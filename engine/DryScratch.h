@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace voxtram
+{
+
+// A copy of the signal just before a mixable stage, for blending the stage's
+// output against it.
+class DryScratch
+{
+public:
+    // Sizes the copy for the announced block (allocates; not on the audio thread).
+    void prepare (int channels, int maxBlock) { buffer.setSize (channels, maxBlock, false, false, false); }
+    void release() { buffer.setSize (0, 0); }
+
+    // Copies every channel, growing first only when a block is larger than announced.
+    void capture (const juce::AudioBuffer<float>& source)
+    {
+        const int channels = source.getNumChannels(), n = source.getNumSamples();
+
+        if (channels > buffer.getNumChannels() || n > buffer.getNumSamples())
+            buffer.setSize (std::max (channels, buffer.getNumChannels()), std::max (n, buffer.getNumSamples()),
+                            true, false, true);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            if (source.hasBeenCleared())
+                buffer.clear (c, 0, n);
+            else
+                buffer.copyFrom (c, 0, source, c, 0, n);
+        }
+    }
+
+    // Every sample becomes amount x wet + (1 - amount) x dry; nothing at 0.999 and above.
+    void blend (juce::AudioBuffer<float>& wet, float amount) const noexcept
+    {
+        if (amount >= 0.999f || buffer.getNumChannels() == 0)
+            return;
+
+        const int n = wet.getNumSamples();
+
+        for (int c = 0; c < wet.getNumChannels(); ++c)
+        {
+            auto* w = wet.getWritePointer (c);
+            const auto* d = buffer.getReadPointer (std::min (c, buffer.getNumChannels() - 1));
+
+            for (int i = 0; i < n; ++i)
+                w[i] = amount * w[i] + (1.0f - amount) * d[i];
+        }
+    }
+
+    int capacity() const noexcept { return buffer.getNumSamples(); }
+
+private:
+    juce::AudioBuffer<float> buffer;
+};
+
+} // namespace voxtram

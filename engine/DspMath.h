@@ -1,0 +1,26 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace voxtram
+{
+
+inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+
+// 10^(dB/20); -100 dB and below give silence.
+inline float dbToGain (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, db * 0.05f); }
+
+// 20 log10(gain), floored at -100 dB.
+inline float gainToDb (float gain) noexcept
+{
+    return gain > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (gain)) : -100.0f;
+}
+
+// One-pole smoothing coefficient for a time constant of `seconds`.
+inline float onePoleCoefficient (double sampleRate, double seconds) noexcept
+{
+    return (float) (1.0 - std::exp (-1.0 / (std::max (1.0, sampleRate) * seconds)));
+}
+
+} // namespace voxtram

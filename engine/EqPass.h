@@ -1,0 +1,71 @@
+#pragma once
+
+#include "EngineParameters.h"
+#include "MacroCurves.h"
+#include "ToneFilterBank.h"
+#include "ToneTargets.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+
+namespace voxtram
+{
+
+// The per-sample EQ pass: cupped-mic correction, tone chain, anti-feedback
+// notches, de-harsh and the IIR 3-band EQ (or, in pure wildcard mode, the
+// reduced wildcard tone path), blended against the input by the EQ amount.
+class EqPass
+{
+public:
+    struct BlockSettings
+    {
+        bool wildcardPure = false;
+        bool linearPhaseActive = false; // the FIR path replaces tone chain and 3-band EQ
+        bool voiceMode = false;
+        float smartAmount = 0.0f;
+        float eqAmount = 1.0f;
+    };
+
+    EqPass();
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    // Once per block: aim every filter at this block's settings.
+    void setTargets (const EngineParameters& params, const MacroSet& macros, const ToneTargets& tone) noexcept;
+
+    // Once per block: the cupped level follows the switch with a 10 ms time constant per sample.
+    void updateCuppedLevel (bool cupped) noexcept;
+
+    // Sum over the block of (L^2 + R^2)/2 (R = L for a mono block), in double precision.
+    static double blockEnergy (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Filters the block in place (channel 0 only for a mono buffer).
+    void process (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
+
+    float harshEnvelope() const noexcept { return harshEnv; }
+    float cuppedLevel() const noexcept { return cupped; }
+    ToneFilterBank* toneBank() noexcept { return bank.get(); }
+
+private:
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    struct StereoBand
+    {
+        Coefficients::Ptr coefficients;
+        Filter left, right;
+    };
+
+    void processStandard (float& l, float& r, const BlockSettings& settings) noexcept;
+    void processWildcard (float& l, float& r) noexcept;
+
+    double sampleRate = 44100.0;
+    std::unique_ptr<ToneFilterBank> bank;
+    StereoBand lowShelf, midPeak, highShelf;                // IIR 3-band EQ
+    StereoBand wildHighPass, wildPresence, wildAir;         // wildcard tone path
+    float cupped = 0.0f, cuppedCoefficient = 0.0f, harshEnv = 0.0f;
+};
+
+} // namespace voxtram

@@ -1,0 +1,159 @@
+#include "MultibandDynamics.h"
+
+#include "DspMath.h"
+
+namespace voxtram
+{
+namespace
+{
+using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+constexpr float limiterBaseDb[] = { -1.0f, -1.8f, -2.8f }; // Punch, Balanced, Clamp
+} // namespace
+
+MultibandDynamics::MultibandDynamics()
+{
+    for (auto* split : { &lowSplit, &highSplit })
+    {
+        split->lowPass = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        split->highPass = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+
+        for (auto& f : split->low)
+            f.coefficients = split->lowPass;
+
+        for (auto& f : split->high)
+            f.coefficients = split->highPass;
+    }
+}
+
+void MultibandDynamics::prepare (double newSampleRate, int maxBlock)
+{
+    sampleRate = std::max (1.0, newSampleRate);
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (1, maxBlock), 2 };
+
+    for (auto& c : compressors)
+        c.prepare (spec);
+
+    for (auto& l : limiters)
+        l.prepare (spec);
+
+    for (auto& b : bandBuffers)
+        b.setSize (2, std::max (1, maxBlock), false, false, false);
+
+    reset();
+}
+
+void MultibandDynamics::reset() noexcept
+{
+    for (auto* split : { &lowSplit, &highSplit })
+        for (auto* filters : { &split->low, &split->high })
+            for (auto& f : *filters)
+                f.reset();
+
+    for (auto& c : compressors)
+        c.reset();
+
+    for (auto& l : limiters)
+        l.reset();
+}
+
+void MultibandDynamics::setParameters (const Settings& s) noexcept
+{
+    const bool beatbox = ! s.voiceMode;
+    const float loud = s.loudAmount, smart = s.smartAmount, smack = s.smackAmount, detail = s.detailAmount;
+    const float o = (beatbox ? 1.1f : 0.62f) * s.beastAmount;
+    const float base = limiterBaseDb[std::clamp (s.limiterSpeed, 0, 2)];
+
+    lowCrossover = beatbox ? 160.0f : 180.0f;
+    highCrossover = beatbox ? 2900.0f : 3200.0f;
+    *lowSplit.lowPass = ArrayCoefficients::makeLowPass (sampleRate, lowCrossover, 0.707f);
+    *lowSplit.highPass = ArrayCoefficients::makeHighPass (sampleRate, lowCrossover, 0.707f);
+    *highSplit.lowPass = ArrayCoefficients::makeLowPass (sampleRate, highCrossover, 0.707f);
+    *highSplit.highPass = ArrayCoefficients::makeHighPass (sampleRate, highCrossover, 0.707f);
+
+    bands[0] = { beatbox ? 32.0f : 28.0f,
+                 s.stage ? 128.0f : 156.0f,
+                 std::clamp (1.34f + 0.92f * loud + 0.38f * o, 1.18f, 3.6f),
+                 -24.0f + 7.2f * loud,
+                 base - 0.8f,
+                 70.0f + 70.0f * clamp01 (s.subAmount),
+                 beatbox ? 1.0f + 0.46f * s.subAmount + 0.18f * s.beastAmount : 1.0f + 0.2f * s.subAmount };
+
+    bands[1] = { beatbox ? 16.0f - 10.5f * smack : 12.0f,
+                 s.stage ? 92.0f : 110.0f,
+                 std::clamp (1.55f + 1.32f * loud + 0.82f * smart + 0.48f * o + 0.22f * smack, 1.16f, 4.4f),
+                 -25.0f + 11.5f * loud,
+                 base,
+                 50.0f,
+                 beatbox ? 1.0f + 0.34f * detail + 0.34f * smack + 0.1f * s.beastAmount
+                         : 1.0f + 0.18f * detail + 0.04f * s.beastAmount };
+
+    bands[2] = { beatbox ? 2.4f : 4.2f,
+                 72.0f,
+                 std::clamp (1.6f + 1.6f * loud + 1.3f * smart + 0.9f * detail, 1.2f, 5.4f),
+                 -24.0f + 12.0f * loud,
+                 base - 0.4f,
+                 45.0f,
+                 beatbox ? 1.0f + 0.28f * detail + 0.16f * smart + 0.15f * s.airAmount + 0.04f * s.beastAmount
+                         : 1.0f + 0.16f * detail + 0.1f * s.airAmount };
+
+    for (size_t b = 0; b < 3; ++b)
+    {
+        compressors[b].setAttack (bands[b].attackMs);
+        compressors[b].setRelease (bands[b].releaseMs);
+        compressors[b].setRatio (bands[b].ratio);
+        compressors[b].setThreshold (bands[b].thresholdDb);
+        limiters[b].setThreshold (bands[b].limiterThresholdDb);
+        limiters[b].setRelease (bands[b].limiterReleaseMs);
+    }
+}
+
+void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    if (n == 0 || buffer.getNumChannels() == 0)
+        return;
+
+    for (auto& b : bandBuffers)
+        if (b.getNumSamples() != n)
+            b.setSize (2, n, false, false, true);
+
+    const bool stereo = buffer.getNumChannels() > 1;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* x = buffer.getReadPointer (stereo ? c : 0);
+        float* low = bandBuffers[0].getWritePointer (c);
+        float* mid = bandBuffers[1].getWritePointer (c);
+        float* high = bandBuffers[2].getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+        {
+            low[i] = lowSplit.low[(size_t) c].processSample (x[i]);
+            const float rest = lowSplit.high[(size_t) c].processSample (x[i]);
+            mid[i] = highSplit.low[(size_t) c].processSample (rest);
+            high[i] = highSplit.high[(size_t) c].processSample (rest);
+        }
+    }
+
+    for (size_t b = 0; b < 3; ++b)
+    {
+        juce::dsp::AudioBlock<float> block (bandBuffers[b]);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        compressors[b].process (context);
+        limiters[b].process (context);
+    }
+
+    for (int c = 0; c < (stereo ? 2 : 1); ++c)
+    {
+        float* out = buffer.getWritePointer (c);
+        const float* low = bandBuffers[0].getReadPointer (c);
+        const float* mid = bandBuffers[1].getReadPointer (c);
+        const float* high = bandBuffers[2].getReadPointer (c);
+
+        for (int i = 0; i < n; ++i)
+            out[i] = bands[0].gain * low[i] + bands[1].gain * mid[i] + bands[2].gain * high[i];
+    }
+}
+
+} // namespace voxtram

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace voxtram
+{
+
+// The DYN module: three bands split at 160 Hz and 2.9 kHz (180 Hz and
+// 3.2 kHz in voice mode) by second-order Butterworth pairs, each band
+// compressed, then limited, then summed with its own makeup gain.
+class MultibandDynamics
+{
+public:
+    struct Settings
+    {
+        float loudAmount = 0, smartAmount = 0, beastAmount = 0, subAmount = 0, detailAmount = 0,
+              smackAmount = 0, airAmount = 0;
+        bool voiceMode = false, stage = false;
+        int limiterSpeed = 1; // 0 "Punch", 1 "Balanced", 2 "Clamp"
+    };
+
+    // What setParameters chose for one band, for inspection.
+    struct BandSettings
+    {
+        float attackMs, releaseMs, ratio, thresholdDb, limiterThresholdDb, limiterReleaseMs, gain;
+    };
+
+    MultibandDynamics();
+
+    void prepare (double sampleRate, int maxBlock);
+    void reset() noexcept;
+
+    void setParameters (const Settings& settings) noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    const BandSettings& band (int index) const noexcept { return bands[(size_t) index]; }
+    float lowCrossoverHz() const noexcept { return lowCrossover; }
+    float highCrossoverHz() const noexcept { return highCrossover; }
+
+private:
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    struct Crossover
+    {
+        Coefficients::Ptr lowPass, highPass;
+        std::array<Filter, 2> low, high; // per channel
+    };
+
+    double sampleRate = 44100.0;
+    float lowCrossover = 160.0f, highCrossover = 2900.0f;
+    Crossover lowSplit, highSplit;
+    std::array<juce::dsp::Compressor<float>, 3> compressors;
+    std::array<juce::dsp::Limiter<float>, 3> limiters;
+    std::array<juce::AudioBuffer<float>, 3> bandBuffers;
+    std::array<BandSettings, 3> bands {};
+};
+
+} // namespace voxtram

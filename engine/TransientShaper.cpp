@@ -1,0 +1,87 @@
+#include "TransientShaper.h"
+
+#include "DspMath.h"
+#include "MacroCurves.h"
+
+namespace voxtram
+{
+
+void TransientShaper::prepare (double newSampleRate)
+{
+    sampleRate = std::max (1.0, newSampleRate);
+    attackCoefficient = onePoleCoefficient (sampleRate, 0.0008);
+    releaseCoefficient = onePoleCoefficient (sampleRate, 0.02);
+    gainCoefficient = onePoleCoefficient (sampleRate, 0.014);
+
+    const auto lowPass = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, 160.0f, 0.707f);
+
+    for (auto& s : state)
+        s.lowPass.coefficients = lowPass;
+
+    reset();
+}
+
+void TransientShaper::reset() noexcept
+{
+    for (auto& s : state)
+    {
+        s.lowPass.reset();
+        s.fast = s.slow = s.gainDb = 0.0f;
+    }
+}
+
+void TransientShaper::setBlock (bool switchOn, float attack, float sustain) noexcept
+{
+    active = switchOn && (attack > 1.0e-5f || sustain < 0.999f);
+    attackShape = macroTaper (std::pow (clamp01 (logTaper (attack)), 0.54f));
+    sustainShape = std::pow (clamp01 (logTaper (sustain)), 0.72f);
+
+    const double releaseMs = 5.0 + 195.0 * sustainShape;
+    slowCoefficient = (float) (1.0 - std::exp (-1.0 / (releaseMs * sampleRate * 0.001)));
+}
+
+float TransientShaper::processSample (int channel, float x) noexcept
+{
+    auto& s = state[(size_t) channel];
+    const float d = std::abs (s.lowPass.processSample (x));
+    float targetDb = 0.0f;
+
+    if (active)
+    {
+        s.fast += (d - s.fast) * (d > s.fast ? attackCoefficient : releaseCoefficient);
+        s.slow += (d - s.slow) * slowCoefficient;
+
+        if (s.slow > 4.0e-6f || s.fast > 4.0e-6f)
+        {
+            const float q = clamp01 (std::max (s.fast - s.slow, 0.0f) / (s.slow + 2.5e-5f) * 0.58f);
+            const float l = clamp01 (2.25f * q);
+            const float w = clamp01 (s.slow / (s.fast + 1.0e-6f));
+            const float v = 5.8f * attackShape * q
+                          - 6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) * (1.0f - 0.85f * l) * w;
+            targetDb = std::clamp (v, maxCutDb, maxBoostDb);
+        }
+    }
+    else
+    {
+        s.fast -= s.fast * releaseCoefficient;
+        s.slow -= s.slow * slowCoefficient;
+    }
+
+    s.gainDb += (targetDb - s.gainDb) * gainCoefficient;
+    return x * dbToGain (s.gainDb);
+}
+
+void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = std::min (2, buffer.getNumChannels());
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* x = buffer.getWritePointer (c);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            x[i] = processSample (c, x[i]);
+    }
+}
+
+} // namespace voxtram

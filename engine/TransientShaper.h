@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace voxtram
+{
+
+// Low-keyed transient shaper: the detector follows the signal below 160 Hz
+// with a fast (0.8 ms attack, 20 ms release) and a slow envelope; their
+// difference lifts attacks by up to +5.8 dB and a steady level pulls the
+// sustain down by up to -4.8 dB. The gain acts on the full-band sample.
+class TransientShaper
+{
+public:
+    static constexpr float maxBoostDb = 5.8f;
+    static constexpr float maxCutDb = -4.8f;
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    // Once per block, from the raw attack and sustain amounts (0..1).
+    void setBlock (bool switchOn, float attack, float sustain) noexcept;
+
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    float processSample (int channel, float x) noexcept;
+
+    float gainDb (int channel) const noexcept { return state[(size_t) channel].gainDb; }
+    bool isActive() const noexcept { return active; }
+
+private:
+    struct ChannelState
+    {
+        juce::dsp::IIR::Filter<float> lowPass;
+        float fast = 0.0f, slow = 0.0f, gainDb = 0.0f;
+    };
+
+    double sampleRate = 44100.0;
+    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f, gainCoefficient = 0.0f, slowCoefficient = 0.0f;
+    bool active = false;
+    float attackShape = 0.0f, sustainShape = 1.0f;
+    std::array<ChannelState, 2> state;
+};
+
+} // namespace voxtram
