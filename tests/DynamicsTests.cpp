@@ -1,0 +1,275 @@
+#include "EngineTestSupport.h"
+#include "engine/GainStaging.h"
+#include "engine/MultibandDynamics.h"
+#include "engine/TransientShaper.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+namespace
+{
+// Runs a shaper over a signal made by `signal(i)`; returns the lowest and
+// highest gain it applied after `settleSamples`.
+template <typename Signal>
+std::pair<float, float> shaperGainRange (TransientShaper& shaper, Signal&& signal, int samples, int settleSamples)
+{
+    float lowest = 100.0f, highest = -100.0f;
+
+    for (int i = 0; i < samples; ++i)
+    {
+        shaper.processSample (0, signal (i));
+
+        if (i >= settleSamples)
+        {
+            lowest = std::min (lowest, shaper.gainDb (0));
+            highest = std::max (highest, shaper.gainDb (0));
+        }
+    }
+
+    return { lowest, highest };
+}
+} // namespace
+
+TEST (NoiseGate, ThresholdRunsFromMinus80AtTheBottomToMinus26AtTheTop)
+{
+    struct Case { float gate; float levelDb; bool passes; }; // levelDb: sine peak
+    const Case cases[] = {
+        { 1.0f, -22.0f, true }, { 1.0f, -30.0f, false },
+        { 0.0015f, -74.0f, true }, { 0.0015f, -86.0f, false }, // gate amount just above 0.01: about -79.5 dB
+    };
+
+    for (const auto& c : cases)
+    {
+        ZoreVizuroProcessor p, open;
+
+        for (auto* proc : { &p, &open })
+            setIdentityChain (*proc);
+
+        p.setParameterValue ("gateknobon", 1.0f);
+        p.setParameterValue ("gate", c.gate);
+        ASSERT_GT (shapeMacros ([&] { EngineParameters e; e.gate = c.gate; return e; }()).gateAmount, 0.01f);
+
+        const float amplitude = juce::Decibels::decibelsToGain (c.levelDb); // the gate follows the peak level
+        const float gated = sineGainDb (p, 48000.0, 1000.0, amplitude) - sineGainDb (open, 48000.0, 1000.0, amplitude);
+
+        if (c.passes)
+            EXPECT_NEAR (gated, 0.0f, 0.5f) << "gate " << c.gate << " at " << c.levelDb << " dB";
+        else
+            EXPECT_LT (gated, -20.0f) << "gate " << c.gate << " at " << c.levelDb << " dB";
+    }
+}
+
+TEST (TransientShaper, GainStaysWithinPlus5Point8AndMinus4Point8Decibels)
+{
+    constexpr double fs = 48000.0;
+    juce::Random random (6);
+
+    for (int trial = 0; trial < 12; ++trial)
+    {
+        TransientShaper shaper;
+        shaper.prepare (fs);
+        shaper.setBlock (true, random.nextFloat(), random.nextFloat());
+        const int burst = 200 + random.nextInt (4000), gap = 200 + random.nextInt (20000);
+
+        const auto [lowest, highest] = shaperGainRange (shaper, [&] (int i)
+        {
+            return (i % (burst + gap)) < burst ? std::sin (i * 0.01f) * 0.8f : 0.0f;
+        }, (int) fs * 2, 0);
+
+        EXPECT_LE (highest, TransientShaper::maxBoostDb + 1.0e-4f);
+        EXPECT_GE (lowest, TransientShaper::maxCutDb - 1.0e-4f);
+    }
+
+    // Full attack after silence reaches the top of the range.
+    TransientShaper shaper;
+    shaper.prepare (fs);
+    shaper.setBlock (true, 1.0f, 1.0f);
+    const auto [lowest, highest] = shaperGainRange (shaper, [] (int i) { return i < 48000 ? 0.0f : std::sin (i * 0.02f) * 0.8f; },
+                                                    48000 + 4800, 0);
+    EXPECT_GT (highest, 5.5f);
+    EXPECT_GE (lowest, 0.0f);
+}
+
+TEST (TransientShaper, SteadyToneLowersTheGainByTheSustainDepth)
+{
+    constexpr double fs = 48000.0;
+    const std::pair<float, float> settings[] = { { 1.0f, 0.0f }, { 0.38f, 0.66f }, { 0.0f, 0.2f }, { 0.7f, 0.9f } };
+
+    for (const auto& [attack, sustain] : settings)
+    {
+        TransientShaper shaper;
+        shaper.prepare (fs);
+        shaper.setBlock (true, attack, sustain);
+        // A constant level below 160 Hz: the fast and slow envelopes meet.
+        const auto [lowest, highest] = shaperGainRange (shaper, [] (int) { return 0.5f; }, (int) fs * 3, (int) fs * 2);
+
+        const float a = macroTaper (std::pow (logTaper (attack), 0.54f));
+        const float s = std::pow (logTaper (sustain), 0.72f);
+        const float expected = -6.4f * (1.0f - s) * (0.22f + 0.48f * a);
+        EXPECT_NEAR (lowest, expected, 0.01f) << attack << ", " << sustain;
+        EXPECT_NEAR (highest, expected, 0.01f) << attack << ", " << sustain;
+    }
+}
+
+TEST (TransientShaper, InactiveShaperGlidesBackToUnityWithA14msSmoother)
+{
+    constexpr double fs = 48000.0;
+    TransientShaper shaper;
+    shaper.prepare (fs);
+    shaper.setBlock (true, 0.0f, 0.0f);
+    shaperGainRange (shaper, [] (int) { return 0.5f; }, (int) fs, 0);
+    const float start = shaper.gainDb (0);
+    ASSERT_LT (start, -1.0f);
+
+    shaper.setBlock (true, 0.0f, 1.0f); // attack 0, sustain 1: nothing to shape
+    EXPECT_FALSE (shaper.isActive());
+    const int samples = (int) (0.014 * fs);
+    shaperGainRange (shaper, [] (int) { return 0.5f; }, samples, 0);
+
+    EXPECT_NEAR (shaper.gainDb (0) / start, std::exp (-1.0f), 0.01f);
+}
+
+TEST (MultibandDynamics, SettingsFollowLoudnessVenueSpeedAndVoice)
+{
+    MultibandDynamics dyn;
+    dyn.prepare (48000.0, 256);
+
+    MultibandDynamics::Settings s;
+    s.beastAmount = 0.5f;
+    s.limiterSpeed = 0;
+    dyn.setParameters (s);
+    const float o = 1.1f * 0.5f;
+    EXPECT_FLOAT_EQ (dyn.band (0).ratio, 1.34f + 0.38f * o) << "loudness 0";
+    EXPECT_FLOAT_EQ (dyn.band (0).thresholdDb, -24.0f);
+    EXPECT_FLOAT_EQ (dyn.band (0).releaseMs, 156.0f) << "Home";
+    const float punch[3] = { dyn.band (0).limiterThresholdDb, dyn.band (1).limiterThresholdDb, dyn.band (2).limiterThresholdDb };
+
+    s.limiterSpeed = 2;
+    s.stage = true;
+    s.voiceMode = true;
+    s.loudAmount = s.smartAmount = s.detailAmount = 1.0f;
+    dyn.setParameters (s);
+
+    for (int b = 0; b < 3; ++b)
+        EXPECT_FLOAT_EQ (dyn.band (b).limiterThresholdDb, punch[b] - 1.8f) << "Clamp against Punch, band " << b;
+
+    EXPECT_FLOAT_EQ (dyn.band (0).releaseMs, 128.0f) << "Stage";
+    EXPECT_FLOAT_EQ (dyn.band (2).ratio, 5.4f) << "ratios are limited";
+    EXPECT_EQ (dyn.lowCrossoverHz(), 180.0f);
+    EXPECT_EQ (dyn.highCrossoverHz(), 3200.0f);
+}
+
+TEST (MultibandDynamics, QuietSignalIsTheCrossoverSumWithBandAndLimiterGains)
+{
+    // Far below every threshold the compressors leave the bands alone; the
+    // limiters add their fixed makeup of 7.5/4 dB plus their threshold.
+    constexpr double fs = 48000.0;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    MultibandDynamics::Settings settings;
+    settings.subAmount = 0.5f;
+    settings.detailAmount = 0.4f;
+    settings.airAmount = 0.7f;
+    settings.limiterSpeed = 2;
+
+    for (const double hz : { 60.0, 1000.0, 9000.0 })
+    {
+        MultibandDynamics dyn;
+        dyn.prepare (fs, 512);
+        dyn.setParameters (settings);
+
+        const auto response = [hz] (const Coefficients::Ptr& c)
+        {
+            const auto* k = c->coefficients.begin(); // b0 b1 b2 a1 a2, normalised
+            const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / fs);
+            return ((double) k[0] + (double) k[1] * z + (double) k[2] * z * z)
+                 / (1.0 + (double) k[3] * z + (double) k[4] * z * z);
+        };
+        const auto lowLp = response (Coefficients::makeLowPass (fs, 160.0f, 0.707f));
+        const auto lowHp = response (Coefficients::makeHighPass (fs, 160.0f, 0.707f));
+        const auto highLp = response (Coefficients::makeLowPass (fs, 2900.0f, 0.707f));
+        const auto highHp = response (Coefficients::makeHighPass (fs, 2900.0f, 0.707f));
+        const auto bandGain = [&dyn] (int b)
+        {
+            return dyn.band (b).gain * std::pow (10.0, 7.5 / 40.0) * std::pow (10.0, -dyn.band (b).limiterThresholdDb / 20.0);
+        };
+        const double expectedDb = 20.0 * std::log10 (std::abs (bandGain (0) * lowLp + bandGain (1) * lowHp * highLp
+                                                               + bandGain (2) * lowHp * highHp));
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        double in = 0.0, out = 0.0;
+
+        for (int block = 0; block < 200; ++block)
+        {
+            fillSine (buffer, fs, hz, 0.001f, block * 512);
+            const double before = buffer.getRMSLevel (0, 0, 512);
+            dyn.process (buffer);
+
+            if (block >= 100)
+            {
+                in += before * before;
+                out += (double) buffer.getRMSLevel (0, 0, 512) * buffer.getRMSLevel (0, 0, 512);
+            }
+        }
+
+        EXPECT_NEAR (10.0 * std::log10 (out / in), expectedDb, 0.05) << hz << " Hz";
+    }
+}
+
+TEST (GainStaging, MakeupIsTheBodyGainWithKnobsOffAndScalesWithItsAmount)
+{
+    EngineParameters p;
+    MacroSet off;
+
+    EXPECT_FLOAT_EQ (makeupGain (p, off), 1.02f * 1.02f);
+
+    p.makeupPct = 0.0f;
+    EXPECT_EQ (makeupGain (p, off), 1.0f);
+
+    p.makeupPct = 1.0f;
+    p.voiceMode = true;
+    p.popFilter = true;
+    p.mic = 1; // makeup 0.1
+    EXPECT_FLOAT_EQ (makeupGain (p, off), 1.04f * (1.0f + 0.05f * 0.1f - 0.22f * 0.015f));
+}
+
+TEST (GainStaging, AutoGainIsBoundedAndIgnoresSmallDifferences)
+{
+    constexpr double fs = 48000.0;
+    constexpr int n = 480;
+    struct Case { float differenceDb; float expectedDb; };
+    const Case cases[] = { { 20.0f, 3.0f }, { -20.0f, -4.0f }, { 0.9f, 0.0f }, { -0.9f, 0.0f },
+                           { 3.0f, 1.1f }, { -5.0f, -1.8f } };
+
+    for (const auto& c : cases)
+    {
+        AutoGain gain;
+        gain.reset();
+        const double outRms = 0.1, inRms = outRms * std::pow (10.0, c.differenceDb / 20.0);
+        float applied = 1.0f;
+
+        for (int block = 0; block < 2000; ++block)
+            applied = gain.update (true, inRms * inRms * n, outRms * outRms * n, n, fs);
+
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (applied), c.expectedDb, 0.05f) << c.differenceDb << " dB apart";
+    }
+}
+
+TEST (GainStaging, DisengagedAutoGainDriftsToUnityWithoutActing)
+{
+    AutoGain gain;
+    gain.reset();
+
+    for (int block = 0; block < 500; ++block)
+        gain.update (true, 1.0 * 480, 0.01 * 480, 480, 48000.0);
+
+    ASSERT_GT (gain.currentGain(), 1.3f);
+
+    for (int block = 0; block < 1000; ++block)
+        EXPECT_EQ (gain.update (false, 1.0 * 480, 0.01 * 480, 480, 48000.0), 1.0f);
+
+    EXPECT_NEAR (gain.currentGain(), 1.0f, 1.0e-3f);
+}

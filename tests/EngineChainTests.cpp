@@ -1,0 +1,278 @@
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+namespace
+{
+void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const float v = (random.nextFloat() * 2.0f - 1.0f) * amplitude;
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.setSample (c, i, v);
+    }
+}
+} // namespace
+
+TEST (SignalChain, AntiPopCornerFollowsVenueAndPopFilter)
+{
+    struct Case { int venue; bool pop; double cornerHz; };
+    const Case cases[] = { { 1, false, 35.0 }, { 0, false, 55.0 }, { 0, true, 90.0 }, { 1, true, 70.0 } };
+
+    for (const auto& c : cases)
+    {
+        ZoreVizuroProcessor p;
+        setIdentityChain (p);
+        p.setParameterValue ("venue", (float) c.venue);
+        p.setParameterValue ("popfilter", c.pop ? 1.0f : 0.0f);
+
+        const float atCorner = sineGainDb (p, 48000.0, c.cornerHz, 0.1f, 256, 2.0);
+        const float passBand = sineGainDb (p, 48000.0, 2000.0, 0.1f);
+        EXPECT_NEAR (atCorner - passBand, -3.01f, 0.1f) << "corner " << c.cornerHz << " Hz";
+        EXPECT_LT (sineGainDb (p, 48000.0, c.cornerHz / 4.0, 0.1f, 256, 2.0) - passBand, -20.0f);
+    }
+}
+
+TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGain)
+{
+    constexpr double fs = 48000.0;
+    constexpr int blockSize = 256;
+    ZoreVizuroProcessor p;
+    setIdentityChain (p);
+    p.prepareToPlay (fs, blockSize);
+
+    juce::dsp::StateVariableTPTFilter<float> reference;
+    reference.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    reference.setResonance (1.0f / std::sqrt (2.0f));
+    reference.prepare ({ fs, (juce::uint32) blockSize, 2 });
+    reference.setCutoffFrequency (35.0f);
+    const float body = 1.0f + (1.02f * 1.02f - 1.0f);
+
+    juce::Random random (3);
+    juce::AudioBuffer<float> buffer (2, blockSize), expected (2, blockSize);
+    juce::MidiBuffer midi;
+    float worst = 0.0f;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        fillNoise (buffer, random, 0.5f);
+        expected.makeCopyOf (buffer);
+        juce::dsp::AudioBlock<float> view (expected);
+        reference.process (juce::dsp::ProcessContextReplacing<float> (view));
+        expected.applyGain (body);
+
+        p.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                worst = std::max (worst, std::abs (buffer.getSample (c, i) - expected.getSample (c, i)));
+    }
+
+    EXPECT_LT (worst, 1.0e-6f);
+}
+
+TEST (SignalChain, MonoBlockEqualsTheLeftOfIdenticalStereo)
+{
+    const std::vector<std::pair<const char*, float>> settings[] = {
+        {},                                                                  // defaults
+        { { "cupped", 1.0f }, { "fbfreq1", 9.0f }, { "fbfreq3", 14.0f }, { "transientattack", 0.9f } },
+        { { "voicemode", 1.0f }, { "autogain", 1.0f }, { "dynpct", 0.2f } },
+        { { "wildcardmode", 1.0f }, { "eqhigh", 6.0f } },
+    };
+
+    for (const auto& set : settings)
+    {
+        ZoreVizuroProcessor mono, stereo;
+
+        for (auto* p : { &mono, &stereo })
+        {
+            for (const auto& [id, value] : set)
+                p->setParameterValue (id, value);
+
+            p->prepareToPlay (48000.0, 128);
+        }
+
+        juce::Random random (9);
+        juce::AudioBuffer<float> m (1, 128), s (2, 128);
+        juce::MidiBuffer midi;
+        float worst = 0.0f;
+
+        for (int block = 0; block < 300; ++block)
+        {
+            fillNoise (s, random, block % 40 < 8 ? 0.7f : 0.02f); // bursts over a low floor
+            m.copyFrom (0, 0, s, 0, 0, 128);
+            mono.processBlock (m, midi);
+            stereo.processBlock (s, midi);
+
+            for (int i = 0; i < 128; ++i)
+                worst = std::max (worst, std::abs (m.getSample (0, i) - s.getSample (0, i)));
+        }
+
+        EXPECT_EQ (worst, 0.0f) << "settings #" << (&set - settings);
+    }
+}
+
+TEST (SignalChain, ModulesFadeOutOverAbout20msWhileTheEqSwitchActsAtOnce)
+{
+    constexpr double fs = 48000.0;
+    constexpr int blockSize = 96; // 2 ms
+
+    struct Case { const char* module; bool fades; };
+    const Case cases[] = { { "dynamicson", true }, { "eqon", false } };
+
+    for (const auto& c : cases)
+    {
+        // The same signal through a chain whose module switches off after 100 ms,
+        // and through one where it was never on.
+        ZoreVizuroProcessor switching, never;
+
+        for (auto* p : { &switching, &never })
+        {
+            setIdentityChain (*p);
+            p->setParameterValue ("eqlow", 9.0f);
+            p->setParameterValue (c.module, p == &switching ? 1.0f : 0.0f);
+            p->prepareToPlay (fs, blockSize);
+        }
+
+        juce::Random random (5);
+        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<float> difference;
+
+        for (int block = 0; block < 200; ++block)
+        {
+            if (block == 50)
+                switching.setParameterValue (c.module, 0.0f);
+
+            fillNoise (a, random, 0.3f);
+            b.makeCopyOf (a);
+            switching.processBlock (a, midi);
+            never.processBlock (b, midi);
+
+            float worst = 0.0f;
+
+            for (int i = 0; i < blockSize; ++i)
+                worst = std::max (worst, std::abs (a.getSample (0, i) - b.getSample (0, i)));
+
+            difference.push_back (worst);
+        }
+
+        EXPECT_GT (difference[49], 1.0e-3f) << c.module << " changes the sound while on";
+
+        if (c.fades)
+        {
+            EXPECT_GT (difference[50], 1.0e-3f) << "still mixed in on the first block after switching off";
+            EXPECT_LT (switching.getEngine()->moduleFades().dynamics, 0.001f);
+            EXPECT_EQ (difference.back(), 0.0f) << "gone once faded out";
+
+            // The fade level itself: e^-1 after about 20 ms (ten 2 ms blocks).
+            ModuleFades fades;
+            EngineParameters on, off;
+            off.dynamicsOn = false;
+            fades.jumpTo (on);
+
+            for (int block = 0; block < 10; ++block)
+                fades.update (off, blockSize, fs);
+
+            EXPECT_NEAR (fades.dynamics, std::exp (-1.0f), 0.06f);
+        }
+        else
+        {
+            EXPECT_EQ (difference[50], 0.0f) << "the EQ stops at the next block";
+        }
+    }
+}
+
+TEST (SignalChain, EveryBlockSizeAndSampleRateGivesFiniteBoundedOutput)
+{
+    const double rates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+    const int sizes[] = { 1, 7, 64, 512, 8192 };
+
+    for (const double fs : rates)
+    {
+        for (const int size : sizes)
+        {
+            ZoreVizuroProcessor p;
+            p.setParameterValue ("cupped", 1.0f);
+            p.setParameterValue ("fbfreq2", 18.0f);
+            p.prepareToPlay (fs, size);
+
+            juce::Random random (1);
+            juce::AudioBuffer<float> buffer (2, size);
+            juce::MidiBuffer midi;
+            float peak = 0.0f;
+            bool finite = true;
+            const int blocks = std::max (4, (int) (0.25 * fs) / size);
+
+            for (int block = 0; block < blocks; ++block)
+            {
+                fillNoise (buffer, random, 0.5f);
+                p.processBlock (buffer, midi);
+
+                for (int i = 0; i < size; ++i)
+                {
+                    finite = finite && std::isfinite (buffer.getSample (0, i)) && std::isfinite (buffer.getSample (1, i));
+                    peak = std::max (peak, buffer.getMagnitude (0, i, 1));
+                }
+            }
+
+            EXPECT_TRUE (finite) << fs << " Hz, block " << size;
+            EXPECT_LT (peak, 8.0f) << fs << " Hz, block " << size;
+        }
+    }
+}
+
+TEST (SignalChain, BlockLargerThanAnnouncedIsProcessed)
+{
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, 64);
+
+    for (const int size : { 64, 4096, 100, 8192, 1 })
+    {
+        juce::AudioBuffer<float> buffer (2, size);
+        fillSine (buffer, 48000.0, 440.0, 0.25f, 0);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 0, size)));
+        EXPECT_EQ (p.outputPeakLeft.load(), buffer.getMagnitude (0, 0, size));
+    }
+}
+
+TEST (SignalChain, ParametersNoStageReadsLeaveTheAudioAlone)
+{
+    const std::pair<const char*, float> changes[] = {
+        { "kickpunch", 0.9f }, { "revpredelay", 80.0f }, { "revlivepredelay", 40.0f },
+        { "revflavourpredelay", 100.0f }, { "loudnessmeter", 0.0f }, { "antifeedback", 0.0f },
+    };
+
+    ZoreVizuroProcessor plain, changed;
+
+    for (const auto& [id, value] : changes)
+        changed.setParameterValue (id, value);
+
+    for (auto* p : { &plain, &changed })
+        p->prepareToPlay (48000.0, 256);
+
+    // Preparation switches anti-feedback on again; take it back off.
+    changed.setParameterValue ("antifeedback", 0.0f);
+
+    juce::Random random (2);
+    juce::AudioBuffer<float> a (2, 256), b (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 50; ++block)
+    {
+        fillNoise (a, random, 0.4f);
+        b.makeCopyOf (a);
+        plain.processBlock (a, midi);
+        changed.processBlock (b, midi);
+
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), 256 * sizeof (float)), 0);
+    }
+}

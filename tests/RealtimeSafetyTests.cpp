@@ -1,0 +1,166 @@
+// The audio thread must not allocate. This file replaces the global
+// allocation functions for the whole test binary with ones that count while
+// a test asks them to.
+
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<bool> counting { false };
+std::atomic<long> allocations { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (counting.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+struct CountedScope
+{
+    CountedScope() { counting = true; }
+    ~CountedScope() { counting = false; }
+};
+} // namespace
+
+#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__has_feature)
+ #define VOXTRAM_COUNT_MALLOC 1
+#elif defined (__has_feature)
+ #if ! __has_feature (address_sanitizer)
+  #define VOXTRAM_COUNT_MALLOC 1
+ #endif
+#endif
+
+#if VOXTRAM_COUNT_MALLOC
+// JUCE's buffers allocate with malloc rather than new: count the C allocator
+// too (glibc's own entry points do the work). Sanitizer builds keep their
+// own allocator and count only new.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+
+    static void countCall() noexcept
+    {
+        if (counting.load (std::memory_order_relaxed))
+            allocations.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    void* malloc (std::size_t size) { countCall(); return __libc_malloc (size); }
+    void* calloc (std::size_t n, std::size_t size) { countCall(); return __libc_calloc (n, size); }
+    void* realloc (void* p, std::size_t size) { countCall(); return __libc_realloc (p, size); }
+    void* memalign (std::size_t alignment, std::size_t size) { countCall(); return __libc_memalign (alignment, size); }
+    void* aligned_alloc (std::size_t alignment, std::size_t size) { countCall(); return __libc_memalign (alignment, size); }
+    int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+    {
+        countCall();
+        *out = __libc_memalign (alignment, size);
+        return *out != nullptr ? 0 : 12; // ENOMEM
+    }
+    void free (void* p) { __libc_free (p); }
+}
+#endif
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+TEST (RealtimeSafety, CountingAllocatorSeesAllocations)
+{
+    allocations = 0;
+    {
+        CountedScope scope;
+        auto* p = new std::vector<int> (100);
+        delete p;
+    }
+    EXPECT_GE (allocations.load(), 2);
+}
+
+TEST (RealtimeSafety, ProcessBlockAllocatesNothingWhileEveryParameterMoves)
+{
+    constexpr int maxBlock = 512;
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, maxBlock);
+
+    juce::Random random (12);
+    juce::AudioBuffer<float> stereo (2, maxBlock), mono (1, maxBlock);
+    juce::MidiBuffer midi;
+    const auto& table = parameterTable();
+    long worst = 0;
+
+    for (int block = 0; block < 3000; ++block)
+    {
+        // Move a handful of parameters between blocks, as automation would
+        // (outside the counted region: notifying the host may allocate).
+        for (int k = 0; k < 6; ++k)
+        {
+            const auto& spec = table[(size_t) random.nextInt (numParameters)];
+
+            if (juce::String (spec.id) != "bypass" || random.nextInt (10) == 0)
+                p.apvts.getParameter (spec.id)->setValueNotifyingHost (random.nextFloat());
+        }
+
+        auto& buffer = block % 7 == 0 ? mono : stereo;
+        const int n = 1 + random.nextInt (maxBlock);
+        buffer.setSize (buffer.getNumChannels(), n, false, false, true);
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * (block % 50 < 10 ? 0.9f : 0.05f));
+
+        allocations = 0;
+        {
+            CountedScope scope;
+            p.processBlock (buffer, midi);
+        }
+        worst = std::max (worst, allocations.load());
+    }
+
+    EXPECT_EQ (worst, 0);
+}
+
+TEST (RealtimeSafety, OnlyABlockLargerThanAnnouncedMayGrowBuffersAndOnlyOnce)
+{
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 1024);
+    juce::MidiBuffer midi;
+    fillSine (buffer, 48000.0, 300.0, 0.5f, 0);
+
+    std::vector<long> counts;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        allocations = 0;
+        {
+            CountedScope scope;
+            p.processBlock (buffer, midi);
+        }
+        counts.push_back (allocations.load());
+    }
+
+    EXPECT_GT (counts[0], 0);
+    EXPECT_EQ (counts[1], 0);
+    EXPECT_EQ (counts[3], 0);
+}

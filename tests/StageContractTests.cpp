@@ -1,0 +1,139 @@
+// One contract over every stage unit, at several sample rates and block
+// sizes: silence stays silent, and a signal processed in one block equals the
+// same signal processed in uneven chunks.
+
+#include "EngineTestSupport.h"
+#include "engine/EqPass.h"
+#include "engine/MultibandDynamics.h"
+#include "engine/TransientShaper.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+namespace
+{
+struct StageUnderTest
+{
+    const char* name;
+    std::function<std::function<void (juce::AudioBuffer<float>&)> (double sampleRate, int maxBlock)> make;
+};
+
+std::vector<StageUnderTest> stages()
+{
+    return {
+        { "EqPass", [] (double fs, int)
+          {
+              auto eq = std::make_shared<EqPass>();
+              eq->prepare (fs);
+              EngineParameters p;
+              p.cupped = true;
+              p.feedbackNotch = { 4, 9, 15 };
+              p.eqLowDb = 4.0f;
+              const auto m = shapeMacros (p);
+              eq->setTargets (p, m, computeToneTargets (p, m));
+              return std::function<void (juce::AudioBuffer<float>&)> ([eq] (juce::AudioBuffer<float>& b)
+              {
+                  eq->process (b, { false, false, false, 0.4f, 0.9f });
+              });
+          } },
+        { "TransientShaper", [] (double fs, int)
+          {
+              auto shaper = std::make_shared<TransientShaper>();
+              shaper->prepare (fs);
+              shaper->setBlock (true, 0.8f, 0.3f);
+              return std::function<void (juce::AudioBuffer<float>&)> ([shaper] (juce::AudioBuffer<float>& b) { shaper->process (b); });
+          } },
+        { "MultibandDynamics", [] (double fs, int maxBlock)
+          {
+              auto dyn = std::make_shared<MultibandDynamics>();
+              dyn->prepare (fs, maxBlock);
+              dyn->setParameters ({ 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
+              return std::function<void (juce::AudioBuffer<float>&)> ([dyn] (juce::AudioBuffer<float>& b) { dyn->process (b); });
+          } },
+    };
+}
+
+juce::AudioBuffer<float> testSignal (int samples)
+{
+    juce::AudioBuffer<float> signal (2, samples);
+    juce::Random random (8);
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const float burst = (i / 700) % 3 == 0 ? 0.8f : 0.05f;
+        signal.setSample (0, i, (random.nextFloat() * 2.0f - 1.0f) * burst);
+        signal.setSample (1, i, 0.5f * std::sin ((float) i * 0.03f) * burst);
+    }
+
+    return signal;
+}
+
+void processInChunks (const std::function<void (juce::AudioBuffer<float>&)>& process, juce::AudioBuffer<float>& signal,
+                      int maxChunk, juce::Random& random)
+{
+    for (int start = 0; start < signal.getNumSamples();)
+    {
+        const int n = std::min (signal.getNumSamples() - start, 1 + random.nextInt (maxChunk));
+        juce::AudioBuffer<float> chunk (signal.getArrayOfWritePointers(), 2, start, n);
+        process (chunk);
+        start += n;
+    }
+}
+} // namespace
+
+TEST (StageContract, SilenceStaysSilentAndChunkingChangesNothing)
+{
+    const double rates[] = { 22050.0, 48000.0, 96000.0 };
+    const int blocks[] = { 32, 512 };
+
+    for (const auto& stage : stages())
+    {
+        for (const double fs : rates)
+        {
+            for (const int maxBlock : blocks)
+            {
+                SCOPED_TRACE (std::string (stage.name) + " at " + std::to_string ((int) fs) + " Hz, blocks of "
+                              + std::to_string (maxBlock));
+
+                auto silentProcess = stage.make (fs, maxBlock);
+                juce::AudioBuffer<float> silence (2, maxBlock);
+                float loudest = 0.0f;
+
+                for (int block = 0; block < 50; ++block)
+                {
+                    silence.clear();
+                    silentProcess (silence);
+                    loudest = std::max ({ loudest, silence.getMagnitude (0, 0, maxBlock), silence.getMagnitude (1, 0, maxBlock) });
+                }
+
+                EXPECT_EQ (loudest, 0.0f);
+
+                auto whole = testSignal (maxBlock * 40);
+                auto chunked = whole;
+                auto wholeProcess = stage.make (fs, maxBlock);
+                auto chunkedProcess = stage.make (fs, maxBlock);
+                juce::Random random (21);
+
+                for (int start = 0; start < whole.getNumSamples(); start += maxBlock)
+                {
+                    juce::AudioBuffer<float> block (whole.getArrayOfWritePointers(), 2, start, maxBlock);
+                    wholeProcess (block);
+                }
+
+                processInChunks (chunkedProcess, chunked, maxBlock, random);
+
+                float worst = 0.0f;
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < whole.getNumSamples(); ++i)
+                        worst = std::max (worst, std::abs (whole.getSample (c, i) - chunked.getSample (c, i)));
+
+                EXPECT_LT (worst, 1.0e-5f);
+            }
+        }
+    }
+}
