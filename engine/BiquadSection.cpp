@@ -54,4 +54,16 @@ void BiquadSection::glide() noexcept
     settled = done;
 }
 
+void BiquadSection::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! settled)
+            glide();
+
+        left[i] = (float) step (0, left[i]);
+        right[i] = (float) step (1, right[i]);
+    }
+}
+
 } // namespace voxtram

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "FastTanh.h"
 #include "RbjDesign.h"
-
-#include <cmath>
 
 namespace voxtram
 {
@@ -10,8 +9,9 @@ namespace voxtram
 // One saturating biquad for both channels. Coefficients, drive and mix glide
 // toward their targets every sample (coefficients by 0.16 of the distance,
 // drive and mix by 0.09); the filtered sample is soft-clipped by
-// tanh(drive y)/drive and mixed against the input. Both channels always get
-// the same targets and the same number of samples, so they share one glide.
+// tanh(drive y)/drive and mixed against the input, and the result is rounded
+// to float. Both channels always get the same targets and the same number of
+// samples, so they share one glide.
 class BiquadSection
 {
 public:
@@ -20,7 +20,7 @@ public:
 
     void setTarget (const BiquadCoefficients& coefficients, double drive, double mix) noexcept;
 
-    // Filters one sample of each channel in place; each result is rounded to float.
+    // One sample of each channel, in place.
     void process (double& left, double& right) noexcept
     {
         if (! settled)
@@ -29,6 +29,11 @@ public:
         left = step (0, left);
         right = step (1, right);
     }
+
+    // A block of both channels, in place. Sample for sample the same as
+    // process(); the only dependency from one sample to the next is the
+    // filter state, so the saturation of successive samples overlaps.
+    void processBlock (float* left, float* right, int numSamples) noexcept;
 
     const BiquadCoefficients& currentCoefficients() const noexcept { return current; }
     double currentMix() const noexcept { return mix; }
@@ -49,7 +54,7 @@ private:
         if (mix == 0.0)
             return (double) (float) x;
 
-        return (double) (float) (x + mix * (std::tanh (drive * y) / drive - x));
+        return (double) (float) (x + mix * (fastTanh (drive * y) / drive - x));
     }
 
     BiquadCoefficients current, target;

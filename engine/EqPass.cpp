@@ -22,9 +22,10 @@ EqPass::EqPass() : bank (std::make_unique<ToneFilterBank>())
     }
 }
 
-void EqPass::prepare (double newSampleRate)
+void EqPass::prepare (double newSampleRate, int maxBlock)
 {
     sampleRate = std::max (1.0, newSampleRate);
+    work.setSize (numWorkChannels, std::max (1, maxBlock), false, false, false);
     cuppedCoefficient = (float) (1.0 - std::exp (-1.0 / (0.01 * sampleRate)));
 
     if (bank != nullptr)
@@ -97,79 +98,111 @@ void EqPass::process (juce::AudioBuffer<float>& buffer, const BlockSettings& set
         return;
 
     const int n = buffer.getNumSamples();
+
+    if (n > work.getNumSamples())
+        work.setSize (numWorkChannels, n, false, false, true); // a block larger than announced
+
     const bool stereo = buffer.getNumChannels() > 1;
     float* left = buffer.getWritePointer (0);
-    float* right = stereo ? buffer.getWritePointer (1) : nullptr;
+    float* right = stereo ? buffer.getWritePointer (1) : work.getWritePointer (monoRight);
+
+    if (! stereo)
+        work.copyFrom (monoRight, 0, buffer, 0, 0, n);
+
+    work.copyFrom (dryLeft, 0, left, n);
+    work.copyFrom (dryRight, 0, right, n);
+
+    if (settings.wildcardPure)
+        processWildcard (left, right, n);
+    else
+        processStandard (left, right, n, settings);
+
     const float w = settings.linearPhaseActive ? 1.0f : clamp01 (settings.eqAmount);
+    const float* dl = work.getReadPointer (dryLeft);
+    const float* dr = work.getReadPointer (dryRight);
 
     for (int i = 0; i < n; ++i)
     {
-        const float dryL = left[i];
-        const float dryR = stereo ? right[i] : dryL;
-        float l = dryL, r = dryR;
-
-        if (settings.wildcardPure)
-            processWildcard (l, r);
-        else
-            processStandard (l, r, settings);
-
-        left[i] = dryL + (l - dryL) * w;
-
-        if (stereo)
-            right[i] = dryR + (r - dryR) * w;
+        left[i] = dl[i] + (left[i] - dl[i]) * w;
+        right[i] = dr[i] + (right[i] - dr[i]) * w;
     }
 }
 
-void EqPass::processStandard (float& l, float& r, const BlockSettings& s) noexcept
+// Stage after stage over the whole block; no stage feeds back into an earlier
+// one, so this gives exactly what running the chain sample by sample gives.
+void EqPass::processStandard (float* left, float* right, int n, const BlockSettings& s) noexcept
 {
+    using Group = ToneFilterBank::Group;
+
     if (bank != nullptr)
     {
-        double dl = l, dr = r;
-
         if (cupped > 0.001f)
         {
-            double cl = dl, cr = dr;
-            bank->processCupped (cl, cr);
-            dl = (float) ((1.0f - cupped) * (float) dl + cupped * (float) cl);
-            dr = (float) ((1.0f - cupped) * (float) dr + cupped * (float) cr);
+            float* cl = work.getWritePointer (scratchLeft);
+            float* cr = work.getWritePointer (scratchRight);
+            std::copy (left, left + n, cl);
+            std::copy (right, right + n, cr);
+            bank->processBlock (Group::cupped, cl, cr, n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = (1.0f - cupped) * left[i] + cupped * cl[i];
+                right[i] = (1.0f - cupped) * right[i] + cupped * cr[i];
+            }
         }
 
         if (! s.linearPhaseActive)
-            bank->processTone (dl, dr);
+            bank->processBlock (Group::tone, left, right, n);
 
-        bank->processNotches (dl, dr);
-        l = (float) dl;
-        r = (float) dr;
+        bank->processBlock (Group::notches, left, right, n);
 
         if (! s.voiceMode)
-        {
-            // De-harsh: a band-passed level above the threshold pulls the gain down to at most -4.2 dB.
-            double hl = dl, hr = dr;
-            bank->processHarshBand (hl, hr);
-            const float level = (std::abs ((float) hl) + std::abs ((float) hr)) * 0.5f;
-            harshEnv += (level - harshEnv) * (level > harshEnv ? 0.16f : 0.012f);
-            const float threshold = 0.08f - 0.02f * s.smartAmount;
-
-            if (harshEnv > threshold)
-            {
-                const float g = std::clamp (1.0f - (harshEnv - threshold) * (2.8f + 1.4f * s.smartAmount), 0.62f, 1.0f);
-                l *= g;
-                r *= g;
-            }
-        }
+            deHarsh (left, right, n, s.smartAmount);
     }
 
     if (! s.linearPhaseActive)
     {
-        l = highShelf.left.processSample (midPeak.left.processSample (lowShelf.left.processSample (l)));
-        r = highShelf.right.processSample (midPeak.right.processSample (lowShelf.right.processSample (r)));
+        for (int i = 0; i < n; ++i)
+            left[i] = highShelf.left.processSample (midPeak.left.processSample (lowShelf.left.processSample (left[i])));
+
+        for (int i = 0; i < n; ++i)
+            right[i] = highShelf.right.processSample (midPeak.right.processSample (lowShelf.right.processSample (right[i])));
     }
 }
 
-void EqPass::processWildcard (float& l, float& r) noexcept
+// A band-passed level above the threshold pulls the gain down, to -4.2 dB at most.
+void EqPass::deHarsh (float* left, float* right, int n, float smart) noexcept
 {
-    l = wildAir.left.processSample (wildPresence.left.processSample (wildHighPass.left.processSample (l)));
-    r = wildAir.right.processSample (wildPresence.right.processSample (wildHighPass.right.processSample (r)));
+    float* hl = work.getWritePointer (scratchLeft);
+    float* hr = work.getWritePointer (scratchRight);
+    std::copy (left, left + n, hl);
+    std::copy (right, right + n, hr);
+    bank->processBlock (ToneFilterBank::Group::harshBand, hl, hr, n);
+
+    const float threshold = 0.08f - 0.02f * smart;
+    const float slope = 2.8f + 1.4f * smart;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float level = (std::abs (hl[i]) + std::abs (hr[i])) * 0.5f;
+        harshEnv += (level - harshEnv) * (level > harshEnv ? 0.16f : 0.012f);
+
+        if (harshEnv > threshold)
+        {
+            const float g = std::clamp (1.0f - (harshEnv - threshold) * slope, 0.62f, 1.0f);
+            left[i] *= g;
+            right[i] *= g;
+        }
+    }
+}
+
+void EqPass::processWildcard (float* left, float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        left[i] = wildAir.left.processSample (wildPresence.left.processSample (wildHighPass.left.processSample (left[i])));
+
+    for (int i = 0; i < n; ++i)
+        right[i] = wildAir.right.processSample (wildPresence.right.processSample (wildHighPass.right.processSample (right[i])));
 }
 
 } // namespace voxtram

@@ -29,7 +29,7 @@ public:
 
     EqPass();
 
-    void prepare (double sampleRate);
+    void prepare (double sampleRate, int maxBlock);
     void reset() noexcept;
 
     // Once per block: aim every filter at this block's settings.
@@ -58,13 +58,19 @@ private:
         Filter left, right;
     };
 
-    void processStandard (float& l, float& r, const BlockSettings& settings) noexcept;
-    void processWildcard (float& l, float& r) noexcept;
+    void processStandard (float* left, float* right, int numSamples, const BlockSettings& settings) noexcept;
+    void processWildcard (float* left, float* right, int numSamples) noexcept;
+    void deHarsh (float* left, float* right, int numSamples, float smartAmount) noexcept;
+
+    // Working copies: dry left and right, scratch left and right, and the
+    // right channel of a mono block.
+    enum WorkChannel { dryLeft, dryRight, scratchLeft, scratchRight, monoRight, numWorkChannels };
 
     double sampleRate = 44100.0;
     std::unique_ptr<ToneFilterBank> bank;
     StereoBand lowShelf, midPeak, highShelf;                // IIR 3-band EQ
     StereoBand wildHighPass, wildPresence, wildAir;         // wildcard tone path
+    juce::AudioBuffer<float> work;
     float cupped = 0.0f, cuppedCoefficient = 0.0f, harshEnv = 0.0f;
 };
 

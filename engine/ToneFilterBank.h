@@ -15,6 +15,8 @@ namespace voxtram
 class ToneFilterBank
 {
 public:
+    enum class Group { tone, cupped, harshBand, notches };
+
     void prepare (double sampleRate) noexcept;
 
     void setTone (double hpfHz, double mudDb, double presenceHz, double presenceQ, double presenceDb,
@@ -23,18 +25,44 @@ public:
     // A notch at frequency 0, or with enabled false, fades out through its mix.
     void setNotches (double f1, double f2, double f3, double q, double depthDb, bool enabled) noexcept;
 
-    void processTone (double& left, double& right) noexcept      { run (0, 4, left, right); }
-    void processCupped (double& left, double& right) noexcept    { run (4, 7, left, right); }
-    void processHarshBand (double& left, double& right) noexcept { run (7, 8, left, right); }
-    void processNotches (double& left, double& right) noexcept   { run (8, 11, left, right); }
+    // One sample of each channel through a group of sections, in place.
+    void process (Group group, double& left, double& right) noexcept
+    {
+        const auto [first, end] = range (group);
+
+        for (int i = first; i < end; ++i)
+            sections[(size_t) i].process (left, right);
+    }
+
+    // A block of both channels through a group, section after section: the
+    // same results as running process() sample by sample.
+    void processBlock (Group group, float* left, float* right, int numSamples) noexcept
+    {
+        const auto [first, end] = range (group);
+
+        for (int i = first; i < end; ++i)
+            sections[(size_t) i].processBlock (left, right, numSamples);
+    }
+
+    void processTone (double& left, double& right) noexcept      { process (Group::tone, left, right); }
+    void processCupped (double& left, double& right) noexcept    { process (Group::cupped, left, right); }
+    void processHarshBand (double& left, double& right) noexcept { process (Group::harshBand, left, right); }
+    void processNotches (double& left, double& right) noexcept   { process (Group::notches, left, right); }
 
     const BiquadSection& section (int index) const noexcept { return sections[(size_t) index]; }
 
 private:
-    void run (int first, int end, double& left, double& right) noexcept
+    static std::pair<int, int> range (Group group) noexcept
     {
-        for (int i = first; i < end; ++i)
-            sections[(size_t) i].process (left, right);
+        switch (group)
+        {
+            case Group::tone:      return { 0, 4 };
+            case Group::cupped:    return { 4, 7 };
+            case Group::harshBand: return { 7, 8 };
+            case Group::notches:   return { 8, 11 };
+        }
+
+        return { 0, 0 };
     }
 
     double sampleRate = 44100.0;

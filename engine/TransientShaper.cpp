@@ -68,7 +68,9 @@ float TransientShaper::processSample (int channel, float x) noexcept
     }
 
     s.gainDb += (targetDb - s.gainDb) * gainCoefficient;
-    return x * dbToGain (s.gainDb);
+
+    // 10^(dB/20) as e^(dB ln10/20); the gain never leaves -4.8..+5.8 dB.
+    return x * std::exp (s.gainDb * 0.11512925464970229f);
 }
 
 void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept

@@ -52,7 +52,7 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     glue.setRatio (2.0f);
     glue.setThreshold (-12.0f);
 
-    eq.prepare (fs);
+    eq.prepare (fs, maxBlock);
     shaper.prepare (fs);
     dryScratch.prepare (2, maxBlock);
 

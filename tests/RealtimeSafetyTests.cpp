@@ -86,6 +86,12 @@ void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 using namespace voxtram;
 using namespace voxtram::test;
 
+#if VOXTRAM_COUNT_MALLOC
+constexpr bool countsMalloc = true;
+#else
+constexpr bool countsMalloc = false;
+#endif
+
 TEST (RealtimeSafety, CountingAllocatorSeesAllocations)
 {
     allocations = 0;
@@ -142,6 +148,9 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingWhileEveryParameterMoves)
 
 TEST (RealtimeSafety, OnlyABlockLargerThanAnnouncedMayGrowBuffersAndOnlyOnce)
 {
+    if (! countsMalloc)
+        GTEST_SKIP() << "buffers grow through malloc, which a sanitizer build does not let us count";
+
     ZoreVizuroProcessor p;
     p.prepareToPlay (48000.0, 64);
     juce::AudioBuffer<float> buffer (2, 1024);

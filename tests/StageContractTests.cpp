@@ -28,7 +28,7 @@ std::vector<StageUnderTest> stages()
         { "EqPass", [] (double fs, int)
           {
               auto eq = std::make_shared<EqPass>();
-              eq->prepare (fs);
+              eq->prepare (fs, 512);
               EngineParameters p;
               p.cupped = true;
               p.feedbackNotch = { 4, 9, 15 };

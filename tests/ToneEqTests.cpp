@@ -162,7 +162,7 @@ TEST (ToneTargets, CornerVoicingAndPresenceFollowTheSetUp)
 TEST (EqPass, ZeroAmountReturnsTheInputUntouched)
 {
     EqPass eq;
-    eq.prepare (48000.0);
+    eq.prepare (48000.0, 512);
     EngineParameters p;
     p.eqLowDb = 9.0f;
     p.feedbackNotch = { 5, 9, 12 };
@@ -196,7 +196,7 @@ TEST (EqPass, ThreeBandEqMovesItsBandsByTheShelfAndPeakResponses)
         for (const float setting : { 0.0f, 6.0f })
         {
             EqPass eq;
-            eq.prepare (fs);
+            eq.prepare (fs, 512);
             EngineParameters p;
             p.*(c.band) = setting;
             const auto m = shapeMacros (p);
@@ -217,7 +217,7 @@ TEST (EqPass, CuppedLevelFollowsTheSwitchSlowly)
 {
     constexpr double fs = 48000.0;
     EqPass eq;
-    eq.prepare (fs);
+    eq.prepare (fs, 512);
     const double step = 1.0 - std::exp (-1.0 / (0.01 * fs));
 
     for (int block = 1; block <= 100; ++block)

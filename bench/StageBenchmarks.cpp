@@ -1,0 +1,188 @@
+// Each stage family on its own, 48 kHz stereo, blocks of 128.
+
+#include "BenchSupport.h"
+
+#include "engine/EqPass.h"
+#include "engine/MultibandDynamics.h"
+#include "engine/ToneFilterBank.h"
+#include "engine/TransientShaper.h"
+#include "reference/StraightBiquadSection.h"
+
+using namespace voxtram;
+
+namespace
+{
+constexpr int blockSize = 128;
+
+template <typename Process>
+void runStage (benchmark::State& state, Process&& process, int channels = 2)
+{
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    bench::Programme programme (channels);
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        programme.next (buffer);
+        process (buffer);
+    }
+
+    for (auto _ : state)
+    {
+        programme.next (buffer);
+        process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    bench::reportFrames (state, blockSize);
+}
+
+EngineParameters heavyTone()
+{
+    EngineParameters p;
+    p.cupped = true;
+    p.feedbackNotch = { 6, 10, 15 };
+    return p;
+}
+
+void eqPass (benchmark::State& state)
+{
+    EqPass eq;
+    eq.prepare (bench::sampleRate, 128);
+    const auto p = heavyTone();
+    const auto m = shapeMacros (p);
+
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        eq.setTargets (p, m, computeToneTargets (p, m));
+        eq.updateCuppedLevel (true);
+        eq.process (b, { false, false, false, m.smartAmount, p.eqPct });
+    });
+}
+
+// All eleven sections on both channels, as the engine runs them.
+void toneBank (benchmark::State& state)
+{
+    ToneFilterBank bank;
+    bank.prepare (bench::sampleRate);
+    bank.setTone (40.0, -2.0, 2600.0, 0.78, 3.0, 9000.0, 2.0);
+    bank.setNotches (500.0, 1250.0, 4000.0, 16.0, -8.0, true);
+
+    juce::AudioBuffer<float> harsh (2, blockSize);
+    using Group = ToneFilterBank::Group;
+
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        float* l = b.getWritePointer (0);
+        float* r = b.getWritePointer (1);
+        const int n = b.getNumSamples();
+        bank.processBlock (Group::cupped, l, r, n);
+        bank.processBlock (Group::tone, l, r, n);
+        bank.processBlock (Group::notches, l, r, n);
+        harsh.makeCopyOf (b, true);
+        bank.processBlock (Group::harshBand, harsh.getWritePointer (0), harsh.getWritePointer (1), n);
+        b.addFrom (0, 0, harsh, 0, 0, n, 1.0e-3f);
+        b.addFrom (1, 0, harsh, 1, 0, n, 1.0e-3f);
+    });
+}
+
+// The same eleven sections written the straightforward way.
+void toneBankStraightforward (benchmark::State& state)
+{
+    constexpr double fs = bench::sampleRate;
+    reference::StraightBiquadSection s[11];
+    s[0].setTarget (rbj::highPass (fs, 40.0, 0.707), 1.1, 1.0);
+    s[1].setTarget (rbj::peak (fs, 320.0, 1.0, -2.0), 1.05, 1.0);
+    s[2].setTarget (rbj::peak (fs, 2600.0, 0.78, 3.0), 1.09, 1.0);
+    s[3].setTarget (rbj::highShelf (fs, 9000.0, 0.72, 2.0), 1.06, 1.0);
+    s[4].setTarget (rbj::peak (fs, 350.0, 1.1, -6.0), 1.07, 1.0);
+    s[5].setTarget (rbj::peak (fs, 2800.0, 0.9, 3.0), 1.08, 1.0);
+    s[6].setTarget (rbj::highShelf (fs, 5000.0, 0.72, 5.0), 1.1, 1.0);
+    s[7].setTarget (rbj::harshBandPass (fs), 1.0, 1.0);
+    s[8].setTarget (rbj::peak (fs, 500.0, 16.0, -8.0), 1.02, 1.0);
+    s[9].setTarget (rbj::peak (fs, 1250.0, 16.0, -8.0), 1.02, 1.0);
+    s[10].setTarget (rbj::peak (fs, 4000.0, 16.0, -8.0), 1.02, 1.0);
+
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* x = b.getWritePointer (ch);
+
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                float v = x[i];
+
+                for (int k : { 4, 5, 6, 0, 1, 2, 3, 8, 9, 10 })
+                    v = s[k].process (ch, v);
+
+                x[i] = v + 1.0e-3f * s[7].process (ch, v);
+            }
+        }
+    });
+}
+
+void transientShaper (benchmark::State& state)
+{
+    TransientShaper shaper;
+    shaper.prepare (bench::sampleRate);
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        shaper.setBlock (true, 0.8f, 0.66f);
+        shaper.process (b);
+    });
+}
+
+void multibandDynamics (benchmark::State& state)
+{
+    MultibandDynamics dyn;
+    dyn.prepare (bench::sampleRate, blockSize);
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        dyn.setParameters ({ 0.5f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
+        dyn.process (b);
+    });
+}
+
+void glueCompressor (benchmark::State& state)
+{
+    juce::dsp::Compressor<float> glue;
+    glue.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        glue.setAttack (22.0f);
+        glue.setRelease (132.0f);
+        glue.setRatio (1.7f);
+        glue.setThreshold (-20.0f);
+        juce::dsp::AudioBlock<float> block (b);
+        glue.process (juce::dsp::ProcessContextReplacing<float> (block));
+    });
+}
+
+void antiPopAndGate (benchmark::State& state)
+{
+    juce::dsp::StateVariableTPTFilter<float> antiPop;
+    juce::dsp::NoiseGate<float> gate;
+    const juce::dsp::ProcessSpec spec { bench::sampleRate, (juce::uint32) blockSize, 2 };
+    antiPop.prepare (spec);
+    antiPop.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    gate.prepare (spec);
+    gate.setRatio (8.0f);
+
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        juce::dsp::AudioBlock<float> block (b);
+        antiPop.setCutoffFrequency (55.0f);
+        antiPop.process (juce::dsp::ProcessContextReplacing<float> (block));
+        gate.setThreshold (-60.0f);
+        gate.process (juce::dsp::ProcessContextReplacing<float> (block));
+    });
+}
+} // namespace
+
+BENCHMARK (eqPass);
+BENCHMARK (toneBank);
+BENCHMARK (toneBankStraightforward);
+BENCHMARK (transientShaper);
+BENCHMARK (multibandDynamics);
+BENCHMARK (glueCompressor);
+BENCHMARK (antiPopAndGate);
