@@ -124,7 +124,7 @@ void toneBankStraightforward (benchmark::State& state)
 void transientShaper (benchmark::State& state)
 {
     TransientShaper shaper;
-    shaper.prepare (bench::sampleRate);
+    shaper.prepare (bench::sampleRate, 128);
     runStage (state, [&] (juce::AudioBuffer<float>& b)
     {
         shaper.setBlock (true, 0.8f, 0.66f);

@@ -54,11 +54,11 @@ private:
         if (mix == 0.0)
             return (double) (float) x;
 
-        return (double) (float) (x + mix * (fastTanh (drive * y) / drive - x));
+        return (double) (float) (x + mix * (fastTanh (drive * y) * inverseDrive - x));
     }
 
     BiquadCoefficients current, target;
-    double drive = 1.0, targetDrive = 1.0, mix = 0.0, targetMix = 0.0;
+    double drive = 1.0, targetDrive = 1.0, mix = 0.0, targetMix = 0.0, inverseDrive = 1.0;
     double s1[2] {}, s2[2] {};
     bool settled = true;
 };

@@ -2,6 +2,7 @@
 
 #include "DspMath.h"
 #include "FeedbackNotches.h"
+#include "MonoFilterBlock.h"
 
 namespace voxtram
 {
@@ -162,11 +163,11 @@ void EqPass::processStandard (float* left, float* right, int n, const BlockSetti
 
     if (! s.linearPhaseActive)
     {
-        for (int i = 0; i < n; ++i)
-            left[i] = highShelf.left.processSample (midPeak.left.processSample (lowShelf.left.processSample (left[i])));
-
-        for (int i = 0; i < n; ++i)
-            right[i] = highShelf.right.processSample (midPeak.right.processSample (lowShelf.right.processSample (right[i])));
+        for (auto* band : { &lowShelf, &midPeak, &highShelf })
+        {
+            filterInPlace (band->left, left, n);
+            filterInPlace (band->right, right, n);
+        }
     }
 }
 
@@ -198,11 +199,11 @@ void EqPass::deHarsh (float* left, float* right, int n, float smart) noexcept
 
 void EqPass::processWildcard (float* left, float* right, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        left[i] = wildAir.left.processSample (wildPresence.left.processSample (wildHighPass.left.processSample (left[i])));
-
-    for (int i = 0; i < n; ++i)
-        right[i] = wildAir.right.processSample (wildPresence.right.processSample (wildHighPass.right.processSample (right[i])));
+    for (auto* band : { &wildHighPass, &wildPresence, &wildAir })
+    {
+        filterInPlace (band->left, left, n);
+        filterInPlace (band->right, right, n);
+    }
 }
 
 } // namespace voxtram

@@ -1,6 +1,7 @@
 #include "MultibandDynamics.h"
 
 #include "DspMath.h"
+#include "MonoFilterBlock.h"
 
 namespace voxtram
 {
@@ -120,20 +121,22 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
 
     const bool stereo = buffer.getNumChannels() > 1;
 
+    // low = LP(x); rest = HP(x) at the low crossover; mid = LP(rest), high = HP(rest) at the high one.
     for (int c = 0; c < 2; ++c)
     {
-        const float* x = buffer.getReadPointer (stereo ? c : 0);
+        const auto ch = (size_t) c;
+        const int source = stereo ? c : 0;
         float* low = bandBuffers[0].getWritePointer (c);
         float* mid = bandBuffers[1].getWritePointer (c);
         float* high = bandBuffers[2].getWritePointer (c);
 
-        for (int i = 0; i < n; ++i)
-        {
-            low[i] = lowSplit.low[(size_t) c].processSample (x[i]);
-            const float rest = lowSplit.high[(size_t) c].processSample (x[i]);
-            mid[i] = highSplit.low[(size_t) c].processSample (rest);
-            high[i] = highSplit.high[(size_t) c].processSample (rest);
-        }
+        bandBuffers[0].copyFrom (c, 0, buffer, source, 0, n);
+        bandBuffers[2].copyFrom (c, 0, buffer, source, 0, n);
+        filterInPlace (lowSplit.low[ch], low, n);
+        filterInPlace (lowSplit.high[ch], high, n);
+        bandBuffers[1].copyFrom (c, 0, high, n);
+        filterInPlace (highSplit.low[ch], mid, n);
+        filterInPlace (highSplit.high[ch], high, n);
     }
 
     for (size_t b = 0; b < 3; ++b)

@@ -2,12 +2,14 @@
 
 #include "DspMath.h"
 #include "MacroCurves.h"
+#include "MonoFilterBlock.h"
 
 namespace voxtram
 {
 
-void TransientShaper::prepare (double newSampleRate)
+void TransientShaper::prepare (double newSampleRate, int maxBlock)
 {
+    detection.setSize (2, std::max (1, maxBlock), false, false, false);
     sampleRate = std::max (1.0, newSampleRate);
     attackCoefficient = onePoleCoefficient (sampleRate, 0.0008);
     releaseCoefficient = onePoleCoefficient (sampleRate, 0.02);
@@ -40,10 +42,10 @@ void TransientShaper::setBlock (bool switchOn, float attack, float sustain) noex
     slowCoefficient = (float) (1.0 - std::exp (-1.0 / (releaseMs * sampleRate * 0.001)));
 }
 
-float TransientShaper::processSample (int channel, float x) noexcept
+float TransientShaper::applyGain (int channel, float x, float low) noexcept
 {
     auto& s = state[(size_t) channel];
-    const float d = std::abs (s.lowPass.processSample (x));
+    const float d = std::abs (low);
     float targetDb = 0.0f;
 
     if (active)
@@ -77,12 +79,20 @@ void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int channels = std::min (2, buffer.getNumChannels());
 
+    const int n = buffer.getNumSamples();
+
+    if (n > detection.getNumSamples())
+        detection.setSize (2, n, false, false, true); // a block larger than announced
+
     for (int c = 0; c < channels; ++c)
     {
         float* x = buffer.getWritePointer (c);
+        float* low = detection.getWritePointer (c);
+        std::copy (x, x + n, low);
+        filterInPlace (state[(size_t) c].lowPass, low, n);
 
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            x[i] = processSample (c, x[i]);
+        for (int i = 0; i < n; ++i)
+            x[i] = applyGain (c, x[i], low[i]);
     }
 }
 

@@ -15,7 +15,7 @@ public:
     static constexpr float maxBoostDb = 5.8f;
     static constexpr float maxCutDb = -4.8f;
 
-    void prepare (double sampleRate);
+    void prepare (double sampleRate, int maxBlock);
     void reset() noexcept;
 
     // Once per block, from the raw attack and sustain amounts (0..1).
@@ -23,12 +23,15 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    float processSample (int channel, float x) noexcept;
+    float processSample (int channel, float x) noexcept { return applyGain (channel, x, state[(size_t) channel].lowPass.processSample (x)); }
 
     float gainDb (int channel) const noexcept { return state[(size_t) channel].gainDb; }
     bool isActive() const noexcept { return active; }
 
 private:
+    // Follows the detector sample `low` and returns x with the smoothed gain.
+    float applyGain (int channel, float x, float low) noexcept;
+
     struct ChannelState
     {
         juce::dsp::IIR::Filter<float> lowPass;
@@ -40,6 +43,7 @@ private:
     bool active = false;
     float attackShape = 0.0f, sustainShape = 1.0f;
     std::array<ChannelState, 2> state;
+    juce::AudioBuffer<float> detection; // the low-passed block the envelopes follow
 };
 
 } // namespace voxtram

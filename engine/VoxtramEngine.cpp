@@ -53,7 +53,7 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     glue.setThreshold (-12.0f);
 
     eq.prepare (fs, maxBlock);
-    shaper.prepare (fs);
+    shaper.prepare (fs, maxBlock);
     dryScratch.prepare (2, maxBlock);
 
     if (multiband != nullptr)

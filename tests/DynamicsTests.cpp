@@ -71,7 +71,7 @@ TEST (TransientShaper, GainStaysWithinPlus5Point8AndMinus4Point8Decibels)
     for (int trial = 0; trial < 12; ++trial)
     {
         TransientShaper shaper;
-        shaper.prepare (fs);
+        shaper.prepare (fs, 512);
         shaper.setBlock (true, random.nextFloat(), random.nextFloat());
         const int burst = 200 + random.nextInt (4000), gap = 200 + random.nextInt (20000);
 
@@ -86,7 +86,7 @@ TEST (TransientShaper, GainStaysWithinPlus5Point8AndMinus4Point8Decibels)
 
     // Full attack after silence reaches the top of the range.
     TransientShaper shaper;
-    shaper.prepare (fs);
+    shaper.prepare (fs, 512);
     shaper.setBlock (true, 1.0f, 1.0f);
     const auto [lowest, highest] = shaperGainRange (shaper, [] (int i) { return i < 48000 ? 0.0f : std::sin (i * 0.02f) * 0.8f; },
                                                     48000 + 4800, 0);
@@ -102,7 +102,7 @@ TEST (TransientShaper, SteadyToneLowersTheGainByTheSustainDepth)
     for (const auto& [attack, sustain] : settings)
     {
         TransientShaper shaper;
-        shaper.prepare (fs);
+        shaper.prepare (fs, 512);
         shaper.setBlock (true, attack, sustain);
         // A constant level below 160 Hz: the fast and slow envelopes meet.
         const auto [lowest, highest] = shaperGainRange (shaper, [] (int) { return 0.5f; }, (int) fs * 3, (int) fs * 2);
@@ -119,7 +119,7 @@ TEST (TransientShaper, InactiveShaperGlidesBackToUnityWithA14msSmoother)
 {
     constexpr double fs = 48000.0;
     TransientShaper shaper;
-    shaper.prepare (fs);
+    shaper.prepare (fs, 512);
     shaper.setBlock (true, 0.0f, 0.0f);
     shaperGainRange (shaper, [] (int) { return 0.5f; }, (int) fs, 0);
     const float start = shaper.gainDb (0);

@@ -43,7 +43,7 @@ std::vector<StageUnderTest> stages()
         { "TransientShaper", [] (double fs, int)
           {
               auto shaper = std::make_shared<TransientShaper>();
-              shaper->prepare (fs);
+              shaper->prepare (fs, 512);
               shaper->setBlock (true, 0.8f, 0.3f);
               return std::function<void (juce::AudioBuffer<float>&)> ([shaper] (juce::AudioBuffer<float>& b) { shaper->process (b); });
           } },

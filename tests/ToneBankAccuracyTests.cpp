@@ -80,7 +80,7 @@ TEST (FastTanh, AgreesWithTheLibraryTanhFarBelowFloatPrecision)
     for (double x = -30.0; x <= 30.0; x += 0.000731)
         worst = std::max (worst, std::abs (fastTanh (x) - std::tanh (x)) / std::max (1.0e-300, std::abs (std::tanh (x))));
 
-    for (const double x : { 0.0, 1.0e-300, -1.0e-12, 0.0999999, 0.1, 0.1000001, 19.99, 20.01 })
+    for (const double x : { 0.0, 1.0e-300, -1.0e-12, 1.9999999, 2.0, 2.0000001, 19.99, 20.01 })
         worst = std::max (worst, std::abs (fastTanh (x) - std::tanh (x)) / std::max (1.0e-300, std::abs (std::tanh (x))));
 
     EXPECT_LT (worst, 1.0e-12);
