@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace voxtram;
 using namespace voxtram::test;
 
@@ -275,4 +277,91 @@ TEST (SignalChain, ParametersNoStageReadsLeaveTheAudioAlone)
         for (int c = 0; c < 2; ++c)
             ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), 256 * sizeof (float)), 0);
     }
+}
+
+namespace
+{
+// Runs the same noise through two processors set up by `setUp` and returns
+// the largest difference between their outputs.
+float largestDifference (const std::function<void (ZoreVizuroProcessor&)>& setUpA,
+                         const std::function<void (ZoreVizuroProcessor&)>& setUpB, int blocks = 100)
+{
+    ZoreVizuroProcessor a, b;
+    setUpA (a);
+    setUpB (b);
+    a.prepareToPlay (48000.0, 128);
+    b.prepareToPlay (48000.0, 128);
+
+    juce::Random random (14);
+    juce::AudioBuffer<float> x (2, 128), y (2, 128);
+    juce::MidiBuffer midi;
+    float worst = 0.0f;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        fillNoise (x, random, block % 30 < 6 ? 0.6f : 0.02f);
+        y.makeCopyOf (x);
+        a.processBlock (x, midi);
+        b.processBlock (y, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 128; ++i)
+                worst = std::max (worst, std::abs (x.getSample (c, i) - y.getSample (c, i)));
+    }
+
+    return worst;
+}
+} // namespace
+
+TEST (SignalChain, WildcardWithHybridEffectsRunsTheFullChain)
+{
+    const auto plain = [] (ZoreVizuroProcessor&) {};
+    const auto hybrid = [] (ZoreVizuroProcessor& p)
+    {
+        p.setParameterValue ("wildcardmode", 1.0f);
+        p.setParameterValue ("wildcardhybridfx", 1.0f);
+    };
+    const auto pure = [] (ZoreVizuroProcessor& p) { p.setParameterValue ("wildcardmode", 1.0f); };
+
+    EXPECT_EQ (largestDifference (plain, hybrid), 0.0f);
+    EXPECT_GT (largestDifference (plain, pure), 1.0e-3f);
+}
+
+TEST (SignalChain, VoiceModeTakesTheTransientShaperOut)
+{
+    const auto voice = [] (float attack)
+    {
+        return [attack] (ZoreVizuroProcessor& p)
+        {
+            p.setParameterValue ("voicemode", 1.0f);
+            p.setParameterValue ("transientattack", attack);
+        };
+    };
+
+    EXPECT_EQ (largestDifference (voice (0.0f), voice (1.0f)), 0.0f);
+
+    const auto beatbox = [] (float attack)
+    {
+        return [attack] (ZoreVizuroProcessor& p) { p.setParameterValue ("transientattack", attack); };
+    };
+
+    EXPECT_GT (largestDifference (beatbox (0.0f), beatbox (1.0f)), 1.0e-3f);
+}
+
+TEST (Preparation, ModuleFadesStartAtTheSwitchPositions)
+{
+    ZoreVizuroProcessor p;
+    p.setParameterValue ("eqon", 0.0f);
+    p.setParameterValue ("reverbon", 0.0f);
+    p.prepareToPlay (48000.0, 256);
+
+    const auto& fades = p.getEngine()->moduleFades();
+    EXPECT_EQ (fades.eq, 0.0f);
+    EXPECT_EQ (fades.reverb, 0.0f);
+    EXPECT_EQ (fades.dynamics, 1.0f);
+    EXPECT_EQ (fades.saturation, 1.0f);
+    EXPECT_EQ (fades.width, 1.0f);
+
+    runOneBlock (p);
+    EXPECT_EQ (fades.dynamics, 1.0f) << "no fade-in after preparation";
 }
