@@ -10,21 +10,27 @@ using namespace voxtram;
 
 namespace
 {
-enum class Load { defaults, heaviest };
+enum class Load { defaults, heaviest, everything };
 
 void applyLoad (ZoreVizuroProcessor& p, Load load)
 {
-    if (load == Load::heaviest)
+    if (load == Load::defaults)
+        return;
+
+    // Heaviest tone and dynamics set-up: cupped correction, all three
+    // notches, beatbox mode, transient shaper at work (with the defaults the
+    // gate and the multiband dynamics run too).
+    p.setParameterValue ("cupped", 1.0f);
+    p.setParameterValue ("fbfreq1", 6.0f);
+    p.setParameterValue ("fbfreq2", 10.0f);
+    p.setParameterValue ("fbfreq3", 15.0f);
+    p.setParameterValue ("voicemode", 0.0f);
+    p.setParameterValue ("transientattack", 0.8f);
+
+    if (load == Load::everything)
     {
-        // Every module of the tone and dynamics stages at work.
-        p.setParameterValue ("cupped", 1.0f);
-        p.setParameterValue ("fbfreq1", 6.0f);
-        p.setParameterValue ("fbfreq2", 10.0f);
-        p.setParameterValue ("fbfreq3", 15.0f);
-        p.setParameterValue ("voicemode", 0.0f);
-        p.setParameterValue ("transientattack", 0.8f);
         p.setParameterValue ("gate", 0.3f);
-        p.setParameterValue ("dynpct", 0.3f); // multiband and glue both run
+        p.setParameterValue ("dynpct", 0.3f); // the glue compressor runs beside the multiband
         p.setParameterValue ("autogain", 1.0f);
     }
 }
@@ -61,5 +67,6 @@ void chain (benchmark::State& state, Load load)
 
 BENCHMARK_CAPTURE (chain, defaults, Load::defaults)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK_CAPTURE (chain, heaviest, Load::heaviest)->Arg (32)->Arg (128)->Arg (512);
+BENCHMARK_CAPTURE (chain, everything, Load::everything)->Arg (128);
 
 BENCHMARK_MAIN();
