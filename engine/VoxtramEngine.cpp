@@ -57,7 +57,13 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     dryScratch.prepare (2, maxBlock);
 
     if (multiband != nullptr)
+    {
+        // Set up for the coming first block before preparing, so the band
+        // limiters' makeup gain starts where that block wants it rather
+        // than ramping there from wherever it was.
+        multiband->setParameters (multibandSettings (params, shapeMacros (params)));
         multiband->prepare (fs, maxBlock);
+    }
 
     if (detector != nullptr)
         detector->prepare (fs);
@@ -225,13 +231,17 @@ bool VoxtramEngine::runMultiband (juce::AudioBuffer<float>& buffer, const Engine
     if (multiband == nullptr)
         return false;
 
-    const auto& m = blockMacros;
     dryScratch.capture (buffer);
-    multiband->setParameters ({ m.loudAmount, m.smartAmount, m.beastAmount, m.subAmount, m.detailAmount,
-                                m.smackAmount, m.airAmount, p.voiceMode, p.stage(), p.lookahead });
+    multiband->setParameters (multibandSettings (p, blockMacros));
     multiband->process (buffer);
     dryScratch.blend (buffer, amount);
     return true;
+}
+
+MultibandDynamics::Settings VoxtramEngine::multibandSettings (const EngineParameters& p, const MacroSet& m) noexcept
+{
+    return { m.loudAmount, m.smartAmount, m.beastAmount, m.subAmount, m.detailAmount,
+             m.smackAmount, m.airAmount, p.voiceMode, p.stage(), p.lookahead };
 }
 
 void VoxtramEngine::runGlue (juce::AudioBuffer<float>& buffer, float amount) noexcept

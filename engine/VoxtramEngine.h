@@ -54,6 +54,7 @@ private:
     bool runMultiband (juce::AudioBuffer<float>& buffer, const EngineParameters& params, float amount) noexcept;
     void runGlue (juce::AudioBuffer<float>& buffer, float amount) noexcept;
     void measurePostChain (const juce::AudioBuffer<float>& buffer, bool voiceMode) noexcept;
+    static MultibandDynamics::Settings multibandSettings (const EngineParameters& params, const MacroSet& macros) noexcept;
 
     // Stages still to be built. Each is called at its place in the chain and
     // leaves the block unchanged for now.

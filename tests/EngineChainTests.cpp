@@ -9,6 +9,17 @@ using namespace voxtram::test;
 
 namespace
 {
+float largestAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float worst = 0.0f;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+    return worst;
+}
+
 void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude)
 {
     for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -364,4 +375,46 @@ TEST (Preparation, ModuleFadesStartAtTheSwitchPositions)
 
     runOneBlock (p);
     EXPECT_EQ (fades.dynamics, 1.0f) << "no fade-in after preparation";
+}
+
+TEST (Preparation, ReleaseThenPrepareAgainProcessesAsAFreshEngine)
+{
+    ZoreVizuroProcessor used, fresh;
+
+    for (auto* p : { &used, &fresh })
+    {
+        p->setParameterValue ("cupped", 1.0f);
+        p->setParameterValue ("lookahead", 2.0f);
+    }
+
+    used.prepareToPlay (44100.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    juce::Random random (30);
+
+    for (int block = 0; block < 50; ++block)
+    {
+        fillNoise (buffer, random, 0.5f);
+        used.processBlock (buffer, midi);
+    }
+
+    used.releaseResources();
+    EXPECT_EQ (used.getLatencySamples(), 0);
+    EXPECT_EQ (used.detectedHitClass.load(), 0);
+
+    used.prepareToPlay (48000.0, 128);
+    fresh.prepareToPlay (48000.0, 128);
+    juce::AudioBuffer<float> a (2, 128), b (2, 128);
+    float worst = 0.0f;
+
+    for (int block = 0; block < 100; ++block)
+    {
+        fillNoise (a, random, block % 20 < 4 ? 0.6f : 0.02f);
+        b.makeCopyOf (a);
+        used.processBlock (a, midi);
+        fresh.processBlock (b, midi);
+        worst = std::max (worst, largestAbsDifference (a, b));
+    }
+
+    EXPECT_EQ (worst, 0.0f) << "preparation leaves nothing of the earlier run";
 }
