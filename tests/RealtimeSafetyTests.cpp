@@ -33,15 +33,20 @@ struct CountedScope
 };
 } // namespace
 
-#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__has_feature)
- #define VOXTRAM_COUNT_MALLOC 1
+// GCC marks an AddressSanitizer build with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined (__SANITIZE_ADDRESS__)
+ #define VOXTRAM_ADDRESS_SANITIZER 1
 #elif defined (__has_feature)
- #if ! __has_feature (address_sanitizer)
-  #define VOXTRAM_COUNT_MALLOC 1
+ #if __has_feature (address_sanitizer)
+  #define VOXTRAM_ADDRESS_SANITIZER 1
  #endif
 #endif
 
-#if VOXTRAM_COUNT_MALLOC
+#if ! defined (VOXTRAM_ADDRESS_SANITIZER)
+ #define VOXTRAM_COUNT_MALLOC 1
+#endif
+
+#if defined (VOXTRAM_COUNT_MALLOC)
 // JUCE's buffers allocate with malloc rather than new: count the C allocator
 // too (glibc's own entry points do the work). Sanitizer builds keep their
 // own allocator and count only new.
@@ -86,7 +91,7 @@ void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 using namespace voxtram;
 using namespace voxtram::test;
 
-#if VOXTRAM_COUNT_MALLOC
+#if defined (VOXTRAM_COUNT_MALLOC)
 constexpr bool countsMalloc = true;
 #else
 constexpr bool countsMalloc = false;
