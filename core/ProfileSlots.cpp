@@ -44,6 +44,7 @@ bool ZoreVizuroProcessor::hasProfile (int slot) const
 
 void ZoreVizuroProcessor::saveProfile (int slot)
 {
+    applyPendingParameterWrites();
     const auto snapshot = apvts.copyState();
     const auto i = (size_t) limitSlot (slot);
 
@@ -81,6 +82,7 @@ bool ZoreVizuroProcessor::loadProfile (int slot)
 
 void ZoreVizuroProcessor::resetAllParametersToDefaults()
 {
+    applyPendingParameterWrites();
     const auto& table = voxtram::parameterTable();
 
     for (const int index : voxtram::resetOrder())

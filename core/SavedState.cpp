@@ -24,6 +24,7 @@ const juce::XmlElement* firstChildElement (const juce::XmlElement& parent)
 
 void ZoreVizuroProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    applyPendingParameterWrites(); // what CALIBRATE or ANALYZE just chose belongs in the state
     juce::XmlElement root (rootTag);
 
     if (const auto params = apvts.copyState(); params.isValid())
@@ -136,6 +137,8 @@ void ZoreVizuroProcessor::replaceParameterState (const juce::ValueTree& newState
 {
     if (! newState.isValid())
         return;
+
+    applyPendingParameterWrites(); // an assistant's choice came first; the new state replaces it
 
     // Every value comes back as saved: the venue listener must not rewrite
     // loudness part-way through, whatever order the tree lists them in.

@@ -15,15 +15,18 @@ ZoreVizuroProcessor::ZoreVizuroProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMS", createParameterLayout()),
       parameterReader (apvts),
+      writeBack (apvts),
       engine (std::make_unique<voxtram::VoxtramEngine>())
 {
     clearProfileSlots();
+    writeBackTimer.startTimer (25);
 
     apvts.addParameterListener (venueId, this);
 }
 
 ZoreVizuroProcessor::~ZoreVizuroProcessor()
 {
+    writeBackTimer.stopTimer();
     apvts.removeParameterListener (venueId, this);
 }
 
@@ -35,6 +38,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZoreVizuroProcessor::createP
 //==============================================================================
 void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    writeBack.apply();
     parameterReader.read (blockParameters);
 
     if (engine != nullptr)
@@ -76,11 +80,21 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     juce::ScopedNoDenormals noDenormals;
 
     parameterReader.read (blockParameters);
+    writeBack.overlay (blockParameters);
 
     // Bypassed: the audio, every stage and pending requests stay untouched;
     // only the meters follow the signal.
     if (! blockParameters.bypass && engine != nullptr)
-        setLatencySamples (engine->process (buffer, blockParameters, *this));
+    {
+        const auto outcome = engine->process (buffer, blockParameters, *this);
+        setLatencySamples (outcome.latencySamples);
+
+        if (outcome.calibrated)
+            writeBack.post (*outcome.calibrated);
+
+        if (outcome.analysed)
+            writeBack.post (*outcome.analysed);
+    }
 
     publishOutputPeaks (buffer);
 }

@@ -3,6 +3,7 @@
 #include "../engine/EngineStatus.h"
 #include "../engine/VoxtramEngine.h"
 #include "EngineParameterReader.h"
+#include "ParameterWriteBack.h"
 #include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,6 +73,19 @@ public:
     // The signal chain, for inspection (tests, tools).
     voxtram::VoxtramEngine* getEngine() noexcept { return engine.get(); }
 
+    // Assistants (CALIBRATE, ANALYZE). Each starts at the next processed
+    // block; progress and results are the status atomics (calibrating,
+    // calibrateProgress, calibrateDone, calibrateResult, calibrateNoInput,
+    // and the same for analyze).
+    void startCalibration() noexcept { calibrateRequested = true; }
+    void startAnalysis() noexcept { analyzeRequested = true; }
+
+    // Writes the parameters a finished CALIBRATE or ANALYZE chose, notifying
+    // the host. A timer does this on the message thread every 25 ms, and so
+    // does saving the state; a tool without a message loop calls it itself.
+    void applyPendingParameterWrites() { writeBack.apply(); }
+    bool hasPendingParameterWrites() const noexcept { return writeBack.isPending(); }
+
     // Profile slots (0-based; every call limits its slot to 0..4) and presets
     juce::String getProfileName (int slot) const;
     void setProfileName (int slot, const juce::String& name);
@@ -101,7 +115,16 @@ private:
     void clearProfileSlots();
     static int limitSlot (int slot) noexcept { return juce::jlimit (0, numProfileSlots - 1, slot); }
 
+    struct WriteBackTimer : juce::Timer
+    {
+        explicit WriteBackTimer (voxtram::ParameterWriteBack& w) : writeBack (w) {}
+        void timerCallback() override { writeBack.apply(); }
+        voxtram::ParameterWriteBack& writeBack;
+    };
+
     voxtram::EngineParameterReader parameterReader;
+    voxtram::ParameterWriteBack writeBack;
+    WriteBackTimer writeBackTimer { writeBack };
     voxtram::EngineParameters blockParameters;
     std::unique_ptr<voxtram::VoxtramEngine> engine;
     std::atomic<int> venueCouplingHolds { 0 };

@@ -23,4 +23,13 @@ inline float onePoleCoefficient (double sampleRate, double seconds) noexcept
     return (float) (1.0 - std::exp (-1.0 / (std::max (1.0, sampleRate) * seconds)));
 }
 
+// The frequency a filter corner can be designed at for this sample rate:
+// limited to 0.45 x the rate, and 0 when the corner lies at or above Nyquist,
+// where the filter has no band to act on and is left out.
+inline double designableCornerHz (double hz, double sampleRate) noexcept
+{
+    const double fs = std::max (1.0, sampleRate);
+    return hz >= 0.5 * fs ? 0.0 : std::min (hz, 0.45 * fs);
+}
+
 } // namespace voxtram

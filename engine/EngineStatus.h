@@ -36,6 +36,11 @@ struct EngineStatus
     std::atomic<bool> analyzeRequested { false }, analyzing { false }, analyzeDone { false };
     std::atomic<float> analyzeProgress { 0.0f };
     AnalyzeResult analyzeResult;
+
+    // The last run ended without hearing anything (its peak never rose above
+    // -80 dBFS): it chose and wrote nothing, and the previous result stands.
+    // Cleared when a new run starts.
+    std::atomic<bool> calibrateNoInput { false }, analyzeNoInput { false };
 };
 
 } // namespace voxtram

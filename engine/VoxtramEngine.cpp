@@ -1,6 +1,7 @@
 #include "VoxtramEngine.h"
 
 #include "DspMath.h"
+#include "OutputTargets.h"
 #include "ToneTargets.h"
 
 namespace voxtram
@@ -22,6 +23,9 @@ float antiPopCutoffHz (const EngineParameters& p) noexcept
 
 VoxtramEngine::VoxtramEngine()
     : multiband (std::make_unique<MultibandDynamics>()),
+      live (std::make_unique<FdnReverb>()),
+      flavour (std::make_unique<FdnReverb>()),
+      loudnessMeter (std::make_unique<IntegratedLoudnessMeter>()),
       detector (std::make_unique<HitDetector>())
 {
     antiPop.setType (juce::dsp::StateVariableTPTFilterType::highpass);
@@ -53,8 +57,21 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     glue.setThreshold (-12.0f);
 
     eq.prepare (fs, maxBlock);
+    exciter.prepare (fs);
     shaper.prepare (fs, maxBlock);
+    width.prepare (fs, maxBlock);
+    output.prepare (fs, maxBlock);
+
+    saturation.prepare (maxBlock);
+    truePeak.prepare (maxBlock);
+    limiter.prepare (maxBlock);
     dryScratch.prepare (2, maxBlock);
+
+    if (live != nullptr)
+        live->prepare (fs, maxBlock, 0.84f);
+
+    if (flavour != nullptr)
+        flavour->prepare (fs, maxBlock, 1.56f);
 
     if (multiband != nullptr)
     {
@@ -65,9 +82,14 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
         multiband->prepare (fs, maxBlock);
     }
 
+    if (loudnessMeter != nullptr)
+        loudnessMeter->prepare (fs);
+
     if (detector != nullptr)
         detector->prepare (fs);
 
+    captures.prepare (fs);
+    subHarmonics.prepare (fs);
     outputAutoGain.reset();
     fades.jumpTo (params);
     morph.reset();
@@ -76,21 +98,37 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
 
 void VoxtramEngine::release()
 {
+    captures.stopAnalysis();
+
     if (multiband != nullptr)
         multiband->reset();
 
+    saturation.reset();
+    truePeak.reset();
+    limiter.reset();
     shaper.reset();
     dryScratch.release();
+    width.reset();
+    output.reset();
+    exciter.reset();
+    subHarmonics.reset();
     morph.reset();
 }
 
-int VoxtramEngine::process (juce::AudioBuffer<float>& buffer, const EngineParameters& p, EngineStatus& status) noexcept
+VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& buffer, const EngineParameters& params,
+                                                    EngineStatus& status) noexcept
 {
     const int n = buffer.getNumSamples();
+    BlockOutcome outcome;
+
+    // Captures on the raw input; a run that completes here sets this very block.
+    const auto captured = captures.process (buffer, status);
+    outcome.calibrated = captured.calibrated;
+    outcome.analysed = captured.analysed;
+    EngineParameters p = params;
+    applyCapturedSettings (p, captured);
+
     const bool pure = p.wildcardPure();
-
-    captureMeasurements (buffer);
-
     blockMacros = shapeMacros (p);
     auto& m = blockMacros;
     fades.update (p, n, fs);
@@ -100,7 +138,7 @@ int VoxtramEngine::process (juce::AudioBuffer<float>& buffer, const EngineParame
     const bool reverbActive = ModuleFades::active (p.reverbOn, fades.reverb);
     const bool widthActive = ModuleFades::active (p.widthOn, fades.width);
     const bool linearPhaseActive = false; // this build has no linear-phase EQ
-    const int latency = linearPhaseActive ? 128 : 0;
+    outcome.latencySamples = linearPhaseActive ? 128 : 0;
 
     // Hit detection on the raw block, and the morph it drives.
     HitDetector::Detection hit;
@@ -144,8 +182,10 @@ int VoxtramEngine::process (juce::AudioBuffer<float>& buffer, const EngineParame
     if (linearPhaseActive)
         runLinearPhaseEq (buffer);
 
-    if (! pure && saturationActive && p.mixMode != 0 && ! p.voiceMode)
-        runSaturation (buffer, clamp01 (p.satPct) * fades.saturation);
+    if (! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode
+        && saturation.isReady())
+        saturation.process (buffer, BeastSaturation::drive (p.mixMode, m.beastAmount, m.subAmount, m.punchAmount),
+                            clamp01 (p.satPct) * fades.saturation);
 
     if (! pure && ! p.voiceMode)
         runTransientShaper (buffer, p.punchKnobOn);
@@ -156,26 +196,26 @@ int VoxtramEngine::process (juce::AudioBuffer<float>& buffer, const EngineParame
         multibandRan = runMultiband (buffer, p, clamp01 (p.dynPct) * fades.dynamics);
 
     if (! pure && p.airKnobOn && m.airAmount > 0.001f)
-        runExciter (buffer);
+        exciter.process (buffer, AirExciter::settings (m.airAmount, p.eqOn, p.eqPct, p.voiceMode, p.popFilter,
+                                                       eq.harshEnvelope()));
 
     buffer.applyGain (makeupGain (p, m));
 
     if (! pure && ! p.voiceMode && m.subAmount > 0.03f)
-        runSubHarmonics (buffer);
+        subHarmonics.process (buffer, m.subAmount, p.subHarmPct);
 
     if (widthActive)
-        runWidth (buffer, clamp01 (p.widPct) * fades.width);
+        runWidth (buffer, p, clamp01 (p.widPct) * fades.width);
 
     if (dynamicsActive && (! multibandRan || p.dynPct < 0.35f))
         runGlue (buffer, (multibandRan ? 0.35f : 1.0f) * fades.dynamics * clamp01 (p.dynPct));
 
     measurePostChain (buffer, p.voiceMode);
 
-    if (reverbActive && ! pure && ! p.voiceMode)
-    {
-        runLiveReverb (buffer);
-        runFlavourReverb (buffer);
-    }
+    // Reverbs that do not run this block ring out with no send, then clear.
+    const bool reverbsRun = reverbActive && ! pure && ! p.voiceMode;
+    runReverb (live.get(), buffer, reverbsRun && m.liveSend > 1.0e-4f, liveReverbSetting (p, m, duck, fades.reverb));
+    runReverb (flavour.get(), buffer, reverbsRun && m.flavourSend > 1.0e-4f, flavourReverbSetting (p, duck, fades.reverb));
 
     const bool autoGainEngaged = p.autoGain && ! pure && p.dynamicsOn;
     const float autoGainNow = outputAutoGain.update (autoGainEngaged, inputEnergy, outputEnergy, n, fs);
@@ -183,10 +223,84 @@ int VoxtramEngine::process (juce::AudioBuffer<float>& buffer, const EngineParame
     if (autoGainEngaged)
         buffer.applyGain (autoGainNow);
 
-    runOutputStaging (buffer);
-    runLimiter (buffer);
-    runMeters (buffer);
-    return latency;
+    // Output staging, speaker, limiter.
+    status.targetLufs = outputTarget (p.outputTarget).targetLufs;
+    const float ceilingDb = output.stage (buffer, { p.outputTarget, p.limiterCeilingDb, p.limiterOn, p.output,
+                                                    p.outputGainDb, status.measuredLufs.load() });
+    output.speaker (buffer, p.speaker);
+    limiter.process (buffer, p.limiterOn, ceilingDb, p.limPct);
+
+    runMeters (buffer, p.outputTarget != 0, status);
+    return outcome;
+}
+
+void VoxtramEngine::applyCapturedSettings (EngineParameters& p, const MeasurementCaptures::Outcome& o) noexcept
+{
+    if (o.calibrated)
+    {
+        p.gate = o.calibrated->gate;
+        p.loudness = o.calibrated->loudness;
+        p.smart = o.calibrated->smart;
+    }
+
+    if (o.analysed)
+    {
+        p.limiterCeilingDb = o.analysed->ceilingDb;
+        p.transientAttack = o.analysed->attack;
+        p.transientSustain = o.analysed->sustain;
+        p.punchKnobOn = true;
+        p.limiterOn = true;
+        p.outputTarget = 2; // "YouTube -14 LUFS"
+    }
+}
+
+void VoxtramEngine::runWidth (juce::AudioBuffer<float>& buffer, const EngineParameters& p, float amount) noexcept
+{
+    dryScratch.capture (buffer);
+    width.process (buffer, blockMacros.widthAmount, WidthStage::sideFactor (p.voiceMode, p.mixMode, blockMacros.widthAmount));
+    dryScratch.blend (buffer, amount);
+}
+
+void VoxtramEngine::runReverb (FdnReverb* reverb, juce::AudioBuffer<float>& buffer, bool on,
+                               const ReverbSetting& setting) noexcept
+{
+    if (reverb == nullptr)
+        return;
+
+    if (on)
+        reverb->setParameters (setting.decaySeconds, 0.0f, setting.dampingHz, setting.lowCutHz);
+
+    reverb->process (buffer, on ? setting.send : 0.0f, setting.width);
+}
+
+void VoxtramEngine::runMeters (const juce::AudioBuffer<float>& buffer, bool metering, EngineStatus& status) noexcept
+{
+    if (! metering)
+    {
+        status.measuredLufs = -70.0f;
+        status.shortTermLufs = -70.0f;
+        status.truePeakDb = -90.0f;
+        return;
+    }
+
+    if (loudnessMeter != nullptr)
+        loudnessMeter->process (buffer, status.measuredLufs);
+    else
+        status.measuredLufs = -70.0f;
+
+    // Per-block estimate: the two sides' mean squares summed, unweighted
+    // (a mono block is both sides alike).
+    const int n = buffer.getNumSamples();
+    const double energy = 2.0 * EqPass::blockEnergy (buffer);
+
+    const auto x = (float) (10.0 * std::log10 (std::max (energy / std::max (1, n), 1.0e-12)) - 0.691);
+    const float previous = status.shortTermLufs.load();
+    status.shortTermLufs = previous + (x - previous) * 0.22f;
+
+    if (truePeak.isReady())
+        truePeak.process (buffer, status.truePeakDb);
+    else
+        status.truePeakDb = -90.0f;
 }
 
 void VoxtramEngine::runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const EngineParameters& p) noexcept

@@ -1,16 +1,26 @@
 #pragma once
 
+#include "AirExciter.h"
+#include "BeastSaturation.h"
 #include "DryScratch.h"
 #include "EngineParameters.h"
 #include "EngineStatus.h"
 #include "EqPass.h"
+#include "FdnReverb.h"
 #include "GainStaging.h"
 #include "HitDetector.h"
 #include "HitMorph.h"
+#include "LoudnessMeter.h"
 #include "MacroCurves.h"
+#include "MeasurementCaptures.h"
 #include "ModuleFades.h"
 #include "MultibandDynamics.h"
+#include "OutputLimiter.h"
+#include "OutputStage.h"
+#include "ReverbSends.h"
+#include "SubHarmonics.h"
 #include "TransientShaper.h"
+#include "WidthStage.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -24,15 +34,24 @@ namespace voxtram
 class VoxtramEngine
 {
 public:
+    // What a block did beyond its audio: the latency to report, and the
+    // settings a CALIBRATE or ANALYZE run chose when it completed in this
+    // block (the block itself already ran with them).
+    struct BlockOutcome
+    {
+        int latencySamples = 0;
+        std::optional<CalibrateCapture::Settings> calibrated;
+        std::optional<AnalyzeCapture::Settings> analysed;
+    };
+
     VoxtramEngine();
 
     // Sizes and resets every stage. Module fades start at the switch positions.
     void prepare (double sampleRate, int maxBlock, const EngineParameters& params);
     void release();
 
-    // Runs the chain in place on a stereo or mono block (not for bypass) and
-    // returns the latency the host should be told of.
-    int process (juce::AudioBuffer<float>& buffer, const EngineParameters& params, EngineStatus& status) noexcept;
+    // Runs the chain in place on a stereo or mono block (not for bypass).
+    BlockOutcome process (juce::AudioBuffer<float>& buffer, const EngineParameters& params, EngineStatus& status) noexcept;
 
     HitDetector* hitDetector() noexcept { return detector.get(); }
 
@@ -43,6 +62,9 @@ public:
     const EqPass& eqPass() const noexcept { return eq; }
     const TransientShaper& transientShaper() const noexcept { return shaper; }
     const MultibandDynamics* multibandDynamics() const noexcept { return multiband.get(); }
+    const FdnReverb* liveReverb() const noexcept { return live.get(); }
+    const FdnReverb* flavourReverb() const noexcept { return flavour.get(); }
+    const OutputStage& outputStage() const noexcept { return output; }
     float autoGain() const noexcept { return outputAutoGain.currentGain(); }
     float duckLevel() const noexcept { return duck; }
     double sampleRate() const noexcept { return fs; }
@@ -53,31 +75,34 @@ private:
     void runTransientShaper (juce::AudioBuffer<float>& buffer, bool switchOn) noexcept;
     bool runMultiband (juce::AudioBuffer<float>& buffer, const EngineParameters& params, float amount) noexcept;
     void runGlue (juce::AudioBuffer<float>& buffer, float amount) noexcept;
+    void runWidth (juce::AudioBuffer<float>& buffer, const EngineParameters& params, float amount) noexcept;
+    void runReverb (FdnReverb* reverb, juce::AudioBuffer<float>& buffer, bool on, const ReverbSetting& setting) noexcept;
+    void runMeters (const juce::AudioBuffer<float>& buffer, bool metering, EngineStatus& status) noexcept;
     void measurePostChain (const juce::AudioBuffer<float>& buffer, bool voiceMode) noexcept;
     static MultibandDynamics::Settings multibandSettings (const EngineParameters& params, const MacroSet& macros) noexcept;
+    static void applyCapturedSettings (EngineParameters& params, const MeasurementCaptures::Outcome& outcome) noexcept;
 
-    // Stages still to be built. Each is called at its place in the chain and
-    // leaves the block unchanged for now.
-    void captureMeasurements (const juce::AudioBuffer<float>&) noexcept {}
+    // The linear-phase EQ path is still to be built; it is called at its place.
     void runLinearPhaseEq (juce::AudioBuffer<float>&) noexcept {}
-    void runSaturation (juce::AudioBuffer<float>&, float /*amount*/) noexcept {}
-    void runExciter (juce::AudioBuffer<float>&) noexcept {}
-    void runSubHarmonics (juce::AudioBuffer<float>&) noexcept {}
-    void runWidth (juce::AudioBuffer<float>&, float /*amount*/) noexcept {}
-    void runLiveReverb (juce::AudioBuffer<float>&) noexcept {}
-    void runFlavourReverb (juce::AudioBuffer<float>&) noexcept {}
-    void runOutputStaging (juce::AudioBuffer<float>&) noexcept {}
-    void runLimiter (juce::AudioBuffer<float>&) noexcept {}
-    void runMeters (const juce::AudioBuffer<float>&) noexcept {}
 
     double fs = 44100.0;
 
+    MeasurementCaptures captures;
     juce::dsp::StateVariableTPTFilter<float> antiPop;
     juce::dsp::NoiseGate<float> gate;
     juce::dsp::Compressor<float> glue;
     EqPass eq;
+    BeastSaturation saturation;
     TransientShaper shaper;
     std::unique_ptr<MultibandDynamics> multiband;
+    AirExciter exciter;
+    SubHarmonics subHarmonics;
+    WidthStage width;
+    std::unique_ptr<FdnReverb> live, flavour;
+    OutputStage output;
+    OutputLimiter limiter;
+    std::unique_ptr<IntegratedLoudnessMeter> loudnessMeter;
+    TruePeakMeter truePeak;
     std::unique_ptr<HitDetector> detector;
     DryScratch dryScratch;
 

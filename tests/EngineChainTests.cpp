@@ -51,7 +51,7 @@ TEST (SignalChain, AntiPopCornerFollowsVenueAndPopFilter)
     }
 }
 
-TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGain)
+TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGainThroughTheSafetyCeiling)
 {
     constexpr double fs = 48000.0;
     constexpr int blockSize = 256;
@@ -66,6 +66,11 @@ TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGain)
     reference.setCutoffFrequency (35.0f);
     const float body = 1.0f + (1.02f * 1.02f - 1.0f);
 
+    // The safety ceiling runs at four times the rate: below its soft knee it
+    // is the oversampler's round trip.
+    juce::dsp::Oversampling<float> ceiling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    ceiling.initProcessing ((size_t) blockSize);
+
     juce::Random random (3);
     juce::AudioBuffer<float> buffer (2, blockSize), expected (2, blockSize);
     juce::MidiBuffer midi;
@@ -73,11 +78,13 @@ TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGain)
 
     for (int block = 0; block < 200; ++block)
     {
-        fillNoise (buffer, random, 0.5f);
+        fillNoise (buffer, random, 0.3f); // stays below the ceiling's soft knee
         expected.makeCopyOf (buffer);
         juce::dsp::AudioBlock<float> view (expected);
         reference.process (juce::dsp::ProcessContextReplacing<float> (view));
         expected.applyGain (body);
+        ceiling.processSamplesUp (view);
+        ceiling.processSamplesDown (view);
 
         p.processBlock (buffer, midi);
 
@@ -91,20 +98,34 @@ TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGain)
 
 TEST (SignalChain, MonoBlockEqualsTheLeftOfIdenticalStereo)
 {
-    const std::vector<std::pair<const char*, float>> settings[] = {
-        {},                                                                  // defaults
-        { { "cupped", 1.0f }, { "fbfreq1", 9.0f }, { "fbfreq3", 14.0f }, { "transientattack", 0.9f } },
-        { { "voicemode", 1.0f }, { "autogain", 1.0f }, { "dynpct", 0.2f } },
-        { { "wildcardmode", 1.0f }, { "eqhigh", 6.0f } },
+    // The width stage decorrelates even identical sides, and a mono block has
+    // no right side to carry that into the reverbs and meters: compare with
+    // the width module off, or in pure wildcard mode where nothing follows it.
+    // The reverbs' two returns still differ a little, and the loudness meter
+    // behind the output trim hears both of a stereo block: where the trim
+    // works (a programme louder than its target), mono and stereo part by
+    // float rounding.
+    struct Case
+    {
+        std::vector<std::pair<const char*, float>> settings;
+        float tolerance;
     };
 
-    for (const auto& set : settings)
+    const Case cases[] = {
+        { { { "widthon", 0.0f } }, 2.0e-6f }, // defaults otherwise
+        { { { "widthon", 0.0f }, { "cupped", 1.0f }, { "fbfreq1", 9.0f }, { "fbfreq3", 14.0f },
+            { "transientattack", 0.9f }, { "mixmode", 2.0f }, { "speaker", 2.0f } }, 2.0e-6f },
+        { { { "widthon", 0.0f }, { "voicemode", 1.0f }, { "autogain", 1.0f }, { "dynpct", 0.2f } }, 0.0f },
+        { { { "wildcardmode", 1.0f }, { "eqhigh", 6.0f } }, 0.0f },
+    };
+
+    for (const auto& c : cases)
     {
         ZoreVizuroProcessor mono, stereo;
 
         for (auto* p : { &mono, &stereo })
         {
-            for (const auto& [id, value] : set)
+            for (const auto& [id, value] : c.settings)
                 p->setParameterValue (id, value);
 
             p->prepareToPlay (48000.0, 128);
@@ -126,7 +147,7 @@ TEST (SignalChain, MonoBlockEqualsTheLeftOfIdenticalStereo)
                 worst = std::max (worst, std::abs (m.getSample (0, i) - s.getSample (0, i)));
         }
 
-        EXPECT_EQ (worst, 0.0f) << "settings #" << (&set - settings);
+        EXPECT_LE (worst, c.tolerance) << "case #" << (&c - cases);
     }
 }
 
@@ -180,6 +201,7 @@ TEST (SignalChain, ModulesFadeOutOverAbout20msWhileTheEqSwitchActsAtOnce)
         if (c.fades)
         {
             EXPECT_GT (difference[50], 1.0e-3f) << "still mixed in on the first block after switching off";
+            EXPECT_GT (difference[51], 0.1f * difference[49]) << "and on the next";
             EXPECT_LT (switching.getEngine()->moduleFades().dynamics, 0.001f);
             EXPECT_EQ (difference.back(), 0.0f) << "gone once faded out";
 
@@ -196,7 +218,10 @@ TEST (SignalChain, ModulesFadeOutOverAbout20msWhileTheEqSwitchActsAtOnce)
         }
         else
         {
-            EXPECT_EQ (difference[50], 0.0f) << "the EQ stops at the next block";
+            // The output's 4x oversampler still rings with the last EQ'd block
+            // for a few milliseconds; the EQ itself is gone.
+            EXPECT_LT (difference[51], 0.01f * difference[49]) << "the EQ stops at the next block";
+            EXPECT_LT (difference.back(), 1.0e-6f);
         }
     }
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace voxtram
+{
+
+// The air exciter: harmonics of the band above 9.8 kHz, added in place. Its
+// level follows the band's energy (26 ms), never falls below a small floor,
+// and backs off while the de-harsh detector hears harshness.
+class AirExciter
+{
+public:
+    struct Settings
+    {
+        float amount = 0.0f; // 0..0.3, scale of the added harmonics
+        float drive = 1.75f; // tanh drive of the high band
+    };
+
+    // From the shaped air amount and the block's switches.
+    static Settings settings (float airAmount, bool eqOn, float eqPct, bool voiceMode, bool popFilter,
+                              float harshEnvelope) noexcept;
+
+    AirExciter();
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    // At sample rates where the 9.8 kHz corner lies above Nyquist there is
+    // no air band, and the exciter adds nothing.
+    bool hasAirBand() const noexcept { return cornerHz > 0.0; }
+
+    void process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
+
+    float energy (int channel) const noexcept { return state[(size_t) channel].energy; }
+
+private:
+    struct ChannelState
+    {
+        juce::dsp::IIR::Filter<float> highPass;
+        float energy = 0.0f;
+    };
+
+    juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
+    std::array<ChannelState, 2> state;
+    double cornerHz = 9800.0;
+    float envelopeCoefficient = 0.0f;
+};
+
+} // namespace voxtram

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+namespace voxtram
+{
+
+// A feedback-delay-network reverb: the mono input (optionally pre-delayed)
+// is diffused by four series all-passes and fed into eight delay lines (31
+// to 73 ms times the size scale) mixed by an 8 x 8 Hadamard matrix, each
+// line damped by a one-pole low-pass. Two decorrelated taps give the stereo
+// return, which is low-cut, softened, set to its width and added in place.
+class FdnReverb
+{
+public:
+    static constexpr int numLines = 8;
+    static constexpr int numAllPasses = 4;
+    static constexpr float minFeedback = 0.05f, maxFeedback = 0.93f;
+    static constexpr float loopLoss = 0.987f; // fixed loss inside the loop
+
+    // Allocates every ring for the sample rate, the block size and the size
+    // scale (0.6 .. 1.8), then resets.
+    void prepare (double sampleRate, int samplesPerBlock, float sizeScale);
+    void reset() noexcept;
+
+    // decay 0.3 .. 8 s, damping 1.2 .. 18 kHz, low-cut 20 .. 600 Hz.
+    void setParameters (float decaySeconds, float preDelayMs, float dampingHz, float lowCutHz) noexcept;
+
+    // Adds the reverb of the block to the block (mono in, stereo out; a mono
+    // block gets the left return). send and width are 0..1. Once the send and
+    // the wet level have both fallen to nothing, the call does nothing and
+    // the network is cleared, so a later return starts from silence rather
+    // than from a stale tail.
+    void process (juce::AudioBuffer<float>& block, float send, float width) noexcept;
+
+    // The loop feedback for a decay time: every pass through a delay line of
+    // the mean loop length loses 60 dB over `decaySeconds`, limited to
+    // minFeedback .. maxFeedback.
+    float feedbackForDecay (float decaySeconds) const noexcept;
+    double meanLoopDelaySeconds() const noexcept;
+
+    float wetLevel() const noexcept { return wet; }
+    float feedbackTarget() const noexcept { return feedbackGoal; }
+
+private:
+    struct Ring
+    {
+        float* data = nullptr;
+        int length = 1;
+        int index = 0;
+    };
+
+    void layOutRings (double sampleRate, int samplesPerBlock);
+    void clearNetwork() noexcept;
+    void run (float* left, float* right, int numSamples, float send, float width) noexcept;
+
+    double fs = 44100.0;
+    float scale = 1.0f;
+    std::vector<float> storage;
+    Ring preDelay;
+    std::array<Ring, numAllPasses> allPasses;
+    std::array<Ring, numLines> lines;
+    std::array<float, numLines> damped {};
+
+    float preDelayGoal = 0.0f, preDelaySamples = 0.0f;
+    float feedbackGoal = 0.6f, feedback = 0.6f;
+    float dampingGoal = 0.0f, damping = 0.0f;
+    float lowCutGoal = 0.0f, lowCut = 0.0f;
+    float inputSmoother = 0.0f;
+    float lowCutLeft = 0.0f, lowCutRight = 0.0f, toneLeft = 0.0f, toneRight = 0.0f;
+    float wet = 0.0f, widthSmoothed = 1.0f;
+    bool networkClear = true;
+};
+
+} // namespace voxtram

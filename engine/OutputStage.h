@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace voxtram
+{
+
+// The end of the chain before the limiter: loudness-target trim, output pad,
+// output gain and the limiter's pre-gain in one multiply, then the
+// "Listening" speaker simulation.
+class OutputStage
+{
+public:
+    struct Settings
+    {
+        int target = 0;               // outputtarget
+        float limiterCeilingDb = -1.0f;
+        bool limiterOn = true;
+        int pad = 0;                  // output: 0 dB, -3 dB, -6 dB
+        float outputGainDb = 0.0f;
+        float measuredLufs = -70.0f;  // integrated loudness of the output so far
+    };
+
+    void prepare (double sampleRate, int maxBlock);
+    void reset() noexcept;
+
+    // Glides the trim one block further and applies the staging gain. Returns
+    // the effective ceiling in dB for the limiter.
+    float stage (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
+
+    // Speaker simulation for the `speaker` choice (0 "Off" does nothing).
+    void speaker (juce::AudioBuffer<float>& buffer, int choice) noexcept;
+
+    float trimDb() const noexcept { return trim; }
+
+    // The trim a programme measuring `measuredLufs` glides toward.
+    static float trimTargetDb (int target, float measuredLufs) noexcept;
+
+private:
+    juce::dsp::FirstOrderTPTFilter<float> lowPassLeft, lowPassRight;
+    double fs = 44100.0;
+    float trim = 0.0f;
+};
+
+} // namespace voxtram
