@@ -17,15 +17,20 @@ void applyLoad (ZoreVizuroProcessor& p, Load load)
     if (load == Load::defaults)
         return;
 
-    // Heaviest tone and dynamics set-up: cupped correction, all three
-    // notches, beatbox mode, transient shaper at work (with the defaults the
-    // gate and the multiband dynamics run too).
+    // Heaviest set-up: Total Beast saturation, cupped correction, all three
+    // notches, beatbox mode, transient shaper at work, both reverbs up, a
+    // speaker simulation (with the defaults the gate, the multiband dynamics,
+    // exciter, sub harmonics, width, limiter and meters run too).
     p.setParameterValue ("cupped", 1.0f);
     p.setParameterValue ("fbfreq1", 6.0f);
     p.setParameterValue ("fbfreq2", 10.0f);
     p.setParameterValue ("fbfreq3", 15.0f);
     p.setParameterValue ("voicemode", 0.0f);
     p.setParameterValue ("transientattack", 0.8f);
+    p.setParameterValue ("mixmode", 2.0f);
+    p.setParameterValue ("live", 0.6f);
+    p.setParameterValue ("flavour", 0.6f);
+    p.setParameterValue ("speaker", 2.0f);
 
     if (load == Load::everything)
     {

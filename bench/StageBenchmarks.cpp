@@ -2,8 +2,16 @@
 
 #include "BenchSupport.h"
 
+#include "engine/AirExciter.h"
+#include "engine/BeastSaturation.h"
 #include "engine/EqPass.h"
+#include "engine/FdnReverb.h"
+#include "engine/LoudnessMeter.h"
 #include "engine/MultibandDynamics.h"
+#include "engine/OutputLimiter.h"
+#include "engine/OutputStage.h"
+#include "engine/SubHarmonics.h"
+#include "engine/WidthStage.h"
 #include "engine/ToneFilterBank.h"
 #include "engine/TransientShaper.h"
 #include "reference/StraightBiquadSection.h"
@@ -177,6 +185,78 @@ void antiPopAndGate (benchmark::State& state)
         gate.process (juce::dsp::ProcessContextReplacing<float> (block));
     });
 }
+void beastSaturation (benchmark::State& state)
+{
+    BeastSaturation saturation;
+    saturation.prepare (blockSize);
+    const float drive = BeastSaturation::drive (BeastSaturation::totalBeast, 0.6f, 0.5f, 0.4f);
+    runStage (state, [&] (juce::AudioBuffer<float>& b) { saturation.process (b, drive, 0.52f); });
+}
+
+void airExciter (benchmark::State& state)
+{
+    AirExciter exciter;
+    exciter.prepare (bench::sampleRate);
+    const auto settings = AirExciter::settings (0.5f, true, 0.82f, false, false, 0.0f);
+    runStage (state, [&] (juce::AudioBuffer<float>& b) { exciter.process (b, settings); });
+}
+
+void subHarmonics (benchmark::State& state)
+{
+    SubHarmonics sub;
+    sub.prepare (bench::sampleRate);
+    runStage (state, [&] (juce::AudioBuffer<float>& b) { sub.process (b, 0.6f, 1.0f); });
+}
+
+void widthStage (benchmark::State& state)
+{
+    WidthStage width;
+    width.prepare (bench::sampleRate, blockSize);
+    runStage (state, [&] (juce::AudioBuffer<float>& b) { width.process (b, 0.4f, WidthStage::sideFactor (false, 2, 0.4f)); });
+}
+
+void fdnReverb (benchmark::State& state)
+{
+    FdnReverb reverb;
+    reverb.prepare (bench::sampleRate, blockSize, 1.56f);
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        reverb.setParameters (3.6f, 0.0f, 5000.0f, 130.0f);
+        reverb.process (b, 0.05f, 0.85f);
+    });
+}
+
+void outputStageAndSpeaker (benchmark::State& state)
+{
+    OutputStage output;
+    output.prepare (bench::sampleRate, blockSize);
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        output.stage (b, { 2, -1.0f, true, 1, -3.0f, -16.0f });
+        output.speaker (b, 2);
+    });
+}
+
+void outputLimiter (benchmark::State& state)
+{
+    OutputLimiter limiter;
+    limiter.prepare (blockSize);
+    runStage (state, [&] (juce::AudioBuffer<float>& b) { limiter.process (b, true, -1.0f, 1.0f); });
+}
+
+void loudnessAndTruePeak (benchmark::State& state)
+{
+    IntegratedLoudnessMeter loudness;
+    TruePeakMeter truePeak;
+    loudness.prepare (bench::sampleRate);
+    truePeak.prepare (blockSize);
+    std::atomic<float> lufs { -70.0f }, peakDb { -90.0f };
+    runStage (state, [&] (juce::AudioBuffer<float>& b)
+    {
+        loudness.process (b, lufs);
+        truePeak.process (b, peakDb);
+    });
+}
 } // namespace
 
 BENCHMARK (eqPass);
@@ -186,3 +266,11 @@ BENCHMARK (transientShaper);
 BENCHMARK (multibandDynamics);
 BENCHMARK (glueCompressor);
 BENCHMARK (antiPopAndGate);
+BENCHMARK (beastSaturation);
+BENCHMARK (airExciter);
+BENCHMARK (subHarmonics);
+BENCHMARK (widthStage);
+BENCHMARK (fdnReverb);
+BENCHMARK (outputStageAndSpeaker);
+BENCHMARK (outputLimiter);
+BENCHMARK (loudnessAndTruePeak);

@@ -33,21 +33,32 @@ void BeastSaturation::reset() noexcept
 void BeastSaturation::process (juce::AudioBuffer<float>& buffer, float d, float amount) noexcept
 {
     const float a = clamp01 (amount);
-    const bool blend = a < 0.999f;
+    const float wet = a < 0.999f ? a : 1.0f; // no blend from 0.999 up
+    const float curve = d > 3.0f ? 0.9f : 0.82f;
 
-    oversampler.process (buffer, [d, a, blend] (float* const* channels, int numChannels, int numSamples)
+    // At the high rate: y = wet (curve tanh(d x) + (1 - curve) x) + (1 - wet) x,
+    // with the clean parts gathered: y = wet curve tanh(d x) + (1 - wet curve) x.
+    // Both channels' frames are interleaved; four samples at a time.
+    oversampler.process (buffer, [d, wet, curve] (float* frames, int numFrames)
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* x = channels[c];
+        const int count = 2 * numFrames;
+#if VOXTRAM_BIQUAD_SSE2
+        const __m128 drive = _mm_set1_ps (d), shaped = _mm_set1_ps (wet * curve), clean = _mm_set1_ps (1.0f - wet * curve);
+        int i = 0;
 
-            if (blend)
-                for (int i = 0; i < numSamples; ++i)
-                    x[i] = a * shape (x[i], d) + (1.0f - a) * x[i];
-            else
-                for (int i = 0; i < numSamples; ++i)
-                    x[i] = shape (x[i], d);
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 x = _mm_loadu_ps (frames + i);
+            _mm_storeu_ps (frames + i, _mm_add_ps (_mm_mul_ps (shaped, fastTanh (_mm_mul_ps (drive, x))),
+                                                   _mm_mul_ps (clean, x)));
         }
+
+        for (; i < count; ++i)
+            frames[i] = wet * shape (frames[i], d) + (1.0f - wet) * frames[i];
+#else
+        for (int i = 0; i < count; ++i)
+            frames[i] = wet * shape (frames[i], d) + (1.0f - wet) * frames[i];
+#endif
     });
 }
 

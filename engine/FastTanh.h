@@ -58,6 +58,34 @@ inline __m128d fastTanh (__m128d x) noexcept
                       _mm_add_pd (c (1485.0), t)))))))));
     return _mm_div_pd (_mm_mul_pd (x, p), q);
 }
+
+// tanh of four floats to float precision (a few units in the last place): a
+// [13/6] minimax rational in x over |x| <= 7.90531, beyond which tanh rounds
+// to +/-1 in float (the approximation Eigen uses for float tanh). One
+// division for four values.
+inline __m128 fastTanh (__m128 x) noexcept
+{
+    const auto c = [] (float v) { return _mm_set1_ps (v); };
+    const __m128 clamped = _mm_max_ps (_mm_min_ps (x, c (7.90531110763549805f)), c (-7.90531110763549805f));
+    const __m128 x2 = _mm_mul_ps (clamped, clamped);
+
+    __m128 p = _mm_add_ps (_mm_mul_ps (x2, c (-2.76076847742355e-16f)), c (2.00018790482477e-13f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), c (-8.60467152213735e-11f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), c (5.12229709037114e-08f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), c (1.48572235717979e-05f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), c (6.37261928875436e-04f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), c (4.89352455891786e-03f));
+    p = _mm_mul_ps (clamped, p);
+
+    __m128 q = _mm_add_ps (_mm_mul_ps (x2, c (1.19825839466702e-06f)), c (1.18534705686654e-04f));
+    q = _mm_add_ps (_mm_mul_ps (x2, q), c (2.26843463243900e-03f));
+    q = _mm_add_ps (_mm_mul_ps (x2, q), c (4.89352518554385e-03f));
+
+    // Below 0.0004 tanh(x) is x to float precision.
+    const __m128 tiny = _mm_cmplt_ps (_mm_andnot_ps (c (-0.0f), x), c (0.0004f));
+    const __m128 r = _mm_div_ps (p, q);
+    return _mm_or_ps (_mm_and_ps (tiny, x), _mm_andnot_ps (tiny, r));
+}
 #endif
 
 } // namespace voxtram

@@ -145,13 +145,10 @@ float TruePeakMeter::blockPeak (const juce::AudioBuffer<float>& buffer) noexcept
 {
     float peak = 0.0f;
 
-    oversampler.upsampleOnly (buffer, [&peak] (const float* const* channels, int numChannels, int numSamples)
+    oversampler.upsampleOnly (buffer, [&peak] (const float* frames, int numFrames)
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (channels[c], numSamples);
-            peak = std::max ({ peak, -range.getStart(), range.getEnd() });
-        }
+        const auto range = juce::FloatVectorOperations::findMinAndMax (frames, 2 * numFrames);
+        peak = std::max ({ peak, -range.getStart(), range.getEnd() });
     });
 
     return peak;

@@ -39,28 +39,43 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer, bool limiterOn, f
     const auto ceiling = ceilingFor (limiterOn, ceilingDb);
     const float a = clamp01 (amount);
     const bool blend = limiterOn && a < 0.999f;
+    const float wet = blend ? a : 1.0f;
 
-    oversampler.process (buffer, [&ceiling, a, blend] (float* const* channels, int numChannels, int numSamples)
+    // At the high rate, both channels' frames interleaved, four samples at a
+    // time; a group wholly below the threshold passes untouched.
+    oversampler.process (buffer, [&ceiling, wet] (float* frames, int numFrames)
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* x = channels[c];
+        const int count = 2 * numFrames;
+        int i = 0;
+#if VOXTRAM_BIQUAD_SSE2
+        const __m128 t = _mm_set1_ps (ceiling.t), k = _mm_set1_ps (ceiling.k), c = _mm_set1_ps (ceiling.c);
+        const __m128 signBit = _mm_set1_ps (-0.0f), w = _mm_set1_ps (wet), dry = _mm_set1_ps (1.0f - wet);
 
-            if (blend)
-                for (int i = 0; i < numSamples; ++i)
-                    x[i] = a * softCeiling (x[i], ceiling) + (1.0f - a) * x[i];
-            else
-                for (int i = 0; i < numSamples; ++i)
-                    x[i] = softCeiling (x[i], ceiling);
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 x = _mm_loadu_ps (frames + i);
+            const __m128 magnitude = _mm_andnot_ps (signBit, x);
+            const __m128 over = _mm_cmpgt_ps (magnitude, t);
+
+            if (_mm_movemask_ps (over) == 0)
+                continue;
+
+            const __m128 bent = _mm_min_ps (c, _mm_add_ps (t, _mm_mul_ps (k, fastTanh (_mm_div_ps (_mm_sub_ps (magnitude, t), k)))));
+            const __m128 limited = _mm_or_ps (_mm_and_ps (signBit, x), bent);
+            const __m128 y = _mm_or_ps (_mm_and_ps (over, limited), _mm_andnot_ps (over, x));
+            _mm_storeu_ps (frames + i, _mm_add_ps (_mm_mul_ps (w, y), _mm_mul_ps (dry, x)));
         }
+#endif
+        for (; i < count; ++i)
+            frames[i] = wet * softCeiling (frames[i], ceiling) + (1.0f - wet) * frames[i];
     });
 
     // Hard clip at the ceiling; with part of the unlimited signal mixed back
     // in, at the safety ceiling instead.
     const float limit = blend ? 1.0f : ceiling.c;
 
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        juce::FloatVectorOperations::clip (buffer.getWritePointer (c), buffer.getReadPointer (c), -limit, limit,
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::clip (buffer.getWritePointer (ch), buffer.getReadPointer (ch), -limit, limit,
                                            buffer.getNumSamples());
 }
 

@@ -1,90 +1,108 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
-#include <memory>
+#include <array>
+#include <vector>
 
 namespace voxtram
 {
 
-// 4x oversampling for the first two channels of a block: JUCE's half-band
-// polyphase IIR at maximum quality, without integer latency. A block larger
-// than announced runs in chunks of the announced size, so the oversampler's
-// own buffers never overflow.
+// One 2x stage of JUCE's half-band polyphase IIR oversampler, for two
+// channels at once: the same design (juce::dsp::FilterDesign's polyphase
+// all-pass method) and the same arithmetic, sample for sample, so that its
+// output is identical to juce::dsp::Oversampling's. Signals are interleaved
+// frames (left, right). The direct and the delayed all-pass paths of both
+// channels run side by side, four lanes in one register.
+class HalfBandStage
+{
+public:
+    static constexpr int maxSections = 12;
+
+    // transitionWidth and stopbandDb as JUCE's oversampler chooses them.
+    void design (float upTransitionWidth, float upStopbandDb, float downTransitionWidth, float downStopbandDb);
+    void reset() noexcept;
+
+    // numFrames frames in, 2 numFrames frames out.
+    void up (const float* in, float* out, int numFrames) noexcept;
+    // 2 numFrames frames in, numFrames frames out.
+    void down (const float* in, float* out, int numFrames) noexcept;
+
+private:
+    // One direction: all-pass sections paired across the two paths; the
+    // direct path may have one section more than the delayed one.
+    struct Cascade
+    {
+        alignas (16) float coefficients[maxSections][4] {}; // lanes: L direct, R direct, L delayed, R delayed
+        alignas (16) float states[maxSections][4] {};
+        int pairs = 0;
+        bool extraDirect = false;
+
+        void design (float transitionWidth, float stopbandDb);
+        void reset() noexcept;
+        void snapToZero() noexcept;
+    };
+
+    Cascade upCascade, downCascade;
+    float delayed[2] {}; // the delayed path's last output in the downsampler, per channel
+};
+
+// 4x oversampling for the first two channels of a block (two HalfBandStages
+// as JUCE's oversampler builds them at maximum quality, no integer latency).
+// A block larger than announced runs in chunks of the announced size; a
+// mono block feeds its channel to both sides.
 class Oversampler4x
 {
 public:
     static constexpr int factor = 4;
-    static constexpr int maxChannels = 2;
 
-    // Builds the oversampler anew for blocks of up to maxBlock samples (allocates).
+    // Sizes the stages' buffers for blocks of up to maxBlock samples (allocates).
     void prepare (int maxBlock);
     void reset() noexcept;
-    bool isReady() const noexcept { return oversampling != nullptr; }
+    bool isReady() const noexcept { return chunkSize > 0; }
 
-    // Upsamples each chunk, lets `atHighRate (channels, numChannels, numSamples)`
-    // work on the oversampled samples in place, and downsamples into the block.
+    // Upsamples each chunk, lets `atHighRate (frames, numFrames)` work in
+    // place on the oversampled interleaved frames (left, right), and
+    // downsamples into the block.
     template <typename AtHighRate>
     void process (juce::AudioBuffer<float>& buffer, AtHighRate&& atHighRate) noexcept
     {
-        forEachChunk (buffer, [&] (juce::dsp::AudioBlock<float>& block)
+        forEachChunk (buffer, [&] (int start, int n)
         {
-            auto up = upsample (block);
-            atHighRate (up.channels, up.numChannels, up.numSamples);
-            oversampling->processSamplesDown (block);
+            upsample (buffer, start, n);
+            atHighRate (high.data(), factor * n);
+            downsample (buffer, start, n);
         });
     }
 
-    // Upsamples each chunk and lets `atHighRate` read the oversampled samples.
+    // Upsamples each chunk and lets `atHighRate (frames, numFrames)` read it.
     template <typename AtHighRate>
     void upsampleOnly (const juce::AudioBuffer<float>& buffer, AtHighRate&& atHighRate) noexcept
     {
-        forEachChunk (const_cast<juce::AudioBuffer<float>&> (buffer), [&] (juce::dsp::AudioBlock<float>& block)
+        forEachChunk (buffer, [&] (int start, int n)
         {
-            auto up = upsample (block);
-            atHighRate (const_cast<const float* const*> (up.channels), up.numChannels, up.numSamples);
+            upsample (buffer, start, n);
+            atHighRate (static_cast<const float*> (high.data()), factor * n);
         });
     }
 
 private:
-    struct HighRate
-    {
-        float* channels[maxChannels] {};
-        int numChannels = 0, numSamples = 0;
-    };
-
     template <typename PerChunk>
-    void forEachChunk (juce::AudioBuffer<float>& buffer, PerChunk&& perChunk) noexcept
+    void forEachChunk (const juce::AudioBuffer<float>& buffer, PerChunk&& perChunk) noexcept
     {
-        const int channels = std::min (maxChannels, buffer.getNumChannels());
-        const int n = buffer.getNumSamples();
-
-        if (oversampling == nullptr || channels == 0)
+        if (chunkSize <= 0 || buffer.getNumChannels() == 0)
             return;
 
-        for (int start = 0; start < n; start += chunkSize)
-        {
-            juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) channels, (size_t) start,
-                                                (size_t) std::min (chunkSize, n - start));
-            perChunk (block);
-        }
+        for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
+            perChunk (start, std::min (chunkSize, buffer.getNumSamples() - start));
     }
 
-    HighRate upsample (const juce::dsp::AudioBlock<float>& block) noexcept
-    {
-        const auto up = oversampling->processSamplesUp (block);
-        HighRate result;
-        result.numChannels = (int) block.getNumChannels(); // the oversampler's spare channel is not ours
-        result.numSamples = (int) up.getNumSamples();
+    void upsample (const juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
+    void downsample (juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
 
-        for (int c = 0; c < result.numChannels; ++c)
-            result.channels[c] = up.getChannelPointer ((size_t) c);
-
-        return result;
-    }
-
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
-    int chunkSize = 1;
+    HalfBandStage first, second;
+    std::vector<float> base, middle, high; // interleaved frames at 1x, 2x and 4x
+    int chunkSize = 0;
 };
 
 } // namespace voxtram
