@@ -31,7 +31,7 @@ int ringLength (double sampleRate, double ms, float scale, int minimum) noexcept
 
 // y = 0.353553 H8 x with the Sylvester-Hadamard matrix H8, entries
 // (-1)^popcount(i & j): three butterfly passes.
-void hadamard8 (float (&v)[8]) noexcept
+[[maybe_unused]] void hadamard8 (float (&v)[8]) noexcept
 {
     for (int h = 1; h < 8; h <<= 1)
         for (int i = 0; i < 8; i += h << 1)
@@ -161,93 +161,207 @@ void FdnReverb::process (juce::AudioBuffer<float>& block, float send, float widt
 
 void FdnReverb::run (float* left, float* right, int numSamples, float s, float w) noexcept
 {
+    // Legend, all copied into locals for the loop and written back after it:
+    //   preDelaySamples, feedback, damping, lowCut, wet, width: smoothed
+    //     settings (samples, loop gain, one-pole coefficients, levels);
+    //   smoother: the input one-pole; lowL/R, toneL/R: the return's low-cut
+    //     and softening one-poles;
+    //   dampedA, dampedB: the eight lines' damped outputs, lines 0-3 and 4-7.
+    float preDelayNow = preDelaySamples, fb = feedback, damp = damping, cut = lowCut, wetNow = wet,
+          widthNow = widthSmoothed, smoother = inputSmoother;
+    float lowL = lowCutLeft, lowR = lowCutRight, toneL = toneLeft, toneR = toneRight;
+    const float preDelayGoalNow = preDelayGoal, fbGoal = feedbackGoal, dampGoal = dampingGoal, cutGoal = lowCutGoal;
+
+    float* const pre = preDelay.data;
+    const int preLength = preDelay.length;
+    int preIndex = preDelay.index;
+
+    float* apData[numAllPasses];
+    int apLength[numAllPasses], apIndex[numAllPasses];
+    float* lineData[numLines];
+    int lineLength[numLines], lineIndex[numLines];
+
+    for (int a = 0; a < numAllPasses; ++a)
+        apData[a] = allPasses[(size_t) a].data, apLength[a] = allPasses[(size_t) a].length, apIndex[a] = allPasses[(size_t) a].index;
+
+    for (int i = 0; i < numLines; ++i)
+        lineData[i] = lines[(size_t) i].data, lineLength[i] = lines[(size_t) i].length, lineIndex[i] = lines[(size_t) i].index;
+
+#if VOXTRAM_BIQUAD_SSE2
+    __m128 dampedA = _mm_loadu_ps (damped.data()), dampedB = _mm_loadu_ps (damped.data() + 4);
+    const __m128 tapLeftA = _mm_loadu_ps (tapLeft), tapLeftB = _mm_loadu_ps (tapLeft + 4);
+    const __m128 tapRightA = _mm_loadu_ps (tapRight), tapRightB = _mm_loadu_ps (tapRight + 4);
+    const __m128 flipOdd = _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f), flipHigh = _mm_setr_ps (0.0f, 0.0f, -0.0f, -0.0f);
+    const __m128 matrixScale = _mm_set1_ps (0.353553f);
+#else
+    float dampedNow[numLines];
+    std::copy (damped.begin(), damped.end(), dampedNow);
+#endif
+
     for (int n = 0; n < numSamples; ++n)
     {
         const float inL = left[n];
         const float inR = right != nullptr ? right[n] : inL;
 
-        preDelaySamples += (preDelayGoal - preDelaySamples) * 0.08f;
-        feedback += (feedbackGoal - feedback) * 0.03f;
-        damping += (dampingGoal - damping) * 0.04f;
-        lowCut += (lowCutGoal - lowCut) * 0.05f;
-        wet += (s - wet) * 0.0028f;
-        widthSmoothed += (w - widthSmoothed) * 0.0028f;
+        preDelayNow += (preDelayGoalNow - preDelayNow) * 0.08f;
+        fb += (fbGoal - fb) * 0.03f;
+        damp += (dampGoal - damp) * 0.04f;
+        cut += (cutGoal - cut) * 0.05f;
+        wetNow += (s - wetNow) * 0.0028f;
+        widthNow += (w - widthNow) * 0.0028f;
 
-        // Pre-delay: write the mono input, read it back preDelaySamples late.
-        preDelay.data[preDelay.index] = 0.5f * (inL + inR);
-        float r = (float) preDelay.index - preDelaySamples;
+        // Pre-delay: write the mono input, read it back preDelayNow samples late.
+        pre[preIndex] = 0.5f * (inL + inR);
+        float x;
 
-        if (r < 0.0f)
-            r += (float) preDelay.length;
+        if (preDelayNow == 0.0f)
+        {
+            x = pre[preIndex];
+        }
+        else
+        {
+            float r = (float) preIndex - preDelayNow;
 
-        const int i0 = std::min ((int) r, preDelay.length - 1);
-        const int i1 = i0 + 1 < preDelay.length ? i0 + 1 : 0;
-        const float frac = r - (float) i0;
-        const float x = preDelay.data[i0] + (preDelay.data[i1] - preDelay.data[i0]) * frac;
+            if (r < 0.0f)
+                r += (float) preLength;
 
-        if (++preDelay.index >= preDelay.length)
-            preDelay.index = 0;
+            const int i0 = std::min ((int) r, preLength - 1);
+            const int i1 = i0 + 1 < preLength ? i0 + 1 : 0;
+            x = pre[i0] + (pre[i1] - pre[i0]) * (r - (float) i0);
+        }
+
+        if (++preIndex >= preLength)
+            preIndex = 0;
 
         // Diffusion: four Schroeder all-passes in series.
-        float u = (inputSmoother += (x - inputSmoother) * 0.34f);
+        smoother += (x - smoother) * 0.34f;
+        float u = smoother;
 
         for (int a = 0; a < numAllPasses; ++a)
         {
-            auto& ring = allPasses[(size_t) a];
+            float& slot = apData[a][apIndex[a]];
             const float g = allPassGain[a];
-            const float d = ring.data[ring.index];
+            const float d = slot;
             const float v = u + g * d;
-            ring.data[ring.index] = v;
+            slot = v;
             u = d - g * v;
 
-            if (++ring.index >= ring.length)
-                ring.index = 0;
+            if (++apIndex[a] >= apLength[a])
+                apIndex[a] = 0;
         }
 
         // Feedback network: damp each line's output, mix, feed back with the input.
-        float y[numLines];
+        const float loopGain = fb * loopLoss;
+        float sumL, sumR;
+#if VOXTRAM_BIQUAD_SSE2
+        const __m128 dampV = _mm_set1_ps (damp);
+        const __m128 readA = _mm_setr_ps (lineData[0][lineIndex[0]], lineData[1][lineIndex[1]],
+                                          lineData[2][lineIndex[2]], lineData[3][lineIndex[3]]);
+        const __m128 readB = _mm_setr_ps (lineData[4][lineIndex[4]], lineData[5][lineIndex[5]],
+                                          lineData[6][lineIndex[6]], lineData[7][lineIndex[7]]);
+        dampedA = _mm_add_ps (dampedA, _mm_mul_ps (_mm_sub_ps (readA, dampedA), dampV));
+        dampedB = _mm_add_ps (dampedB, _mm_mul_ps (_mm_sub_ps (readB, dampedB), dampV));
+
+        // 0.353553 H8 by butterflies: pairs 1 apart, 2 apart (in each half), then the halves.
+        const auto butterflies = [&] (__m128 v)
+        {
+            v = _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
+                            _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
+            return _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
+                               _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
+        };
+        const __m128 halfA = butterflies (dampedA), halfB = butterflies (dampedB);
+        const __m128 gain = _mm_set1_ps (loopGain), input = _mm_set1_ps (0.98f * u);
+        const __m128 feedA = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_add_ps (halfA, halfB), matrixScale), gain), input);
+        const __m128 feedB = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (halfA, halfB), matrixScale), gain), input);
+
+        alignas (16) float feed[numLines];
+        _mm_store_ps (feed, feedA);
+        _mm_store_ps (feed + 4, feedB);
+
+        const __m128 tapsL = _mm_add_ps (_mm_mul_ps (tapLeftA, dampedA), _mm_mul_ps (tapLeftB, dampedB));
+        const __m128 tapsR = _mm_add_ps (_mm_mul_ps (tapRightA, dampedA), _mm_mul_ps (tapRightB, dampedB));
+        // Horizontal sums of both at once: (l0 + l2, r0 + r2, l1 + l3, r1 + r3), then halves.
+        const __m128 pairsLR = _mm_add_ps (_mm_unpacklo_ps (tapsL, tapsR), _mm_unpackhi_ps (tapsL, tapsR));
+        const __m128 sums = _mm_add_ps (pairsLR, _mm_movehl_ps (pairsLR, pairsLR));
+        alignas (16) float sumLanes[4];
+        _mm_store_ps (sumLanes, sums);
+        sumL = sumLanes[0];
+        sumR = sumLanes[1];
+#else
+        float feed[numLines];
+
+        for (int i = 0; i < numLines; ++i)
+            feed[i] = (dampedNow[i] += (lineData[i][lineIndex[i]] - dampedNow[i]) * damp);
+
+        hadamard8 (feed);
+        sumL = sumR = 0.0f;
 
         for (int i = 0; i < numLines; ++i)
         {
-            const auto& ring = lines[(size_t) i];
-            damped[(size_t) i] += (ring.data[ring.index] - damped[(size_t) i]) * damping;
-            y[i] = damped[(size_t) i];
+            feed[i] = feed[i] * loopGain + 0.98f * u;
+            sumL += tapLeft[i] * dampedNow[i];
+            sumR += tapRight[i] * dampedNow[i];
         }
-
-        hadamard8 (y);
-        const float loopGain = feedback * loopLoss;
-        float sumL = 0.0f, sumR = 0.0f;
+#endif
 
         for (int i = 0; i < numLines; ++i)
         {
-            auto& ring = lines[(size_t) i];
-            ring.data[ring.index] = y[i] * loopGain + 0.98f * u;
+            lineData[i][lineIndex[i]] = feed[i];
 
-            if (++ring.index >= ring.length)
-                ring.index = 0;
-
-            sumL += tapLeft[i] * damped[(size_t) i];
-            sumR += tapRight[i] * damped[(size_t) i];
+            if (++lineIndex[i] >= lineLength[i])
+                lineIndex[i] = 0;
         }
 
+#if VOXTRAM_BIQUAD_SSE2
+        alignas (16) double taps[2];
+        _mm_store_pd (taps, fastTanh (_mm_mul_pd (_mm_set1_pd (1.04), _mm_setr_pd ((double) sumL, (double) sumR))));
+        const float tL = 0.91f * (float) taps[0], tR = 0.91f * (float) taps[1];
+#else
         const float tL = 0.91f * (float) fastTanh (1.04 * sumL);
         const float tR = 0.91f * (float) fastTanh (1.04 * sumR);
+#endif
 
         // Return: low-cut, soften, width.
-        lowCutLeft += (tL - lowCutLeft) * lowCut;
-        lowCutRight += (tR - lowCutRight) * lowCut;
-        toneLeft += ((tL - lowCutLeft) - toneLeft) * 0.16f;
-        toneRight += ((tR - lowCutRight) - toneRight) * 0.16f;
+        lowL += (tL - lowL) * cut;
+        lowR += (tR - lowR) * cut;
+        toneL += ((tL - lowL) - toneL) * 0.16f;
+        toneR += ((tR - lowR) - toneR) * 0.16f;
 
-        const float mid = 0.5f * (toneLeft + toneRight);
-        const float side = 0.5f * (toneLeft - toneRight)
-                         * std::clamp (widthSmoothed * (1.0f + 0.38f * widthSmoothed), 0.0f, 1.36f);
+        const float mid = 0.5f * (toneL + toneR);
+        const float side = 0.5f * (toneL - toneR) * std::clamp (widthNow * (1.0f + 0.38f * widthNow), 0.0f, 1.36f);
 
-        left[n] = inL + (mid + side) * wet;
+        left[n] = inL + (mid + side) * wetNow;
 
         if (right != nullptr)
-            right[n] = inR + (mid - side) * wet;
+            right[n] = inR + (mid - side) * wetNow;
     }
+
+#if VOXTRAM_BIQUAD_SSE2
+    _mm_storeu_ps (damped.data(), dampedA);
+    _mm_storeu_ps (damped.data() + 4, dampedB);
+#else
+    std::copy (dampedNow, dampedNow + numLines, damped.begin());
+#endif
+
+    preDelaySamples = preDelayNow;
+    feedback = fb;
+    damping = damp;
+    lowCut = cut;
+    wet = wetNow;
+    widthSmoothed = widthNow;
+    inputSmoother = smoother;
+    lowCutLeft = lowL;
+    lowCutRight = lowR;
+    toneLeft = toneL;
+    toneRight = toneR;
+    preDelay.index = preIndex;
+
+    for (int a = 0; a < numAllPasses; ++a)
+        allPasses[(size_t) a].index = apIndex[a];
+
+    for (int i = 0; i < numLines; ++i)
+        lines[(size_t) i].index = lineIndex[i];
 }
 
 } // namespace voxtram
