@@ -66,7 +66,10 @@ void FdnReverb::layOutRings (double sampleRate, int samplesPerBlock)
     size_t total = (size_t) preDelay.length;
 
     for (int i = 0; i < numAllPasses; ++i)
+    {
+        allPasses[(size_t) i].gain = allPassGain[i];
         total += (size_t) (allPasses[(size_t) i].length = ringLength (sampleRate, allPassMs[i], scale, 8));
+    }
 
     for (int i = 0; i < numLines; ++i)
         total += (size_t) (lines[(size_t) i].length = ringLength (sampleRate, lineMs[i], scale, 8));
@@ -74,7 +77,7 @@ void FdnReverb::layOutRings (double sampleRate, int samplesPerBlock)
     storage.assign (total, 0.0f);
     float* next = storage.data();
 
-    const auto place = [&next] (Ring& ring) { ring.data = next; next += ring.length; };
+    const auto place = [&next] (auto& ring) { ring.data = next; next += ring.length; };
     place (preDelay);
 
     for (auto& ring : allPasses)
@@ -176,13 +179,9 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
     const int preLength = preDelay.length;
     int preIndex = preDelay.index;
 
-    float* apData[numAllPasses];
-    int apLength[numAllPasses], apIndex[numAllPasses];
+    auto diffusers = allPasses;
     float* lineData[numLines];
     int lineLength[numLines], lineIndex[numLines];
-
-    for (int a = 0; a < numAllPasses; ++a)
-        apData[a] = allPasses[(size_t) a].data, apLength[a] = allPasses[(size_t) a].length, apIndex[a] = allPasses[(size_t) a].index;
 
     for (int i = 0; i < numLines; ++i)
         lineData[i] = lines[(size_t) i].data, lineLength[i] = lines[(size_t) i].length, lineIndex[i] = lines[(size_t) i].index;
@@ -237,18 +236,8 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
         smoother += (x - smoother) * 0.34f;
         float u = smoother;
 
-        for (int a = 0; a < numAllPasses; ++a)
-        {
-            float& slot = apData[a][apIndex[a]];
-            const float g = allPassGain[a];
-            const float d = slot;
-            const float v = u + g * d;
-            slot = v;
-            u = d - g * v;
-
-            if (++apIndex[a] >= apLength[a])
-                apIndex[a] = 0;
-        }
+        for (auto& diffuser : diffusers)
+            u = diffuser.process (u);
 
         // Feedback network: damp each line's output, mix, feed back with the input.
         const float loopGain = fb * loopLoss;
@@ -358,7 +347,7 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
     preDelay.index = preIndex;
 
     for (int a = 0; a < numAllPasses; ++a)
-        allPasses[(size_t) a].index = apIndex[a];
+        allPasses[(size_t) a].index = diffusers[(size_t) a].index;
 
     for (int i = 0; i < numLines; ++i)
         lines[(size_t) i].index = lineIndex[i];

@@ -16,6 +16,28 @@ namespace voxtram
 class FdnReverb
 {
 public:
+    // One Schroeder all-pass of the input diffusion, on a ring of `length`
+    // samples: w = u + g d, y = d - g w, with d the ring's oldest sample.
+    struct AllPass
+    {
+        float* data = nullptr;
+        int length = 1;
+        int index = 0;
+        float gain = 0.0f;
+
+        float process (float u) noexcept
+        {
+            const float d = data[index];
+            const float w = u + gain * d;
+            data[index] = w;
+
+            if (++index >= length)
+                index = 0;
+
+            return d - gain * w;
+        }
+    };
+
     static constexpr int numLines = 8;
     static constexpr int numAllPasses = 4;
     static constexpr float minFeedback = 0.05f, maxFeedback = 0.93f;
@@ -61,7 +83,7 @@ private:
     float scale = 1.0f;
     std::vector<float> storage;
     Ring preDelay;
-    std::array<Ring, numAllPasses> allPasses;
+    std::array<AllPass, numAllPasses> allPasses;
     std::array<Ring, numLines> lines;
     std::array<float, numLines> damped {};
 

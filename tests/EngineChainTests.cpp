@@ -9,17 +9,6 @@ using namespace voxtram::test;
 
 namespace
 {
-float largestAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float worst = 0.0f;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-
-    return worst;
-}
-
 void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude)
 {
     for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -438,7 +427,7 @@ TEST (Preparation, ReleaseThenPrepareAgainProcessesAsAFreshEngine)
         b.makeCopyOf (a);
         used.processBlock (a, midi);
         fresh.processBlock (b, midi);
-        worst = std::max (worst, largestAbsDifference (a, b));
+        worst = std::max (worst, largestDifference (a, b));
     }
 
     EXPECT_EQ (worst, 0.0f) << "preparation leaves nothing of the earlier run";

@@ -21,4 +21,11 @@ float sineGainDb (ZoreVizuroProcessor& p, double sampleRate, double hz, float am
 // RMS in dB of one channel of a buffer.
 float rmsDb (const juce::AudioBuffer<float>& buffer, int channel);
 
+// Amplitude of the component at `hz` in n samples (Goertzel over a Hann
+// window), in dB relative to a full-scale sine.
+float toneLevelDb (const float* samples, int n, double sampleRate, double hz);
+
+// Largest absolute sample difference between two buffers of the same shape.
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
 } // namespace voxtram::test
