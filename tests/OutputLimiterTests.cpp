@@ -1,0 +1,198 @@
+// Output staging, speaker simulation and the limiter with its safety ceiling.
+
+#include "EngineTestSupport.h"
+#include "engine/DspMath.h"
+#include "engine/OutputLimiter.h"
+#include "engine/OutputStage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+struct HostileSignal
+{
+    const char* name;
+    std::function<float (int)> sample;
+};
+
+const HostileSignal hostileSignals[] = {
+    { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; } },
+    { "impulse train", [] (int i) { return i % 100 == 0 ? 1.0f : 0.0f; } },
+    { "inter-sample-peak sine", [] (int i) { return (float) std::sin (juce::MathConstants<double>::halfPi * i + 0.785398); } },
+    { "DC", [] (int) { return 1.0f; } },
+    { "+20 dBFS noise", [] (int i) { return 10.0f * (float) ((((unsigned) i * 1103515245u + 12345u) >> 8) & 0xffff) / 32768.0f - 10.0f; } },
+};
+} // namespace
+
+TEST (OutputLimiter, HoldsEveryHostileSignalWithinTheCeiling)
+{
+    struct SetUp { bool limiterOn; float limPct; };
+    const SetUp setUps[] = { { true, 1.0f }, { false, 1.0f }, { true, 0.5f }, { true, 0.0f } };
+
+    for (const auto& setUp : setUps)
+    {
+        for (const auto& signal : hostileSignals)
+        {
+            ZoreVizuroProcessor p;
+            p.setParameterValue ("limiteron", setUp.limiterOn ? 1.0f : 0.0f);
+            p.setParameterValue ("limpct", setUp.limPct);
+            p.setParameterValue ("mixmode", 2.0f);
+            p.setParameterValue ("outputgain", 6.0f);
+            p.prepareToPlay (fs, 256);
+
+            // YouTube -14 LUFS (ceiling offset -1 dB) with the -1 dB default ceiling.
+            const float ceiling = setUp.limiterOn && setUp.limPct >= 0.999f ? dbToGain (-1.0f) : 1.0f;
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            float peak = 0.0f;
+
+            for (int block = 0; block < 200; ++block)
+            {
+                for (int i = 0; i < 256; ++i)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, i, signal.sample (block * 256 + i));
+
+                p.processBlock (buffer, midi);
+                peak = std::max ({ peak, buffer.getMagnitude (0, 0, 256), buffer.getMagnitude (1, 0, 256) });
+            }
+
+            EXPECT_LE (peak, ceiling) << signal.name << ", limiter " << (setUp.limiterOn ? "on" : "off")
+                                      << " at " << setUp.limPct;
+        }
+    }
+}
+
+TEST (OutputLimiter, SwitchedOffItPassesEverythingBelowTheSoftKnee)
+{
+    const auto ceiling = OutputLimiter::ceilingFor (false, -6.0f);
+    EXPECT_EQ (ceiling.c, 1.0f);
+    EXPECT_FLOAT_EQ (ceiling.t, 0.94f);
+
+    for (const float x : { 0.0f, 0.3f, -0.7f, 0.94f, -0.94f })
+        EXPECT_EQ (OutputLimiter::softCeiling (x, ceiling), x);
+
+    EXPECT_LT (OutputLimiter::softCeiling (0.99f, ceiling), 0.99f);
+    EXPECT_LE (OutputLimiter::softCeiling (50.0f, ceiling), 1.0f);
+
+    // A 0.9 sine comes out as it went in, apart from the oversampling filters.
+    OutputLimiter limiter;
+    Oversampler4x roundTrip;
+    limiter.prepare (256);
+    roundTrip.prepare (256);
+    juce::AudioBuffer<float> a (2, 256), b (2, 256);
+    float worst = 0.0f;
+
+    for (int block = 0; block < 50; ++block)
+    {
+        fillSine (a, fs, 1000.0, 0.9f, block * 256);
+        b.makeCopyOf (a);
+        limiter.process (a, false, 0.0f, 1.0f);
+        roundTrip.process (b, [] (float*, int) {});
+        worst = std::max (worst, largestDifference (a, b));
+    }
+
+    EXPECT_EQ (worst, 0.0f);
+}
+
+TEST (OutputLimiter, ItsBlendWithTheUnlimitedSignalDoesNotComb)
+{
+    for (const double hz : { 200.0, 2000.0, 7000.0, 12000.0, 16000.0 })
+    {
+        OutputLimiter limiter;
+        limiter.prepare (256);
+        juce::AudioBuffer<float> in (2, 256), out (2, 256);
+        double inEnergy = 0.0, outEnergy = 0.0;
+
+        for (int block = 0; block < 100; ++block)
+        {
+            fillSine (in, fs, hz, 0.1f, block * 256);
+            out.makeCopyOf (in);
+            limiter.process (out, true, -1.0f, 0.5f);
+
+            for (int i = 0; i < 256 && block >= 20; ++i)
+            {
+                inEnergy += (double) in.getSample (0, i) * in.getSample (0, i);
+                outEnergy += (double) out.getSample (0, i) * out.getSample (0, i);
+            }
+        }
+
+        EXPECT_NEAR (10.0 * std::log10 (outEnergy / inEnergy), 0.0, 0.05) << hz << " Hz";
+    }
+}
+
+TEST (OutputStage, TrimFollowsTheTargetAndOnlyPullsDown)
+{
+    // "Live PA" (-12 LUFS) measuring -8 LUFS: -1.0 + max(-6, 0.35 x -4) = -2.4 dB.
+    EXPECT_FLOAT_EQ (OutputStage::trimTargetDb (1, -8.0f), -2.4f);
+    EXPECT_FLOAT_EQ (OutputStage::trimTargetDb (1, -30.0f), -1.0f) << "a quiet programme is not raised";
+    EXPECT_FLOAT_EQ (OutputStage::trimTargetDb (4, 0.0f), -8.5f - 6.0f) << "at most 6 dB below the base";
+
+    for (const float measured : { -70.0f, -14.0f, 0.0f })
+        EXPECT_EQ (OutputStage::trimTargetDb (0, measured), 0.0f) << "Custom never trims";
+}
+
+TEST (OutputStage, AUserCeilingBelowTheTargetsLowersThePreGainAndTheCeiling)
+{
+    // -6 dB with "YouTube -14 LUFS" (ceiling offset -1): effective ceiling -6,
+    // pre-gain -5 dB, limiter ceiling 10^(-6/20) with its threshold at 0.78 of it.
+    OutputStage output;
+    output.prepare (fs, 64);
+    juce::AudioBuffer<float> ones (2, 64);
+
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (ones.getWritePointer (c), 1.0f, 64);
+
+    const float e = output.stage (ones, { 2, -6.0f, true, 0, 0.0f, -70.0f });
+    EXPECT_FLOAT_EQ (e, -6.0f);
+
+    const float trimAfterOneBlock = 0.08f * -2.2f; // gliding from 0 toward the -2.2 dB base
+    EXPECT_NEAR (gainToDb (ones.getSample (0, 0)), -5.0f + trimAfterOneBlock, 1.0e-4f);
+
+    const auto l = OutputLimiter::ceilingFor (true, e);
+    EXPECT_FLOAT_EQ (l.c, dbToGain (-6.0f));
+    EXPECT_FLOAT_EQ (l.t, 0.78f * dbToGain (-6.0f));
+
+    // Switched off, the limiter takes no pre-gain.
+    OutputStage off;
+    off.prepare (fs, 64);
+    juce::FloatVectorOperations::fill (ones.getWritePointer (0), 1.0f, 64);
+    off.stage (ones, { 0, -6.0f, false, 2, 0.0f, -70.0f });
+    EXPECT_NEAR (gainToDb (ones.getSample (0, 0)), -6.0f, 1.0e-4f) << "the -6 dB pad alone";
+}
+
+TEST (OutputStage, SmallRoomLowPassesFortyFourPercentAt5kHz)
+{
+    const auto gainDb = [] (double hz)
+    {
+        OutputStage output;
+        output.prepare (fs, 256);
+        juce::AudioBuffer<float> in (2, 256), out (2, 256);
+        double inEnergy = 0.0, outEnergy = 0.0;
+
+        for (int block = 0; block < 100; ++block)
+        {
+            fillSine (in, fs, hz, 0.3f, block * 256);
+            out.makeCopyOf (in);
+            output.speaker (out, 2);
+
+            for (int i = 0; i < 256 && block >= 20; ++i)
+            {
+                inEnergy += (double) in.getSample (0, i) * in.getSample (0, i);
+                outEnergy += (double) out.getSample (0, i) * out.getSample (0, i);
+            }
+        }
+
+        return 10.0 * std::log10 (outEnergy / inEnergy);
+    };
+
+    EXPECT_NEAR (gainDb (50.0), 0.15, 0.01);
+    // At its corner the low-pass is 3 dB down at -45 degrees: |0.56 + 0.44 (1 - j)/2| = 0.8105.
+    EXPECT_NEAR (gainDb (5000.0), 0.15 + 20.0 * std::log10 (0.81049), 0.01);
+}
