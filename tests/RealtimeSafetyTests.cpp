@@ -151,6 +151,62 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingWhileEveryParameterMoves)
     EXPECT_EQ (worst, 0);
 }
 
+TEST (RealtimeSafety, HeaviestChainWithReverbsAndAssistantsRunningAllocatesNothing)
+{
+    // Every module at its heaviest, both reverbs up, metering and a speaker
+    // on, CALIBRATE and ANALYZE started again and again so that runs start,
+    // finish and post their parameter writes inside counted blocks.
+    constexpr int maxBlock = 512;
+    ZoreVizuroProcessor p;
+    const std::pair<const char*, float> heaviest[] = {
+        { "mixmode", 2.0f }, { "cupped", 1.0f }, { "fbfreq1", 6.0f }, { "fbfreq2", 10.0f }, { "fbfreq3", 15.0f },
+        { "live", 1.0f }, { "flavour", 1.0f }, { "speaker", 1.0f }, { "transientattack", 0.9f }, { "gate", 0.4f },
+        { "autogain", 1.0f }, { "dynpct", 0.3f }, { "limpct", 0.6f }, { "satpct", 0.7f }, { "widpct", 0.8f },
+    };
+
+    for (const auto& [id, value] : heaviest)
+        p.setParameterValue (id, value);
+
+    p.prepareToPlay (8000.0, maxBlock); // a low rate finishes runs sooner
+
+    juce::Random random (5);
+    juce::AudioBuffer<float> stereo (2, maxBlock), mono (1, maxBlock);
+    juce::MidiBuffer midi;
+    long worst = 0;
+    int finishedRuns = 0;
+
+    for (int block = 0; block < 1500; ++block)
+    {
+        if (block % 200 == 0)
+        {
+            p.startCalibration();
+            p.startAnalysis();
+            p.applyPendingParameterWrites(); // as the message thread's timer would
+        }
+
+        auto& buffer = block % 5 == 0 ? mono : stereo;
+        const int n = 1 + random.nextInt (maxBlock);
+        buffer.setSize (buffer.getNumChannels(), n, false, false, true);
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * (block % 20 < 4 ? 0.9f : 0.05f));
+
+        const bool wasAnalyzing = p.analyzing.load();
+        allocations = 0;
+        {
+            CountedScope scope;
+            p.processBlock (buffer, midi);
+        }
+        worst = std::max (worst, allocations.load());
+        finishedRuns += wasAnalyzing && p.analyzeDone.load() ? 1 : 0;
+    }
+
+    EXPECT_EQ (worst, 0);
+    EXPECT_GE (finishedRuns, 3) << "runs finished inside counted blocks";
+    EXPECT_TRUE (p.calibrateDone.load());
+}
+
 TEST (RealtimeSafety, OnlyABlockLargerThanAnnouncedMayGrowBuffersAndOnlyOnce)
 {
     if (! countsMalloc)

@@ -3,9 +3,16 @@
 // same signal processed in uneven chunks.
 
 #include "EngineTestSupport.h"
+#include "engine/AirExciter.h"
+#include "engine/BeastSaturation.h"
 #include "engine/EqPass.h"
+#include "engine/FdnReverb.h"
 #include "engine/MultibandDynamics.h"
+#include "engine/OutputLimiter.h"
+#include "engine/OutputStage.h"
+#include "engine/SubHarmonics.h"
 #include "engine/TransientShaper.h"
+#include "engine/WidthStage.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +29,61 @@ struct StageUnderTest
     std::function<std::function<void (juce::AudioBuffer<float>&)> (double sampleRate, int maxBlock)> make;
 };
 
+using Process = std::function<void (juce::AudioBuffer<float>&)>;
+
+// Wraps a stage object made now and kept alive by the returned function.
+template <typename Stage, typename Run>
+Process keep (std::shared_ptr<Stage> stage, Run run)
+{
+    return [stage, run] (juce::AudioBuffer<float>& b) { run (*stage, b); };
+}
+
 std::vector<StageUnderTest> stages()
 {
     return {
+        { "BeastSaturation", [] (double, int maxBlock)
+          {
+              auto s = std::make_shared<BeastSaturation>();
+              s->prepare (maxBlock);
+              return keep (s, [] (BeastSaturation& st, auto& b) { st.process (b, 3.4f, 0.6f); });
+          } },
+        { "AirExciter", [] (double fs, int)
+          {
+              auto e = std::make_shared<AirExciter>();
+              e->prepare (fs);
+              return keep (e, [] (AirExciter& st, auto& b) { st.process (b, AirExciter::settings (0.8f, true, 0.9f, false, false, 0.05f)); });
+          } },
+        { "SubHarmonics", [] (double fs, int)
+          {
+              auto sub = std::make_shared<SubHarmonics>();
+              sub->prepare (fs);
+              return keep (sub, [] (SubHarmonics& st, auto& b) { st.process (b, 0.9f, 1.0f); });
+          } },
+        { "WidthStage", [] (double fs, int maxBlock)
+          {
+              auto w = std::make_shared<WidthStage>();
+              w->prepare (fs, maxBlock);
+              return keep (w, [] (WidthStage& st, auto& b) { st.process (b, 0.7f, WidthStage::sideFactor (false, 1, 0.7f)); });
+          } },
+        { "FdnReverb", [] (double fs, int maxBlock)
+          {
+              auto r = std::make_shared<FdnReverb>();
+              r->prepare (fs, maxBlock, 1.56f);
+              r->setParameters (3.6f, 0.0f, 5400.0f, 130.0f);
+              return keep (r, [] (FdnReverb& st, auto& b) { st.process (b, 0.3f, 0.8f); });
+          } },
+        { "Speaker", [] (double fs, int maxBlock)
+          {
+              auto o = std::make_shared<OutputStage>();
+              o->prepare (fs, maxBlock);
+              return keep (o, [] (OutputStage& st, auto& b) { st.speaker (b, 1); });
+          } },
+        { "OutputLimiter", [] (double, int maxBlock)
+          {
+              auto l = std::make_shared<OutputLimiter>();
+              l->prepare (maxBlock);
+              return keep (l, [] (OutputLimiter& st, auto& b) { st.process (b, true, -3.0f, 0.7f); });
+          } },
         { "EqPass", [] (double fs, int)
           {
               auto eq = std::make_shared<EqPass>();
