@@ -5,7 +5,7 @@ namespace voxtram
 namespace
 {
 constexpr const char* slotIds[ParameterWriteBack::numSlots] = {
-    "gate", "loudness", "smart", "limiterceiling", "transientattack", "transientsustain",
+    "gate",        "loudness",  "smart",        "limiterceiling", "transientattack", "transientsustain",
     "punchknobon", "limiteron", "outputtarget",
 };
 } // namespace
@@ -64,15 +64,24 @@ void ParameterWriteBack::overlay (EngineParameters& p) const noexcept
 
     float v = 0.0f;
 
-    if (pending (gate, v)) p.gate = v;
-    if (pending (loudness, v)) p.loudness = v;
-    if (pending (smart, v)) p.smart = v;
-    if (pending (limiterCeiling, v)) p.limiterCeilingDb = v;
-    if (pending (transientAttack, v)) p.transientAttack = v;
-    if (pending (transientSustain, v)) p.transientSustain = v;
-    if (pending (punchKnobOn, v)) p.punchKnobOn = v > 0.5f;
-    if (pending (limiterOn, v)) p.limiterOn = v > 0.5f;
-    if (pending (outputTarget, v)) p.outputTarget = std::clamp (juce::roundToInt (v), 0, 4);
+    if (pending (gate, v))
+        p.gate = v;
+    if (pending (loudness, v))
+        p.loudness = v;
+    if (pending (smart, v))
+        p.smart = v;
+    if (pending (limiterCeiling, v))
+        p.limiterCeilingDb = v;
+    if (pending (transientAttack, v))
+        p.transientAttack = v;
+    if (pending (transientSustain, v))
+        p.transientSustain = v;
+    if (pending (punchKnobOn, v))
+        p.punchKnobOn = v > 0.5f;
+    if (pending (limiterOn, v))
+        p.limiterOn = v > 0.5f;
+    if (pending (outputTarget, v))
+        p.outputTarget = std::clamp (juce::roundToInt (v), 0, 4);
 }
 
 void ParameterWriteBack::apply()

@@ -22,8 +22,15 @@ class ParameterWriteBack
 public:
     enum Slot
     {
-        gate, loudness, smart,                                                       // CALIBRATE
-        limiterCeiling, transientAttack, transientSustain, punchKnobOn, limiterOn, outputTarget, // ANALYZE
+        gate,
+        loudness,
+        smart, // CALIBRATE
+        limiterCeiling,
+        transientAttack,
+        transientSustain,
+        punchKnobOn,
+        limiterOn,
+        outputTarget, // ANALYZE
         numSlots
     };
 
@@ -44,7 +51,7 @@ private:
     struct Entry
     {
         juce::RangedAudioParameter* parameter = nullptr;
-        std::atomic<float> value { 0.0f };        // real value, as the parameter will read back
+        std::atomic<float> value { 0.0f }; // real value, as the parameter will read back
         std::atomic<unsigned> posted { 0 }, applied { 0 };
     };
 

@@ -16,8 +16,7 @@ AirExciter::Settings AirExciter::settings (float air, bool eqOn, float eqPct, bo
     return { std::clamp ((0.03f + 0.19f * air) * e * v * p * guard, 0.0f, 0.3f), 1.75f + 4.6f * air };
 }
 
-AirExciter::AirExciter()
-    : coefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
+AirExciter::AirExciter() : coefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
 {
     for (auto& s : state)
         s.highPass.coefficients = coefficients;

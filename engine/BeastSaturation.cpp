@@ -39,7 +39,7 @@ void BeastSaturation::process (juce::AudioBuffer<float>& buffer, float d, float 
     // At the high rate: y = wet (curve tanh(d x) + (1 - curve) x) + (1 - wet) x,
     // with the clean parts gathered: y = wet curve tanh(d x) + (1 - wet curve) x.
     // Both channels' frames are interleaved; four samples at a time.
-    oversampler.process (buffer, [d, wet, curve] (float* frames, int numFrames)
+    const auto atHighRate = [d, wet, curve] (float* frames, int numFrames)
     {
         const int count = 2 * numFrames;
 #if VOXTRAM_BIQUAD_SSE2
@@ -49,8 +49,7 @@ void BeastSaturation::process (juce::AudioBuffer<float>& buffer, float d, float 
         for (; i + 4 <= count; i += 4)
         {
             const __m128 x = _mm_loadu_ps (frames + i);
-            _mm_storeu_ps (frames + i, _mm_add_ps (_mm_mul_ps (shaped, fastTanh (_mm_mul_ps (drive, x))),
-                                                   _mm_mul_ps (clean, x)));
+            _mm_storeu_ps (frames + i, _mm_add_ps (_mm_mul_ps (shaped, fastTanh (_mm_mul_ps (drive, x))), _mm_mul_ps (clean, x)));
         }
 
         for (; i < count; ++i)
@@ -59,7 +58,9 @@ void BeastSaturation::process (juce::AudioBuffer<float>& buffer, float d, float 
         for (int i = 0; i < count; ++i)
             frames[i] = wet * shape (frames[i], d) + (1.0f - wet) * frames[i];
 #endif
-    });
+    };
+
+    oversampler.process (buffer, atHighRate);
 }
 
 } // namespace voxtram

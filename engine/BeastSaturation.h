@@ -11,7 +11,12 @@ namespace voxtram
 class BeastSaturation
 {
 public:
-    enum MixMode { transparent = 0, smallBeast = 1, totalBeast = 2 };
+    enum MixMode
+    {
+        transparent = 0,
+        smallBeast = 1,
+        totalBeast = 2
+    };
 
     // D = 1 + a beast + b sub + c punch, with the mode's weights.
     static float drive (int mixMode, float beastAmount, float subAmount, float punchAmount) noexcept;

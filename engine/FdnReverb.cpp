@@ -77,7 +77,11 @@ void FdnReverb::layOutRings (double sampleRate, int samplesPerBlock)
     storage.assign (total, 0.0f);
     float* next = storage.data();
 
-    const auto place = [&next] (auto& ring) { ring.data = next; next += ring.length; };
+    const auto place = [&next] (auto& ring)
+    {
+        ring.data = next;
+        next += ring.length;
+    };
     place (preDelay);
 
     for (auto& ring : allPasses)
@@ -170,8 +174,8 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
     //   smoother: the input one-pole; lowL/R, toneL/R: the return's low-cut
     //     and softening one-poles;
     //   dampedA, dampedB: the eight lines' damped outputs, lines 0-3 and 4-7.
-    float preDelayNow = preDelaySamples, fb = feedback, damp = damping, cut = lowCut, wetNow = wet,
-          widthNow = widthSmoothed, smoother = inputSmoother;
+    float preDelayNow = preDelaySamples, fb = feedback, damp = damping, cut = lowCut, wetNow = wet, widthNow = widthSmoothed,
+          smoother = inputSmoother;
     float lowL = lowCutLeft, lowR = lowCutRight, toneL = toneLeft, toneR = toneRight;
     const float preDelayGoalNow = preDelayGoal, fbGoal = feedbackGoal, dampGoal = dampingGoal, cutGoal = lowCutGoal;
 
@@ -244,10 +248,10 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
         float sumL, sumR;
 #if VOXTRAM_BIQUAD_SSE2
         const __m128 dampV = _mm_set1_ps (damp);
-        const __m128 readA = _mm_setr_ps (lineData[0][lineIndex[0]], lineData[1][lineIndex[1]],
-                                          lineData[2][lineIndex[2]], lineData[3][lineIndex[3]]);
-        const __m128 readB = _mm_setr_ps (lineData[4][lineIndex[4]], lineData[5][lineIndex[5]],
-                                          lineData[6][lineIndex[6]], lineData[7][lineIndex[7]]);
+        const __m128 readA = _mm_setr_ps (lineData[0][lineIndex[0]], lineData[1][lineIndex[1]], lineData[2][lineIndex[2]],
+                                          lineData[3][lineIndex[3]]);
+        const __m128 readB = _mm_setr_ps (lineData[4][lineIndex[4]], lineData[5][lineIndex[5]], lineData[6][lineIndex[6]],
+                                          lineData[7][lineIndex[7]]);
         dampedA = _mm_add_ps (dampedA, _mm_mul_ps (_mm_sub_ps (readA, dampedA), dampV));
         dampedB = _mm_add_ps (dampedB, _mm_mul_ps (_mm_sub_ps (readB, dampedB), dampV));
 

@@ -35,7 +35,8 @@ void IntegratedLoudnessMeter::prepare (double sampleRate)
     stepSamples = std::max (1, (int) std::lround (0.1 * fs));
 
     // K-weighting: a 38 Hz high-pass, then a +4 dB shelf above 1.5 kHz.
-    *highPass = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (fs, (float) std::max (1.0, designableCornerHz (38.0, fs)), 0.5f);
+    *highPass =
+        juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (fs, (float) std::max (1.0, designableCornerHz (38.0, fs)), 0.5f);
     *shelf = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (fs, (float) std::max (1.0, designableCornerHz (1500.0, fs)),
                                                                       0.707f, std::pow (10.0f, 0.2f));
     reset();
@@ -145,11 +146,13 @@ float TruePeakMeter::blockPeak (const juce::AudioBuffer<float>& buffer) noexcept
 {
     float peak = 0.0f;
 
-    oversampler.upsampleOnly (buffer, [&peak] (const float* frames, int numFrames)
+    const auto atHighRate = [&peak] (const float* frames, int numFrames)
     {
         const auto range = juce::FloatVectorOperations::findMinAndMax (frames, 2 * numFrames);
         peak = std::max ({ peak, -range.getStart(), range.getEnd() });
-    });
+    };
+
+    oversampler.upsampleOnly (buffer, atHighRate);
 
     return peak;
 }

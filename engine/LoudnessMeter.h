@@ -19,8 +19,8 @@ namespace voxtram
 class IntegratedLoudnessMeter
 {
 public:
-    static constexpr int stepsPerBlock = 4;      // 100 ms steps in a 400 ms gating block
-    static constexpr int historyBlocks = 2400;   // 240 s of blocks, one every 100 ms
+    static constexpr int stepsPerBlock = 4;    // 100 ms steps in a 400 ms gating block
+    static constexpr int historyBlocks = 2400; // 240 s of blocks, one every 100 ms
     static constexpr float silenceLufs = -70.0f;
 
     IntegratedLoudnessMeter();

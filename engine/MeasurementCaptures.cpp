@@ -70,13 +70,18 @@ CalibrateCapture::Settings CalibrateCapture::settings() const noexcept
     const auto rms = (float) std::sqrt (sumOfSquares / std::max (1, count));
     const float pk = std::max (peak, 1.0e-4f);
     const float fl = std::max (noiseFloor, 1.0e-5f);
-    return { std::clamp (3.2f * fl, 0.02f, 0.25f),
-             std::clamp (0.26f + 1.45f * (0.13f - rms), 0.08f, 0.48f),
+    return { std::clamp (3.2f * fl, 0.02f, 0.25f), std::clamp (0.26f + 1.45f * (0.13f - rms), 0.08f, 0.48f),
              std::clamp (0.4f + 0.14f * std::log10 (std::max (pk / fl, 1.0f)), 0.35f, 0.85f) };
 }
 
-float CalibrateCapture::floorDb() const noexcept { return gainToDb (std::max (std::max (noiseFloor, 1.0e-5f), 1.0e-6f)); }
-float CalibrateCapture::peakDb() const noexcept { return gainToDb (std::max (std::max (peak, 1.0e-4f), 1.0e-6f)); }
+float CalibrateCapture::floorDb() const noexcept
+{
+    return gainToDb (std::max (std::max (noiseFloor, 1.0e-5f), 1.0e-6f));
+}
+float CalibrateCapture::peakDb() const noexcept
+{
+    return gainToDb (std::max (std::max (peak, 1.0e-4f), 1.0e-6f));
+}
 
 //==============================================================================
 void AnalyzeCapture::start (double sampleRate) noexcept
@@ -134,8 +139,7 @@ void MeasurementCaptures::prepare (double sampleRate) noexcept
     analyze.stop();
 }
 
-MeasurementCaptures::Outcome MeasurementCaptures::process (const juce::AudioBuffer<float>& buffer,
-                                                           EngineStatus& status) noexcept
+MeasurementCaptures::Outcome MeasurementCaptures::process (const juce::AudioBuffer<float>& buffer, EngineStatus& status) noexcept
 {
     Outcome outcome;
 

@@ -45,8 +45,8 @@ private:
     float peak = 0.0f;
     double sumOfSquares = 0.0;
     int count = 0;
-    float envelope = -1.0f;   // -1: unset
-    float noiseFloor = 1.0f;  // 1 and above: unset
+    float envelope = -1.0f;  // -1: unset
+    float noiseFloor = 1.0f; // 1 and above: unset
 };
 
 // ANALYZE: five seconds of raw input give RMS, peak and a loudness estimate,

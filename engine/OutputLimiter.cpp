@@ -43,7 +43,7 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer, bool limiterOn, f
 
     // At the high rate, both channels' frames interleaved, four samples at a
     // time; a group wholly below the threshold passes untouched.
-    oversampler.process (buffer, [&ceiling, wet] (float* frames, int numFrames)
+    const auto atHighRate = [&ceiling, wet] (float* frames, int numFrames)
     {
         const int count = 2 * numFrames;
         int i = 0;
@@ -60,7 +60,8 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer, bool limiterOn, f
             if (_mm_movemask_ps (over) == 0)
                 continue;
 
-            const __m128 bent = _mm_min_ps (c, _mm_add_ps (t, _mm_mul_ps (k, fastTanh (_mm_div_ps (_mm_sub_ps (magnitude, t), k)))));
+            const __m128 bent =
+                _mm_min_ps (c, _mm_add_ps (t, _mm_mul_ps (k, fastTanh (_mm_div_ps (_mm_sub_ps (magnitude, t), k)))));
             const __m128 limited = _mm_or_ps (_mm_and_ps (signBit, x), bent);
             const __m128 y = _mm_or_ps (_mm_and_ps (over, limited), _mm_andnot_ps (over, x));
             _mm_storeu_ps (frames + i, _mm_add_ps (_mm_mul_ps (w, y), _mm_mul_ps (dry, x)));
@@ -68,7 +69,9 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer, bool limiterOn, f
 #endif
         for (; i < count; ++i)
             frames[i] = wet * softCeiling (frames[i], ceiling) + (1.0f - wet) * frames[i];
-    });
+    };
+
+    oversampler.process (buffer, atHighRate);
 
     // Hard clip at the ceiling; with part of the unlimited signal mixed back
     // in, at the safety ceiling instead.

@@ -47,8 +47,8 @@ float OutputStage::stage (juce::AudioBuffer<float>& buffer, const Settings& s) n
 
     const float effectiveCeilingDb = std::min (row.ceilingOffsetDb, s.limiterCeilingDb);
     const float preGain = s.limiterOn ? dbToGain (effectiveCeilingDb - row.ceilingOffsetDb) : 1.0f;
-    const float total = dbToGain (outputPadsDb[(size_t) std::clamp (s.pad, 0, 2)]) * dbToGain (s.outputGainDb)
-                      * dbToGain (trim) * preGain;
+    const float total =
+        dbToGain (outputPadsDb[(size_t) std::clamp (s.pad, 0, 2)]) * dbToGain (s.outputGainDb) * dbToGain (trim) * preGain;
 
     if (! buffer.hasBeenCleared())
         buffer.applyGain (total);

@@ -13,12 +13,12 @@ class OutputStage
 public:
     struct Settings
     {
-        int target = 0;               // outputtarget
+        int target = 0; // outputtarget
         float limiterCeilingDb = -1.0f;
         bool limiterOn = true;
-        int pad = 0;                  // output: 0 dB, -3 dB, -6 dB
+        int pad = 0; // output: 0 dB, -3 dB, -6 dB
         float outputGainDb = 0.0f;
-        float measuredLufs = -70.0f;  // integrated loudness of the output so far
+        float measuredLufs = -70.0f; // integrated loudness of the output so far
     };
 
     void prepare (double sampleRate, int maxBlock);

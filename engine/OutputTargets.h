@@ -14,7 +14,7 @@ struct OutputTarget
 };
 
 inline constexpr std::array<OutputTarget, 5> outputTargets { {
-    { -14.0f, 0.0f, 0.0f },  // Custom
+    { -14.0f, 0.0f, 0.0f },   // Custom
     { -12.0f, -1.0f, -0.8f }, // Live PA
     { -14.0f, -2.2f, -1.0f }, // YouTube -14 LUFS
     { -16.0f, -3.5f, -1.2f }, // Streaming Safe

@@ -2,7 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#if defined (__SSE2__) || defined (_M_X64)
+#if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
  #define VOXTRAM_HALFBAND_SSE 1
 #else
@@ -15,7 +15,8 @@ namespace voxtram
 //==============================================================================
 void HalfBandStage::Cascade::design (float transitionWidth, float stopbandDb)
 {
-    const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
+    const auto structure =
+        juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
 
     // As JUCE's stage takes them: every direct section, and the delayed
     // sections after the pure delay that heads that path.

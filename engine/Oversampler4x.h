@@ -67,23 +67,27 @@ public:
     template <typename AtHighRate>
     void process (juce::AudioBuffer<float>& buffer, AtHighRate&& atHighRate) noexcept
     {
-        forEachChunk (buffer, [&] (int start, int n)
+        const auto perChunk = [&] (int start, int n)
         {
             upsample (buffer, start, n);
             atHighRate (high.data(), factor * n);
             downsample (buffer, start, n);
-        });
+        };
+
+        forEachChunk (buffer, perChunk);
     }
 
     // Upsamples each chunk and lets `atHighRate (frames, numFrames)` read it.
     template <typename AtHighRate>
     void upsampleOnly (const juce::AudioBuffer<float>& buffer, AtHighRate&& atHighRate) noexcept
     {
-        forEachChunk (buffer, [&] (int start, int n)
+        const auto perChunk = [&] (int start, int n)
         {
             upsample (buffer, start, n);
             atHighRate (static_cast<const float*> (high.data()), factor * n);
-        });
+        };
+
+        forEachChunk (buffer, perChunk);
     }
 
 private:

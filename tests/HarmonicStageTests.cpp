@@ -73,12 +73,18 @@ TEST (BeastSaturation, ASlowRampFollowsTheTransferCurve)
 {
     // Small Beast with every amount at 0 (drive 1) keeps 18 % clean signal;
     // Total Beast above a drive of 3 keeps 10 %.
-    struct Case { float drive, curve; };
+    struct Case
+    {
+        float drive, curve;
+    };
     const Case cases[] = { { 1.0f, 0.82f }, { BeastSaturation::drive (BeastSaturation::totalBeast, 1.0f, 0.5f, 0.0f), 0.9f } };
 
     constexpr int samples = 96000;
     const double delay = oversamplerLatencySamples();
-    const auto ramp = [] (double n) { return -1.5 + 3.0 * n / samples; };
+    const auto ramp = [] (double n)
+    {
+        return -1.5 + 3.0 * n / samples;
+    };
 
     for (const auto& c : cases)
     {
@@ -91,7 +97,11 @@ TEST (BeastSaturation, ASlowRampFollowsTheTransferCurve)
         for (int i = 0; i < samples; ++i)
             input[(size_t) i] = (float) ramp (i);
 
-        const auto out = runInBlocks (input, 512, [&] (auto& b) { saturation.process (b, c.drive, 1.0f); });
+        const auto out = runInBlocks (input, 512,
+                                      [&] (auto& b)
+                                      {
+            saturation.process (b, c.drive, 1.0f);
+        });
         float worst = 0.0f;
 
         for (int i = 1000; i < samples; ++i)
@@ -117,7 +127,11 @@ TEST (BeastSaturation, ItsBlendWithTheCleanSignalDoesNotComb)
         BeastSaturation saturation;
         saturation.prepare (256);
         const auto in = sine (fs, hz, 0.01f, 24000);
-        const auto out = runInBlocks (in, 256, [&] (auto& b) { saturation.process (b, 1.0f, 0.52f); });
+        const auto out = runInBlocks (in, 256,
+                                      [&] (auto& b)
+                                      {
+            saturation.process (b, 1.0f, 0.52f);
+        });
         const float gainDb = toneLevelDb (out.data() + 4000, 20000, fs, hz) - toneLevelDb (in.data() + 4000, 20000, fs, hz);
         EXPECT_NEAR (gainDb, 0.0f, 0.05f) << hz << " Hz";
     }
@@ -129,13 +143,21 @@ TEST (AirExciter, AddsNothingOnSilenceAndLeavesTheLowsAlone)
     exciter.prepare (48000.0);
     const auto settings = AirExciter::settings (1.0f, true, 1.0f, false, false, 0.0f);
 
-    const auto silence = runInBlocks (std::vector<float> (4800, 0.0f), 128, [&] (auto& b) { exciter.process (b, settings); });
+    const auto silence = runInBlocks (std::vector<float> (4800, 0.0f), 128,
+                                      [&] (auto& b)
+                                      {
+        exciter.process (b, settings);
+    });
     EXPECT_EQ (*std::max_element (silence.begin(), silence.end()), 0.0f);
     EXPECT_EQ (*std::min_element (silence.begin(), silence.end()), 0.0f);
     EXPECT_EQ (exciter.energy (0), 0.0f);
 
     const auto low = sine (48000.0, 200.0, 0.5f, 9600);
-    const auto lowOut = runInBlocks (low, 128, [&] (auto& b) { exciter.process (b, settings); });
+    const auto lowOut = runInBlocks (low, 128,
+                                     [&] (auto& b)
+                                     {
+        exciter.process (b, settings);
+    });
     float lowChange = 0.0f;
 
     for (size_t i = 2400; i < low.size(); ++i) // once the tone's onset has passed
@@ -147,7 +169,11 @@ TEST (AirExciter, AddsNothingOnSilenceAndLeavesTheLowsAlone)
     AirExciter fast;
     fast.prepare (96000.0);
     const auto high = sine (96000.0, 12000.0, 0.3f, 19200);
-    const auto highOut = runInBlocks (high, 128, [&] (auto& b) { fast.process (b, settings); });
+    const auto highOut = runInBlocks (high, 128,
+                                      [&] (auto& b)
+                                      {
+        fast.process (b, settings);
+    });
     EXPECT_GT (toneLevelDb (highOut.data() + 9600, 9600, 96000.0, 36000.0), -60.0f);
     EXPECT_LT (toneLevelDb (high.data() + 9600, 9600, 96000.0, 36000.0), -99.0f);
 }
@@ -163,7 +189,11 @@ TEST (AirExciter, AtLowSampleRatesItStaysStableOrStepsAside)
         AirExciter exciter;
         exciter.prepare (fs);
         const auto in = sine (fs, 0.42 * fs, 0.5f, (int) fs);
-        const auto out = runInBlocks (in, 128, [&] (auto& b) { exciter.process (b, settings); });
+        const auto out = runInBlocks (in, 128,
+                                      [&] (auto& b)
+                                      {
+            exciter.process (b, settings);
+        });
         float peak = 0.0f, change = 0.0f;
 
         for (size_t i = 0; i < in.size(); ++i)
@@ -189,7 +219,11 @@ TEST (SubHarmonics, AddsTheLowBandsHarmonicsScaledBySubharmpct)
     {
         SubHarmonics sub;
         sub.prepare (fs);
-        auto out = runInBlocks (in, 256, [&] (auto& b) { sub.process (b, 1.0f, amount); });
+        auto out = runInBlocks (in, 256,
+                                [&] (auto& b)
+                                {
+            sub.process (b, 1.0f, amount);
+        });
 
         for (size_t i = 0; i < in.size(); ++i)
             out[i] -= in[i]; // what the stage added

@@ -39,10 +39,16 @@ juce::int64 feed (ZoreVizuroProcessor& p, int blockSize, const std::function<flo
 }
 
 // A steady level: a square wave of +/-0.1 (every sample's magnitude is 0.1).
-float steadySquare (juce::int64 i) { return (i / 50) % 2 == 0 ? 0.1f : -0.1f; }
+float steadySquare (juce::int64 i)
+{
+    return (i / 50) % 2 == 0 ? 0.1f : -0.1f;
+}
 
 // RMS -20 dB, peak -6 dB: the steady square and one sample at -6 dBFS.
-float analyzeExample (juce::int64 i) { return i == 1000 ? dbToGain (-6.0f) : steadySquare (i); }
+float analyzeExample (juce::int64 i)
+{
+    return i == 1000 ? dbToGain (-6.0f) : steadySquare (i);
+}
 } // namespace
 
 TEST (Calibrate, ASteadySignalGivesWhatItsFormulasPredictAfterExactly4Seconds)
@@ -54,8 +60,13 @@ TEST (Calibrate, ASteadySignalGivesWhatItsFormulasPredictAfterExactly4Seconds)
         p.prepareToPlay (fs, blockSize);
         p.startCalibration();
 
-        const auto fed = feed (p, blockSize, steadySquare, [&p] { return ! p.calibrating.load() && p.calibrateDone.load(); },
-                               (juce::int64) (5 * fs));
+        const auto fed = feed (
+            p, blockSize, steadySquare,
+            [&p]
+            {
+            return ! p.calibrating.load() && p.calibrateDone.load();
+            },
+            (juce::int64) (5 * fs));
 
         // The run ends in the block that holds its 192000th sample.
         EXPECT_GE (fed, 192000);
@@ -89,11 +100,23 @@ TEST (Calibrate, ARequestDuringARunStartsItAfresh)
     ZoreVizuroProcessor p;
     p.prepareToPlay (fs, 480);
     p.startCalibration();
-    feed (p, 480, steadySquare, [] { return false; }, (juce::int64) (2 * fs));
+    feed (
+        p, 480, steadySquare,
+        []
+        {
+        return false;
+        },
+        (juce::int64) (2 * fs));
     EXPECT_NEAR (p.calibrateProgress.load(), 0.5f, 1.0e-6f);
 
     p.startCalibration();
-    const auto fed = feed (p, 480, steadySquare, [&p] { return ! p.calibrating.load(); }, (juce::int64) (5 * fs));
+    const auto fed = feed (
+        p, 480, steadySquare,
+        [&p]
+        {
+        return ! p.calibrating.load();
+        },
+        (juce::int64) (5 * fs));
     EXPECT_EQ (fed, 192000);
     EXPECT_TRUE (p.calibrateDone.load());
 }
@@ -110,8 +133,17 @@ TEST (Assistants, ARunThatHeardNothingWritesNothingAndSaysSo)
     p.startAnalysis();
 
     // Digital silence, and a hiss far below -80 dBFS.
-    feed (p, 512, [] (juce::int64 i) { return i < 100000 ? 0.0f : 5.0e-5f * (float) ((i % 7) - 3) / 3.0f; },
-          [&p] { return ! p.calibrating.load() && ! p.analyzing.load(); }, (juce::int64) (6 * fs));
+    feed (
+        p, 512,
+        [] (juce::int64 i)
+        {
+        return i < 100000 ? 0.0f : 5.0e-5f * (float) ((i % 7) - 3) / 3.0f;
+        },
+        [&p]
+        {
+        return ! p.calibrating.load() && ! p.analyzing.load();
+    },
+        (juce::int64) (6 * fs));
 
     EXPECT_TRUE (p.calibrateNoInput.load());
     EXPECT_TRUE (p.analyzeNoInput.load());
@@ -124,7 +156,13 @@ TEST (Assistants, ARunThatHeardNothingWritesNothingAndSaysSo)
 
     // The next run that hears something clears the flag and writes.
     p.startCalibration();
-    feed (p, 512, steadySquare, [&p] { return p.calibrateDone.load(); }, (juce::int64) (5 * fs));
+    feed (
+        p, 512, steadySquare,
+        [&p]
+        {
+        return p.calibrateDone.load();
+        },
+        (juce::int64) (5 * fs));
     EXPECT_FALSE (p.calibrateNoInput.load());
     p.applyPendingParameterWrites();
     EXPECT_FLOAT_EQ (valueOf (p, "gate"), 0.25f);
@@ -138,17 +176,23 @@ TEST (Assistants, NonFiniteSamplesAreLeftOutOfTheMeasurement)
         p.prepareToPlay (fs, 256);
         p.startCalibration();
         p.startAnalysis();
-        feed (p, 256, [poisoned] (juce::int64 i)
-              {
-                  if (poisoned && i % 10007 == 5)
-                      return i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        feed (
+            p, 256,
+            [poisoned] (juce::int64 i)
+            {
+            if (poisoned && i % 10007 == 5)
+                return i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
 
-                  return analyzeExample (i);
-              },
-              [&p] { return p.calibrateDone.load() && p.analyzeDone.load(); }, (juce::int64) (6 * fs));
-        return std::array<float, 8> { p.calibrateResult.gate, p.calibrateResult.loudness, p.calibrateResult.smart,
-                                      p.calibrateResult.floorDb, p.analyzeResult.rmsDb, p.analyzeResult.ceiling,
-                                      p.analyzeResult.attack, p.analyzeResult.sustain };
+            return analyzeExample (i);
+            },
+            [&p]
+            {
+            return p.calibrateDone.load() && p.analyzeDone.load();
+        },
+            (juce::int64) (6 * fs));
+        return std::array<float, 8> { p.calibrateResult.gate,    p.calibrateResult.loudness, p.calibrateResult.smart,
+                                      p.calibrateResult.floorDb, p.analyzeResult.rmsDb,      p.analyzeResult.ceiling,
+                                      p.analyzeResult.attack,    p.analyzeResult.sustain };
     };
 
     const auto clean = run (false), poisoned = run (true);
@@ -169,7 +213,13 @@ TEST (Analyze, RmsMinus20AndPeakMinus6GiveTheWorkedExample)
     p.prepareToPlay (fs, 512);
     p.startAnalysis();
 
-    const auto fed = feed (p, 512, analyzeExample, [&p] { return p.analyzeDone.load(); }, (juce::int64) (6 * fs));
+    const auto fed = feed (
+        p, 512, analyzeExample,
+        [&p]
+        {
+        return p.analyzeDone.load();
+        },
+        (juce::int64) (6 * fs));
     EXPECT_GE (fed, 240000);
     EXPECT_LT (fed - 512, 240000);
 
@@ -208,7 +258,7 @@ TEST (Assistants, ParametersAreWrittenOnTheMessageThreadNotInsideBlockProcessing
                 afterwards.emplace_back (index, value);
         }
 
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { }
     };
 
     ZoreVizuroProcessor p;
@@ -252,20 +302,38 @@ TEST (Assistants, ReleaseStopsAnalyzeButNotCalibrate)
     p.prepareToPlay (fs, 512);
     p.startCalibration();
     p.startAnalysis();
-    feed (p, 512, steadySquare, [] { return false; }, (juce::int64) fs);
+    feed (
+        p, 512, steadySquare,
+        []
+        {
+        return false;
+        },
+        (juce::int64) fs);
 
     p.releaseResources();
     EXPECT_FALSE (p.analyzing.load());
     EXPECT_EQ (p.analyzeProgress.load(), 0.0f);
     EXPECT_TRUE (p.calibrating.load());
 
-    feed (p, 512, steadySquare, [&p] { return p.calibrateDone.load(); }, (juce::int64) (4 * fs));
+    feed (
+        p, 512, steadySquare,
+        [&p]
+        {
+        return p.calibrateDone.load();
+        },
+        (juce::int64) (4 * fs));
     EXPECT_TRUE (p.calibrateDone.load()) << "calibration carried on";
     EXPECT_FALSE (p.analyzeDone.load()) << "analysis was cancelled without results";
 
     // Preparation stops a run without results; finished results stay.
     p.startCalibration();
-    feed (p, 512, steadySquare, [] { return false; }, (juce::int64) fs);
+    feed (
+        p, 512, steadySquare,
+        []
+        {
+        return false;
+        },
+        (juce::int64) fs);
     p.prepareToPlay (fs, 512);
     EXPECT_FALSE (p.calibrating.load());
     EXPECT_TRUE (p.calibrateDone.load());

@@ -63,7 +63,7 @@ TEST (LoudnessMeter, AGatingBlockEndsEvery100msOnceTheFirst400msAreIn)
     constexpr double fs = 48000.0;
     IntegratedLoudnessMeter meter;
     meter.prepare (fs);
-    std::atomic<float> reading { 1.0f }; // no reading ever gives +1
+    std::atomic<float> reading { 1.0f };    // no reading ever gives +1
     juce::AudioBuffer<float> block (2, 96); // 2 ms
     std::vector<int> updatedAtMs;
     float last = reading;

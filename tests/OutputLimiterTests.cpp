@@ -33,7 +33,11 @@ const HostileSignal hostileSignals[] = {
 
 TEST (OutputLimiter, HoldsEveryHostileSignalWithinTheCeiling)
 {
-    struct SetUp { bool limiterOn; float limPct; };
+    struct SetUp
+    {
+        bool limiterOn;
+        float limPct;
+    };
     const SetUp setUps[] = { { true, 1.0f }, { false, 1.0f }, { true, 0.5f }, { true, 0.0f } };
 
     for (const auto& setUp : setUps)
@@ -63,8 +67,8 @@ TEST (OutputLimiter, HoldsEveryHostileSignalWithinTheCeiling)
                 peak = std::max ({ peak, buffer.getMagnitude (0, 0, 256), buffer.getMagnitude (1, 0, 256) });
             }
 
-            EXPECT_LE (peak, ceiling) << signal.name << ", limiter " << (setUp.limiterOn ? "on" : "off")
-                                      << " at " << setUp.limPct;
+            EXPECT_LE (peak, ceiling) << signal.name << ", limiter " << (setUp.limiterOn ? "on" : "off") << " at "
+                                      << setUp.limPct;
         }
     }
 }

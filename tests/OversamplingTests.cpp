@@ -60,7 +60,11 @@ TEST (Oversampling, UpAndDownEqualJucesOversamplerSampleForSample)
 
         // Ours: the high-rate frames, interleaved; JUCE's: one channel each.
         std::vector<float> high;
-        ours.process (a, [&high] (float* frames, int numFrames) { high.assign (frames, frames + 2 * numFrames); });
+        ours.process (a,
+                      [&high] (float* frames, int numFrames)
+                      {
+            high.assign (frames, frames + 2 * numFrames);
+        });
 
         juce::dsp::AudioBlock<float> block (b);
         const auto up = theirs->processSamplesUp (block);
@@ -98,8 +102,16 @@ TEST (Oversampling, AMonoBlockIsItsChannelOnBothSides)
         s.copyFrom (0, 0, signal, 0, start, 128);
         s.copyFrom (1, 0, signal, 0, start, 128);
 
-        mono.process (m, [&peakMono] (float* f, int n) { peakMono = std::max (peakMono, juce::FloatVectorOperations::findMaximum (f, 2 * n)); });
-        stereo.process (s, [&peakStereo] (float* f, int n) { peakStereo = std::max (peakStereo, juce::FloatVectorOperations::findMaximum (f, 2 * n)); });
+        mono.process (m,
+                      [&peakMono] (float* f, int n)
+                      {
+            peakMono = std::max (peakMono, juce::FloatVectorOperations::findMaximum (f, 2 * n));
+        });
+        stereo.process (s,
+                        [&peakStereo] (float* f, int n)
+                        {
+            peakStereo = std::max (peakStereo, juce::FloatVectorOperations::findMaximum (f, 2 * n));
+        });
 
         for (int i = 0; i < 128; ++i)
             worst = std::max (worst, std::abs (m.getSample (0, i) - s.getSample (0, i)));
@@ -120,8 +132,16 @@ TEST (Oversampling, ABlockLargerThanAnnouncedGivesWhatALargerAnnouncementWould)
 
     auto a = noise (2, 1000, 2);
     auto b = a;
-    small.process (a, [] (float* f, int n) { juce::FloatVectorOperations::multiply (f, 0.5f, 2 * n); });
-    large.process (b, [] (float* f, int n) { juce::FloatVectorOperations::multiply (f, 0.5f, 2 * n); });
+    small.process (a,
+                   [] (float* f, int n)
+                   {
+        juce::FloatVectorOperations::multiply (f, 0.5f, 2 * n);
+    });
+    large.process (b,
+                   [] (float* f, int n)
+                   {
+        juce::FloatVectorOperations::multiply (f, 0.5f, 2 * n);
+    });
 
     float worst = 0.0f;
 

@@ -84,8 +84,8 @@ TEST (FdnReverb, MeasuredDecayTracksTheDecaySettingWhereTheFeedbackLimitAllows)
     {
         FdnReverb probe;
         probe.prepare (fs, 512, scale);
-        const double longest = 3.0 * probe.meanLoopDelaySeconds()
-                             / -std::log10 ((double) FdnReverb::maxFeedback * FdnReverb::loopLoss);
+        const double longest =
+            3.0 * probe.meanLoopDelaySeconds() / -std::log10 ((double) FdnReverb::maxFeedback * FdnReverb::loopLoss);
         const double diffuserRt60 = 60.0 / -gainToDb (0.62f) * 0.0277 * scale;
         double previous = 0.0;
 
@@ -214,9 +214,16 @@ TEST (FdnReverb, AMonoBlockGetsTheLeftReturn)
 
 TEST (FdnReverb, AReverbThatWasSilencedComesBackWithoutAStaleTail)
 {
-    struct Case { const char* id; float off, on; const char* other; };
-    const Case cases[] = { { "live", 0.0f, 0.9f, "flavour" }, { "flavour", 0.0f, 0.9f, "live" },
-                           { "voicemode", 1.0f, 0.0f, nullptr }, { "reverbon", 0.0f, 1.0f, nullptr } };
+    struct Case
+    {
+        const char* id;
+        float off, on;
+        const char* other;
+    };
+    const Case cases[] = { { "live", 0.0f, 0.9f, "flavour" },
+                           { "flavour", 0.0f, 0.9f, "live" },
+                           { "voicemode", 1.0f, 0.0f, nullptr },
+                           { "reverbon", 0.0f, 1.0f, nullptr } };
 
     for (const auto& c : cases)
     {
@@ -240,7 +247,7 @@ TEST (FdnReverb, AReverbThatWasSilencedComesBackWithoutAStaleTail)
                 p.setParameterValue (c.id, c.off); // the reverb stops while the programme plays on
 
             if (block == 400)
-                p.setParameterValue (c.id, c.on);  // and returns during silence
+                p.setParameterValue (c.id, c.on); // and returns during silence
 
             const bool playing = block < 300;
 
@@ -284,7 +291,8 @@ TEST (FdnReverb, DuckingScalesTheSendsByTheDryLevel)
     p.revDecaySeconds = 4.2f;
     EXPECT_FLOAT_EQ (liveReverbSetting (p, m, 0.0f, 1.0f).decaySeconds, 2.0f * p.revLiveDecaySeconds);
 
-    for (const auto& [hz, live, flavour] : { std::tuple { 18000.0f, 12000.0f, 9800.0f }, std::tuple { 1200.0f, 1500.0f, 1200.0f } })
+    for (const auto& [hz, live, flavour] :
+         { std::tuple { 18000.0f, 12000.0f, 9800.0f }, std::tuple { 1200.0f, 1500.0f, 1200.0f } })
     {
         p.revLiveDampingHz = p.revFlavourDampingHz = hz;
         EXPECT_FLOAT_EQ (liveReverbSetting (p, m, 0.0f, 1.0f).dampingHz, live);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   juce-modules-source juce-tools
   libasound2-dev libjack-jackd2-dev
   libflac-dev libvorbis-dev libogg-dev

@@ -10,15 +10,17 @@ cd "$(dirname "$0")/.."
 bash tools/bootstrap.sh
 
 jobs=$(nproc)
+# ccache (installed above) makes a second build of unchanged code quick.
+launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fuzz_seconds=${VOXTRAM_FUZZ_SECONDS:-$([ "${CI:-}" = "true" ] && echo 60 || echo 15)}
 
 echo "== Sanitizer build: tests under ASan/UBSan, fuzzing ${fuzz_seconds}s"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVOXTRAM_FUZZ=ON -DVOXTRAM_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
+    -DVOXTRAM_FUZZ=ON -DVOXTRAM_FUZZ_SECONDS="$fuzz_seconds" "${launcher[@]}" >/dev/null
 cmake --build build-sanitize -j "$jobs" --target voxtram_tests voxtram_state_fuzzer
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
 
 echo "== Release build: artefacts and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
 cd build && ctest --output-on-failure -j "$jobs"
