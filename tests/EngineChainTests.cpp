@@ -270,6 +270,47 @@ TEST (SignalChain, BlockLargerThanAnnouncedIsProcessed)
     }
 }
 
+TEST (SignalChain, AWiderLayoutRunsWithTheFirstTwoChannelsAsTheStereoPair)
+{
+    // Channels past the second get the whole-channel gains and the ceiling;
+    // the stereo stages (and the 4x oversamplers) work on the first two.
+    ZoreVizuroProcessor wide, stereo;
+
+    for (auto* p : { &wide, &stereo })
+    {
+        p->setParameterValue ("mixmode", 2.0f);
+        p->setParameterValue ("outputgain", 12.0f);
+        p->prepareToPlay (48000.0, 256);
+    }
+
+    juce::Random random (8);
+    juce::AudioBuffer<float> w (4, 256), s (2, 256);
+    juce::MidiBuffer midi;
+    float worstPair = 0.0f, loudestExtra = 0.0f;
+
+    for (int block = 0; block < 100; ++block)
+    {
+        fillNoise (w, random, 2.0f);
+        s.copyFrom (0, 0, w, 0, 0, 256);
+        s.copyFrom (1, 0, w, 1, 0, 256);
+        wide.processBlock (w, midi);
+        stereo.processBlock (s, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                worstPair = std::max (worstPair, std::abs (w.getSample (c, i) - s.getSample (c, i)));
+
+        for (int c = 2; c < 4; ++c)
+        {
+            EXPECT_TRUE (std::isfinite (w.getMagnitude (c, 0, 256)));
+            loudestExtra = std::max (loudestExtra, w.getMagnitude (c, 0, 256));
+        }
+    }
+
+    EXPECT_EQ (worstPair, 0.0f);
+    EXPECT_LE (loudestExtra, 1.0f);
+}
+
 TEST (SignalChain, ParametersNoStageReadsLeaveTheAudioAlone)
 {
     const std::pair<const char*, float> changes[] = {
