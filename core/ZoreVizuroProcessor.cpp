@@ -42,7 +42,8 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     parameterReader.read (blockParameters);
 
     if (engine != nullptr)
-        engine->prepare (sampleRate, samplesPerBlock, blockParameters);
+        engine->prepare (sampleRate, samplesPerBlock, blockParameters,
+                         std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
     setLatencySamples (0);
 

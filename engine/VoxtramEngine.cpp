@@ -8,11 +8,14 @@ namespace voxtram
 {
 namespace
 {
+// Runs a JUCE processor prepared for a stereo pair over the block's first
+// two channels (a wider layout's further channels are not its to touch).
 template <typename Stage>
 void processInPlace (Stage& stage, juce::AudioBuffer<float>& buffer) noexcept
 {
     juce::dsp::AudioBlock<float> block (buffer);
-    stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+    auto pair = block.getSubsetChannelBlock (0, (size_t) std::min (2, buffer.getNumChannels()));
+    stage.process (juce::dsp::ProcessContextReplacing<float> (pair));
 }
 
 float antiPopCutoffHz (const EngineParameters& p) noexcept
@@ -33,7 +36,7 @@ VoxtramEngine::VoxtramEngine()
     prepare (44100.0, 512, EngineParameters {});
 }
 
-void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParameters& params)
+void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParameters& params, int numChannels)
 {
     fs = std::max (1.0, sampleRate);
     maxBlock = std::max (1, maxBlock);
@@ -65,7 +68,7 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     saturation.prepare (maxBlock);
     truePeak.prepare (maxBlock);
     limiter.prepare (maxBlock);
-    dryScratch.prepare (2, maxBlock);
+    dryScratch.prepare (std::max (2, numChannels), maxBlock);
 
     if (live != nullptr)
         live->prepare (fs, maxBlock, 0.84f);

@@ -46,8 +46,10 @@ public:
 
     VoxtramEngine();
 
-    // Sizes and resets every stage. Module fades start at the switch positions.
-    void prepare (double sampleRate, int maxBlock, const EngineParameters& params);
+    // Sizes and resets every stage for blocks of up to maxBlock samples and
+    // numChannels channels (the stereo stages work on the first two). Module
+    // fades start at the switch positions.
+    void prepare (double sampleRate, int maxBlock, const EngineParameters& params, int numChannels = 2);
     void release();
 
     // Runs the chain in place on a stereo or mono block (not for bypass).
