@@ -25,7 +25,8 @@ float antiPopCutoffHz (const EngineParameters& p) noexcept
 } // namespace
 
 VoxtramEngine::VoxtramEngine()
-    : multiband (std::make_unique<MultibandDynamics>()),
+    : linearPhase (std::make_unique<LinearPhaseEq>()),
+      multiband (std::make_unique<MultibandDynamics>()),
       live (std::make_unique<FdnReverb>()),
       flavour (std::make_unique<FdnReverb>()),
       loudnessMeter (std::make_unique<IntegratedLoudnessMeter>()),
@@ -91,6 +92,9 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     if (detector != nullptr)
         detector->prepare (fs);
 
+    if (linearPhase != nullptr)
+        linearPhase->prepare (fs, maxBlock, linearPhaseInputs (params, computeToneTargets (params, shapeMacros (params))));
+
     captures.prepare (fs);
     subHarmonics.prepare (fs);
     outputAutoGain.reset();
@@ -105,6 +109,9 @@ void VoxtramEngine::release()
 
     if (multiband != nullptr)
         multiband->reset();
+
+    if (linearPhase != nullptr)
+        linearPhase->release();
 
     saturation.reset();
     truePeak.reset();
@@ -140,8 +147,8 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     const bool dynamicsActive = ModuleFades::active (p.dynamicsOn, fades.dynamics);
     const bool reverbActive = ModuleFades::active (p.reverbOn, fades.reverb);
     const bool widthActive = ModuleFades::active (p.widthOn, fades.width);
-    const bool linearPhaseActive = false; // this build has no linear-phase EQ
-    outcome.latencySamples = linearPhaseActive ? 128 : 0;
+    const bool linearPhaseActive = p.eqOn && p.linearEq && ! pure && linearPhase != nullptr && linearPhase->isPrepared();
+    outcome.latencySamples = linearPhaseActive ? LinearPhaseEq::latencySamples : 0;
 
     // Hit detection on the raw block, and the morph it drives.
     HitDetector::Detection hit;
@@ -164,7 +171,8 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     m.loudAmount = clamp01 (m.loudAmount + morph.loudness);
 
     // Aim the tone filters and the glue compressor for this block.
-    eq.setTargets (p, m, computeToneTargets (p, m));
+    const auto tone = computeToneTargets (p, m);
+    eq.setTargets (p, m, tone);
     glue.setAttack (22.0f);
     glue.setRelease (132.0f);
     glue.setRatio (1.35f + 0.75f * m.loudAmount + 0.22f * m.smartAmount);
@@ -183,7 +191,9 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         eq.process (buffer, { pure, linearPhaseActive, p.voiceMode, m.smartAmount, p.eqPct });
 
     if (linearPhaseActive)
-        runLinearPhaseEq (buffer);
+        linearPhase->process (buffer, linearPhaseInputs (p, tone), p.eqPct);
+    else if (linearPhase != nullptr)
+        linearPhase->skipBlock();
 
     if (! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode
         && saturation.isReady())
@@ -235,6 +245,11 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
 
     runMeters (buffer, p.outputTarget != 0, status);
     return outcome;
+}
+
+LinearPhaseInputs VoxtramEngine::linearPhaseInputs (const EngineParameters& p, const ToneTargets& t) noexcept
+{
+    return { p.eqLowDb, p.eqMidDb, p.eqHighDb, t.hpfHz, t.mudDb, t.presenceHz, t.presenceQ, t.presenceDb, t.airHz, t.airDb };
 }
 
 void VoxtramEngine::applyCapturedSettings (EngineParameters& p, const MeasurementCaptures::Outcome& o) noexcept

@@ -10,6 +10,7 @@
 #include "GainStaging.h"
 #include "HitDetector.h"
 #include "HitMorph.h"
+#include "LinearPhaseEq.h"
 #include "LoudnessMeter.h"
 #include "MacroCurves.h"
 #include "MeasurementCaptures.h"
@@ -67,6 +68,7 @@ public:
     const FdnReverb* liveReverb() const noexcept { return live.get(); }
     const FdnReverb* flavourReverb() const noexcept { return flavour.get(); }
     const OutputStage& outputStage() const noexcept { return output; }
+    const LinearPhaseEq* linearPhaseEq() const noexcept { return linearPhase.get(); }
     float autoGain() const noexcept { return outputAutoGain.currentGain(); }
     float duckLevel() const noexcept { return duck; }
     double sampleRate() const noexcept { return fs; }
@@ -84,8 +86,7 @@ private:
     static MultibandDynamics::Settings multibandSettings (const EngineParameters& params, const MacroSet& macros) noexcept;
     static void applyCapturedSettings (EngineParameters& params, const MeasurementCaptures::Outcome& outcome) noexcept;
 
-    // The linear-phase EQ path is still to be built; it is called at its place.
-    void runLinearPhaseEq (juce::AudioBuffer<float>&) noexcept {}
+    static LinearPhaseInputs linearPhaseInputs (const EngineParameters& params, const ToneTargets& tone) noexcept;
 
     double fs = 44100.0;
 
@@ -94,6 +95,7 @@ private:
     juce::dsp::NoiseGate<float> gate;
     juce::dsp::Compressor<float> glue;
     EqPass eq;
+    std::unique_ptr<LinearPhaseEq> linearPhase;
     BeastSaturation saturation;
     TransientShaper shaper;
     std::unique_ptr<MultibandDynamics> multiband;

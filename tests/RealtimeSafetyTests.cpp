@@ -1,6 +1,7 @@
 // The audio thread must not allocate. This file replaces the global
-// allocation functions for the whole test binary with ones that count while
-// a test asks them to.
+// allocation functions for the whole test binary with ones that count, on
+// the thread a test asks them to (helper threads of the engine and of JUCE
+// allocate as they please).
 
 #include "EngineTestSupport.h"
 
@@ -12,12 +13,12 @@
 
 namespace
 {
-std::atomic<bool> counting { false };
+thread_local bool counting = false;
 std::atomic<long> allocations { 0 };
 
 void* allocate (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
 
     if (void* p = std::malloc (size == 0 ? 1 : size))
@@ -60,7 +61,7 @@ extern "C"
 
     static void countCall() noexcept
     {
-        if (counting.load (std::memory_order_relaxed))
+        if (counting)
             allocations.fetch_add (1, std::memory_order_relaxed);
     }
 

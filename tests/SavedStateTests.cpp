@@ -282,7 +282,11 @@ TEST (SavedState, HitRecordsFoldClassesAndCounts)
         { "<HIT class=\"0\" count=\"1\" transient=\"0.25\"/>", 0, 1, 0.25f },
         { "<HIT count=\"2\" transient=\"0.125\"/>", 0, 2, 0.125f },
         { "<HIT class=\"2\" count=\"-2\" transient=\"1\"/>", 1, 0, 1.0f },
-        { "<HIT class=\" +2x\" count=\"99999999999\"/>", 1, std::numeric_limits<int>::max(), 0.0f },
+        { "<HIT class=\" +2x\" count=\"3\"/>", 1, 3, 0.0f },
+        // More passes than can be learned: not a profile a detector made.
+        { "<HIT class=\"2\" count=\"99999999999\" transient=\"0.5\"/>", 1, 0, 0.0f },
+        { "<HIT class=\"2\" count=\"10\" transient=\"0.5\"/>", 1, 0, 0.0f },
+        { "<HIT class=\"1\" count=\"9\" transient=\"0.5\" lowRatio=\"1.5\"/>", 0, 0, 0.0f },
         { "<hit class=\"3\" count=\"1\" zcr=\"0.3\"/>", 2, 1, 0.0f },
         { "<HIT class=\"3\" count=\"1\" transient=\"1e999\"/>", 2, 1, 0.0f },
     };

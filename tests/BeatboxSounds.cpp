@@ -1,0 +1,147 @@
+#include "BeatboxSounds.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace voxtram::test
+{
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// One-pole low-pass coefficient for a corner frequency.
+double onePole (double fs, double hz)
+{
+    return 1.0 - std::exp (-twoPi * hz / fs);
+}
+
+void normalise (std::vector<float>& x, float peakDb)
+{
+    float peak = 0.0f;
+
+    for (const float v : x)
+        peak = std::max (peak, std::abs (v));
+
+    const float gain = std::pow (10.0f, peakDb / 20.0f) / std::max (peak, 1.0e-9f);
+
+    for (auto& v : x)
+        v *= gain;
+}
+} // namespace
+
+int expectedClass (Sound sound) noexcept
+{
+    switch (sound)
+    {
+        case Sound::kick:
+            return 1;
+        case Sound::snare:
+            return 2;
+        case Sound::hiHat:
+            return 3;
+        case Sound::inwardK:
+            return 4;
+    }
+
+    return 0;
+}
+
+std::vector<float> synthesiseHit (Sound sound, double fs, float peakDb, int variation)
+{
+    juce::Random random (1000 + variation * 7 + (int) sound * 131);
+    const auto vary = [&random] (double amount)
+    {
+        return 1.0 + amount * (2.0 * random.nextDouble() - 1.0);
+    };
+    const auto noise = [&random]
+    {
+        return 2.0 * random.nextDouble() - 1.0;
+    };
+
+    const double seconds = sound == Sound::kick ? 0.25 : sound == Sound::snare ? 0.2 : sound == Sound::hiHat ? 0.08 : 0.14;
+    std::vector<float> x ((size_t) (seconds * fs));
+    double phase = 0.0, lp = 0.0, hp1 = 0.0, hp2 = 0.0, lp2 = 0.0;
+
+    const double pitch = vary (0.12), decay = vary (0.2), colour = vary (0.15);
+
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = (double) i / fs;
+        double v = 0.0;
+
+        switch (sound)
+        {
+            case Sound::kick:
+            {
+                // A sine falling from about 140 Hz to 50 Hz, with a short soft click.
+                const double hz = pitch * (50.0 + 90.0 * std::exp (-t / 0.025));
+                phase += twoPi * hz / fs;
+                const double body = std::sin (phase) * (1.0 - std::exp (-t / 0.001)) * std::exp (-t / (0.12 * decay));
+                lp += (noise() - lp) * onePole (fs, 1500.0);
+                v = body + 0.25 * lp * std::exp (-t / 0.003);
+                break;
+            }
+            case Sound::snare:
+            {
+                // A 190 Hz tone under a band of noise.
+                phase += twoPi * 190.0 * pitch / fs;
+                const double n = noise();
+                lp += (n - lp) * onePole (fs, 7000.0 * colour);
+                hp1 += (lp - hp1) * onePole (fs, 900.0);
+                v = 0.45 * std::sin (phase) * std::exp (-t / (0.05 * decay)) + (lp - hp1) * std::exp (-t / (0.08 * decay));
+                break;
+            }
+            case Sound::hiHat:
+            {
+                // Noise above about 7 kHz.
+                const double n = noise();
+                hp1 += (n - hp1) * onePole (fs, 7000.0 * colour);
+                const double h = n - hp1;
+                hp2 += (h - hp2) * onePole (fs, 6000.0 * colour);
+                v = (h - hp2) * std::exp (-t / (0.025 * decay));
+                break;
+            }
+            case Sound::inwardK:
+            {
+                // A click, then a breathy hiss (1.5 to 5 kHz) that swells and fades.
+                const double n = noise();
+                lp += (n - lp) * onePole (fs, 5000.0 * colour);
+                hp1 += (lp - hp1) * onePole (fs, 1500.0);
+                lp2 += (n - lp2) * onePole (fs, 3000.0);
+                const double hiss = (lp - hp1) * (1.0 - std::exp (-t / 0.012)) * std::exp (-t / (0.05 * decay));
+                v = 0.8 * hiss + 0.6 * lp2 * std::exp (-t / 0.002);
+                break;
+            }
+        }
+
+        x[i] = (float) v;
+    }
+
+    normalise (x, peakDb);
+    return x;
+}
+
+Take makeTake (const std::vector<Sound>& sounds, double fs, float peakDb, double spacingSeconds, int seed, float levelSpreadDb)
+{
+    juce::Random random (seed);
+    Take take;
+    const auto spacing = (size_t) (spacingSeconds * fs);
+    take.samples.assign (spacing * (sounds.size() + 1), 0.0f);
+
+    for (size_t h = 0; h < sounds.size(); ++h)
+    {
+        const auto onset = spacing / 2 + h * spacing + (size_t) (random.nextDouble() * 0.02 * fs);
+        const float level = peakDb + levelSpreadDb * (float) (2.0 * random.nextDouble() - 1.0);
+        const auto hit = synthesiseHit (sounds[h], fs, level, seed * 100 + (int) h);
+
+        for (size_t i = 0; i < hit.size() && onset + i < take.samples.size(); ++i)
+            take.samples[onset + i] += hit[i];
+
+        take.hits.emplace_back ((int) onset, sounds[h]);
+    }
+
+    return take;
+}
+
+} // namespace voxtram::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+namespace voxtram::test
+{
+
+// Synthesised beatbox sounds, for the hit engine's tests: a pitched low
+// thump (kick), a noise burst with a tone (snare), high-passed noise
+// (hi-hat) and a breathy hiss behind a click (inward K).
+enum class Sound
+{
+    kick,
+    snare,
+    hiHat,
+    inwardK
+};
+
+constexpr Sound allSounds[] = { Sound::kick, Sound::snare, Sound::hiHat, Sound::inwardK };
+
+// HitClass value a sound should be reported as.
+int expectedClass (Sound sound) noexcept;
+
+// One hit, mono, its peak at `peakDb` dBFS; `variation` seeds small changes
+// of pitch, decay and colour between hits of one sound.
+std::vector<float> synthesiseHit (Sound sound, double sampleRate, float peakDb, int variation);
+
+// A take: the sounds in turn, `spacingSeconds` apart (jittered by up to
+// 20 ms), over silence, each hit's level spread by up to +/- levelSpreadDb.
+struct Take
+{
+    std::vector<float> samples;
+    std::vector<std::pair<int, Sound>> hits; // onset sample and sound
+};
+
+Take makeTake (const std::vector<Sound>& sounds, double sampleRate, float peakDb, double spacingSeconds, int seed,
+               float levelSpreadDb = 0.0f);
+
+} // namespace voxtram::test

@@ -1,0 +1,457 @@
+// The adaptive hit engine: classification, the level check, learning, and
+// what survives preparation and restores.
+
+#include "BeatboxSounds.h"
+#include "EngineTestSupport.h"
+#include "engine/HitDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+struct BlockResult
+{
+    int start;
+    HitDetector::Detection detection;
+};
+
+std::vector<BlockResult> runDetector (HitDetector& d, const std::vector<float>& x, int block)
+{
+    std::vector<BlockResult> out;
+    juce::AudioBuffer<float> b (1, block);
+
+    for (size_t s = 0; s + (size_t) block <= x.size(); s += (size_t) block)
+    {
+        std::copy (x.begin() + (long) s, x.begin() + (long) s + block, b.getWritePointer (0));
+        out.push_back ({ (int) s, d.process (b) });
+    }
+
+    return out;
+}
+
+// The class reported for a hit: the first one within 40 ms of its onset.
+int classAt (const std::vector<BlockResult>& results, int onset, int block)
+{
+    for (const auto& r : results)
+        if (r.start + block > onset && r.start < onset + (int) (0.04 * fs) && r.detection.hitClass != 0)
+            return r.detection.hitClass;
+
+    return 0;
+}
+
+// Fraction of the take's hits reported as their own class.
+float shareRight (HitDetector& d, const Take& take, int block)
+{
+    const auto results = runDetector (d, take.samples, block);
+    int right = 0;
+
+    for (const auto& [onset, sound] : take.hits)
+        right += classAt (results, onset, block) == expectedClass (sound) ? 1 : 0;
+
+    return (float) right / (float) take.hits.size();
+}
+
+// Three learning passes of a sound repeated throughout the window.
+void learn (HitDetector& d, Sound sound, int hitClass, float levelDb, int block, int seed)
+{
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        d.learnRequest = hitClass;
+        runDetector (d, makeTake ({ sound, sound, sound, sound, sound }, fs, levelDb, 0.25, seed + pass, 3.0f).samples, block);
+
+        while (d.learningClass.load() != 0)
+            runDetector (d, std::vector<float> ((size_t) block * 8, 0.0f), block);
+    }
+}
+
+std::vector<float> noiseOrHum (bool hum, float rmsDb, double seconds)
+{
+    juce::Random random (3);
+    const float a = std::pow (10.0f, rmsDb / 20.0f);
+    std::vector<float> x ((size_t) (seconds * fs));
+
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = hum ? a * 1.35f
+                         * ((float) std::sin (juce::MathConstants<double>::twoPi * 50.0 * (double) i / fs)
+                            + 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 150.0 * (double) i / fs))
+                   : a * 1.732f * (random.nextFloat() * 2.0f - 1.0f);
+
+    return x;
+}
+} // namespace
+
+TEST (HitDetector, ABlockWhoseEnergyLiesBelow220HzIsAKick)
+{
+    HitDetector d;
+    d.prepare (fs);
+    std::vector<float> x ((size_t) (0.5 * fs), 0.0f);
+
+    for (size_t i = 12032; i < x.size(); ++i)
+        x[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 30.0 * (double) (i - 12032) / fs);
+
+    const auto results = runDetector (d, x, 256);
+    EXPECT_EQ (classAt (results, 12032, 256), (int) HitClass::Kick);
+
+    // And by its features alone: all low, with an onset.
+    HitFeatures low;
+    low.lowRatio = 0.99f;
+    low.highRatio = 0.01f;
+    low.transient = 0.01f;
+    low.zcr = 0.002f;
+    EXPECT_EQ (decideHit (scoreHit (low), low).hitClass, (int) HitClass::Kick);
+}
+
+TEST (HitDetector, SilenceSteadyHissAndHumHoldNoHit)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> signal;
+    };
+    const Case cases[] = {
+        { "digital silence", std::vector<float> ((size_t) fs, 0.0f) }, { "hiss at -60 dBFS", noiseOrHum (false, -60.0f, 1.0) },
+        { "hiss at -20 dBFS", noiseOrHum (false, -20.0f, 1.0) },       { "hum at -50 dBFS", noiseOrHum (true, -50.0f, 1.0) },
+        { "hum at -20 dBFS", noiseOrHum (true, -20.0f, 1.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        HitDetector d;
+        d.prepare (fs);
+        const auto results = runDetector (d, c.signal, 256);
+        int hits = 0;
+
+        for (const auto& r : results)
+            if (r.start > (int) (0.25 * fs)) // once its own onset has passed
+                hits += r.detection.hitClass != 0 || r.detection.strength != 0.0f ? 1 : 0;
+
+        EXPECT_EQ (hits, 0) << c.name;
+    }
+}
+
+TEST (HitDetector, QuietHitsStillCount)
+{
+    for (const Sound sound : allSounds)
+    {
+        HitDetector d;
+        d.prepare (fs);
+        const auto take = makeTake ({ sound, sound, sound }, fs, -50.0f, 0.3, 5);
+        const auto results = runDetector (d, take.samples, 256);
+
+        for (const auto& [onset, s] : take.hits)
+            EXPECT_NE (classAt (results, onset, 256), 0) << "sound " << (int) s << " at -50 dBFS";
+    }
+}
+
+TEST (HitClassifier, TiesGoToTheEarlierClass)
+{
+    const HitFeatures quiet; // no low end: no kick preference
+
+    HitScores kickAndSnare { 1.0f, 1.0f, 0.5f, 0.2f };
+    auto d = decideHit (kickAndSnare, quiet);
+    EXPECT_EQ (d.hitClass, (int) HitClass::Kick);
+    EXPECT_FLOAT_EQ (d.confidence, 0.48f);
+
+    HitScores snareHatAndK { 0.2f, 1.0f, 1.0f, 1.0f };
+    EXPECT_EQ (decideHit (snareHatAndK, quiet).hitClass, (int) HitClass::Snare);
+
+    HitScores hatAhead { 0.2f, 0.9f, 1.0f, 1.0f };
+    EXPECT_EQ (decideHit (hatAhead, quiet).hitClass, (int) HitClass::HiHat);
+
+    HitScores tooLow { 0.005f, 0.0f, 0.0f, 0.0f };
+    EXPECT_EQ (decideHit (tooLow, quiet).confidence, 0.0f);
+}
+
+TEST (HitDetector, ThreeSnarePassesCountThreeAndBlendTheirMeans)
+{
+    // What one pass alone learns from each take (the passes lie apart, over silence).
+    std::vector<float> means;
+
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        HitDetector alone;
+        alone.prepare (fs);
+        alone.learnRequest = 2;
+        runDetector (
+            alone,
+            makeTake ({ Sound::snare, Sound::snare, Sound::snare, Sound::snare, Sound::snare }, fs, -12.0f, 0.25, 40 + pass, 3.0f)
+                .samples,
+            256);
+        means.push_back (alone.snapshotProfiles().lowRatio[1]);
+    }
+
+    HitDetector d;
+    d.prepare (fs);
+
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        d.learnRequest = 2;
+        runDetector (
+            d,
+            makeTake ({ Sound::snare, Sound::snare, Sound::snare, Sound::snare, Sound::snare }, fs, -12.0f, 0.25, 40 + pass, 3.0f)
+                .samples,
+            256);
+        runDetector (d, std::vector<float> ((size_t) fs, 0.0f), 256);
+    }
+
+    const auto set = d.snapshotProfiles();
+    EXPECT_EQ (set.count[1], 3);
+    EXPECT_EQ (d.learnedMask.load(), 2);
+    EXPECT_EQ (d.learningClass.load(), 0);
+    EXPECT_NEAR (set.lowRatio[1], 0.64f * (0.64f * means[0] + 0.36f * means[1]) + 0.36f * means[2], 1.0e-3f);
+}
+
+TEST (HitDetector, APassThatHeardNoHitLeavesTheProfilesAsTheyWere)
+{
+    HitDetector d;
+    d.prepare (fs);
+    d.loadProfiles (exampleHits());
+    const auto before = d.snapshotProfiles();
+
+    d.learnRequest = 1;
+    runDetector (d, std::vector<float> ((size_t) (1.5 * fs), 0.0f), 256);
+    EXPECT_EQ (d.learningClass.load(), 0) << "the pass ended";
+    EXPECT_EQ (d.snapshotProfiles(), before);
+    EXPECT_EQ (d.learnedMask.load(), 7);
+
+    // Steady hiss holds no hit either (the pass starts once it is under way).
+    const auto hiss = noiseOrHum (false, -30.0f, 2.0);
+    runDetector (d, std::vector<float> (hiss.begin(), hiss.begin() + 24000), 256);
+    d.learnRequest = 2;
+    runDetector (d, std::vector<float> (hiss.begin() + 24000, hiss.end()), 256);
+    EXPECT_EQ (d.learningClass.load(), 0);
+    EXPECT_EQ (d.snapshotProfiles(), before);
+}
+
+TEST (HitDetector, ClearForgetsEveryProfile)
+{
+    HitDetector d;
+    d.prepare (fs);
+    d.loadProfiles (exampleHits());
+    d.clearLearnRequest = true;
+    runDetector (d, std::vector<float> (256, 0.0f), 256);
+    EXPECT_EQ (d.learnedMask.load(), 0);
+    EXPECT_EQ (d.snapshotProfiles(), HitProfileSet {});
+}
+
+TEST (HitDetector, NonFiniteInputNeitherSticksNorReachesAProfile)
+{
+    HitDetector d;
+    d.prepare (fs);
+    d.learnRequest = 2;
+
+    auto take = makeTake ({ Sound::snare, Sound::snare, Sound::snare, Sound::snare, Sound::snare }, fs, -12.0f, 0.25, 3);
+    take.samples[5000] = std::numeric_limits<float>::quiet_NaN();
+    take.samples[9000] = std::numeric_limits<float>::infinity();
+    runDetector (d, take.samples, 256);
+
+    const auto set = d.snapshotProfiles();
+    EXPECT_EQ (set.count[1], 1);
+
+    for (const float v : { set.transient[1], set.lowRatio[1], set.highRatio[1], set.zcr[1] })
+        EXPECT_TRUE (std::isfinite (v));
+
+    // And it goes on classifying.
+    const auto later = makeTake ({ Sound::kick }, fs, -12.0f, 0.3, 4);
+    EXPECT_EQ (classAt (runDetector (d, later.samples, 256), later.hits[0].first, 256), (int) HitClass::Kick);
+    EXPECT_TRUE (std::isfinite (d.lastFeatures().transient));
+}
+
+TEST (HitDetector, ALoadKeepsOnlyProfilesADetectorCouldHaveLearned)
+{
+    auto set = exampleHits();
+    set.transient[0] = std::numeric_limits<float>::quiet_NaN();
+    set.highRatio[1] = 1.5f;
+    set.count[2] = 12;
+
+    HitDetector d;
+    d.loadProfiles (set);
+    const auto loaded = d.snapshotProfiles();
+    EXPECT_EQ (loaded, HitProfileSet {});
+    EXPECT_EQ (d.learnedMask.load(), 0);
+
+    set = exampleHits();
+    set.count[1] = -3; // reads as not learned, as saved states have always had it
+    d.loadProfiles (set);
+    EXPECT_EQ (d.learnedMask.load(), 5);
+    EXPECT_EQ (d.snapshotProfiles().transient[1], set.transient[1]);
+}
+
+TEST (HitDetector, LearningMovesAMisreadSnareToItsClassAtSeveralLevels)
+{
+    for (const float level : { -24.0f, -6.0f })
+    {
+        HitDetector d;
+        d.prepare (fs);
+        std::vector<Sound> sounds (12, Sound::snare);
+        const auto take = makeTake (sounds, fs, level, 0.3, 77, 3.0f);
+
+        const float before = shareRight (d, take, 256);
+        learn (d, Sound::kick, 1, level, 256, 100);
+        learn (d, Sound::snare, 2, level, 256, 200);
+        learn (d, Sound::hiHat, 3, level, 256, 300);
+        const float after = shareRight (d, take, 256);
+
+        EXPECT_LT (before, 0.34f) << level << " dBFS: the unlearned classifier mostly misses these snares";
+        EXPECT_GT (after, 0.66f) << level << " dBFS: learned, most read as Snare";
+    }
+}
+
+TEST (HitMorph, WithAdaptiveHitOffTheOffsetsDecayWhileDetectionGoesOn)
+{
+    ZoreVizuroProcessor p;
+    p.setParameterValue ("adaptivehit", 1.0f);
+    p.setParameterValue ("adaptmix", 1.0f);
+    p.prepareToPlay (fs, 256);
+
+    const auto take = makeTake ({ Sound::kick, Sound::kick, Sound::kick, Sound::kick }, fs, -10.0f, 0.25, 9);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    bool kickSeen = false;
+
+    const auto feed = [&] (size_t start)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::copy (take.samples.begin() + (long) start, take.samples.begin() + (long) start + 256,
+                       buffer.getWritePointer (c));
+
+        p.processBlock (buffer, midi);
+    };
+
+    size_t position = 0;
+    float raised = 0.0f;
+
+    // Up to just after the second kick.
+    for (; position + 256 <= (size_t) take.hits[1].first + 2048; position += 256)
+    {
+        feed (position);
+        raised = std::max (raised, p.getEngine()->hitMorph().sub);
+    }
+
+    ASSERT_GT (raised, 0.05f) << "kicks raised the sub offset";
+    ASSERT_GT (p.getEngine()->hitMorph().sub, 0.01f);
+
+    p.setParameterValue ("adaptivehit", 0.0f);
+
+    for (; position + 256 <= take.samples.size(); position += 256)
+    {
+        const float previous = p.getEngine()->hitMorph().sub;
+        feed (position);
+        EXPECT_NEAR (p.getEngine()->hitMorph().sub, 0.92f * previous, 1.0e-6f);
+        kickSeen = kickSeen || p.detectedHitClass.load() == (int) HitClass::Kick;
+    }
+
+    EXPECT_TRUE (kickSeen) << "detection is still published";
+}
+
+TEST (HitDetector, LearnedProfilesSurvivePreparationAndAStateRoundTrip)
+{
+    const auto readsSnare = [] (ZoreVizuroProcessor& p, int block)
+    {
+        std::vector<Sound> sounds (9, Sound::snare);
+        const auto take = makeTake (sounds, fs, -12.0f, 0.3, 55, 3.0f);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        int right = 0;
+        size_t nextHit = 0;
+        int firstClassSinceHit = -1;
+
+        for (size_t s = 0; s + (size_t) block <= take.samples.size(); s += (size_t) block)
+        {
+            for (int c = 0; c < 2; ++c)
+                std::copy (take.samples.begin() + (long) s, take.samples.begin() + (long) s + block, buffer.getWritePointer (c));
+
+            if (nextHit < take.hits.size() && (int) (s + (size_t) block) > take.hits[nextHit].first)
+            {
+                firstClassSinceHit = 0;
+                ++nextHit;
+            }
+
+            p.processBlock (buffer, midi);
+
+            if (firstClassSinceHit == 0 && p.detectedHitClass.load() != 0)
+            {
+                firstClassSinceHit = p.detectedHitClass.load();
+                right += firstClassSinceHit == (int) HitClass::Snare ? 1 : 0;
+            }
+        }
+
+        return right;
+    };
+
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (fs, 256);
+    const int unlearned = readsSnare (p, 256);
+
+    learn (*p.getHitDetector(), Sound::snare, 2, -12.0f, 256, 200);
+    ASSERT_EQ (p.getLearnedMask(), 2);
+    const auto learned = p.getHitDetector()->snapshotProfiles();
+
+    p.prepareToPlay (44100.0, 512);
+    EXPECT_EQ (p.getHitDetector()->snapshotProfiles(), learned) << "preparation keeps them";
+    p.prepareToPlay (fs, 256);
+    const int afterPrepare = readsSnare (p, 256);
+
+    ZoreVizuroProcessor restored;
+    loadState (restored, saveState (p));
+    restored.prepareToPlay (fs, 256);
+    EXPECT_EQ (restored.getHitDetector()->snapshotProfiles(), learned);
+
+    EXPECT_LE (unlearned, 3);
+    EXPECT_GE (afterPrepare, 6);
+    EXPECT_EQ (readsSnare (restored, 256), afterPrepare);
+}
+
+TEST (HitDetector, ARestoreNeverLosesItsProfilesWhateverTheAudioThreadDoes)
+{
+    ZoreVizuroProcessor source;
+    source.getHitDetector()->loadProfiles (exampleHits());
+    const auto withHits = saveState (source);
+
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (fs, 32);
+    std::atomic<bool> stop { false };
+
+    std::thread audio (
+        [&]
+        {
+        juce::AudioBuffer<float> buffer (2, 1);
+        juce::MidiBuffer midi;
+
+        while (! stop.load())
+        {
+            buffer.clear();
+            p.processBlock (buffer, midi);
+        }
+    });
+
+    int lost = 0;
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        loadState (p, withHits);
+        lost += p.getHitDetector()->snapshotProfiles() == exampleHits() ? 0 : 1;
+    }
+
+    // The restore's own steps, back to back, so that the audio thread's
+    // clear falls inside the load as often as it can.
+    auto& detector = *p.getHitDetector();
+
+    for (int i = 0; i < 200000; ++i)
+    {
+        detector.clearLearnRequest = true;
+        detector.loadProfiles (exampleHits());
+        lost += detector.snapshotProfiles() == exampleHits() ? 0 : 1;
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (lost, 0);
+}
