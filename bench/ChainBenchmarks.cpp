@@ -6,16 +6,24 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
+
 using namespace voxtram;
 
 namespace
 {
-enum class Load { defaults, heaviest, everything };
+enum class Load { defaults, heaviest, everything, linearPhase };
 
 void applyLoad (ZoreVizuroProcessor& p, Load load)
 {
     if (load == Load::defaults)
         return;
+
+    if (load == Load::linearPhase)
+    {
+        p.setParameterValue ("lineareq", 1.0f);
+        return;
+    }
 
     // Heaviest set-up: Total Beast saturation, cupped correction, all three
     // notches, beatbox mode, transient shaper at work, both reverbs up, a
@@ -73,5 +81,47 @@ void chain (benchmark::State& state, Load load)
 BENCHMARK_CAPTURE (chain, defaults, Load::defaults)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK_CAPTURE (chain, heaviest, Load::heaviest)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK_CAPTURE (chain, everything, Load::everything)->Arg (128);
+BENCHMARK_CAPTURE (chain, linearPhase, Load::linearPhase)->Arg (32)->Arg (128)->Arg (512);
+
+// A performer sweeping eqmid over 24 dB in two seconds with the linear-phase
+// EQ on: the kernel is redesigned block after block. Reports the mean time
+// per stereo frame and the slowest block, in microseconds, against the
+// block's own duration.
+void eqSweep (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int blockSize = (int) state.range (0);
+    ZoreVizuroProcessor p;
+    p.setParameterValue ("lineareq", 1.0f);
+    p.prepareToPlay (bench::sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    bench::Programme programme;
+    const int blocksPerSweep = (int) (2.0 * bench::sampleRate) / blockSize;
+    int block = 0;
+    double worstSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        p.setParameterValue ("eqmid", -12.0f + 24.0f * (float) (block % blocksPerSweep) / (float) blocksPerSweep);
+        programme.next (buffer);
+        const auto start = std::chrono::steady_clock::now();
+        p.processBlock (buffer, midi);
+        const double took = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+        if (block >= 50) // past the first blocks' cold caches
+            worstSeconds = std::max (worstSeconds, took);
+
+        ++block;
+    }
+
+    bench::reportFrames (state, blockSize);
+    state.counters["worst_block_us"] = worstSeconds * 1.0e6;
+    state.counters["block_duration_us"] = blockSize / bench::sampleRate * 1.0e6;
+    state.counters["kernel_designs"] = (double) p.getEngine()->linearPhaseEq()->designCount();
+}
+
+BENCHMARK (eqSweep)->Arg (32)->Arg (512)->Iterations (3000);
 
 BENCHMARK_MAIN();

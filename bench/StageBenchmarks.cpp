@@ -6,6 +6,8 @@
 #include "engine/BeastSaturation.h"
 #include "engine/EqPass.h"
 #include "engine/FdnReverb.h"
+#include "engine/HitDetector.h"
+#include "engine/LinearPhaseKernel.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/MultibandDynamics.h"
 #include "engine/OutputLimiter.h"
@@ -15,6 +17,7 @@
 #include "engine/ToneFilterBank.h"
 #include "engine/TransientShaper.h"
 #include "reference/StraightBiquadSection.h"
+#include "reference/StraightLinearPhaseKernel.h"
 
 using namespace voxtram;
 
@@ -257,6 +260,49 @@ void loudnessAndTruePeak (benchmark::State& state)
         truePeak.process (b, peakDb);
     });
 }
+void hitDetector (benchmark::State& state)
+{
+    HitDetector detector;
+    detector.prepare (bench::sampleRate);
+    detector.loadProfiles ({ { 0.002f, 0.0017f, 0.0009f }, { 0.8f, 0.47f, 0.12f }, { 0.15f, 0.44f, 0.7f }, { 0.01f, 0.06f, 0.23f }, { 3, 3, 3 } });
+    runStage (state, [&] (juce::AudioBuffer<float>& b) { benchmark::DoNotOptimize (detector.process (b)); });
+}
+
+LinearPhaseInputs shapedEq()
+{
+    LinearPhaseInputs in;
+    in.eqLowDb = 4.0f;
+    in.eqMidDb = -3.0f;
+    in.hpfHz = 60.0f;
+    in.presenceDb = 3.0f;
+    in.airDb = 2.0f;
+    return in;
+}
+
+// One kernel design, as the audio thread runs it while an EQ input moves.
+void linearPhaseKernelDesign (benchmark::State& state)
+{
+    LinearPhaseKernel kernel;
+    kernel.prepare (bench::sampleRate);
+    float taps[LinearPhaseKernel::numTaps];
+    auto in = shapedEq();
+
+    for (auto _ : state)
+    {
+        in.eqMidDb = in.eqMidDb > 3.0f ? -3.0f : in.eqMidDb + 0.05f;
+        kernel.design (in, taps);
+        benchmark::DoNotOptimize (taps[128]);
+    }
+}
+
+// The same design written the straightforward way.
+void linearPhaseKernelStraightforward (benchmark::State& state)
+{
+    const auto in = shapedEq();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (reference::straightLinearPhaseKernel (bench::sampleRate, in));
+}
 } // namespace
 
 BENCHMARK (eqPass);
@@ -274,3 +320,6 @@ BENCHMARK (fdnReverb);
 BENCHMARK (outputStageAndSpeaker);
 BENCHMARK (outputLimiter);
 BENCHMARK (loudnessAndTruePeak);
+BENCHMARK (hitDetector);
+BENCHMARK (linearPhaseKernelDesign)->Unit (benchmark::kMicrosecond);
+BENCHMARK (linearPhaseKernelStraightforward)->Unit (benchmark::kMicrosecond);

@@ -208,6 +208,42 @@ TEST (RealtimeSafety, HeaviestChainWithReverbsAndAssistantsRunningAllocatesNothi
     EXPECT_TRUE (p.calibrateDone.load());
 }
 
+TEST (RealtimeSafety, AnEqSweepThroughTheLinearPhasePathAllocatesNothing)
+{
+    // Turning eqmid while the linear-phase path runs redesigns the kernel
+    // block after block; the audio thread must still not allocate.
+    for (const int blockSize : { 32, 512 })
+    {
+        ZoreVizuroProcessor p;
+        p.setParameterValue ("lineareq", 1.0f);
+        p.prepareToPlay (48000.0, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        long worst = 0;
+        const int blocks = 48000 * 2 / blockSize; // a two-second sweep
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            p.setParameterValue ("eqmid", -12.0f + 24.0f * (float) block / (float) blocks);
+            fillSine (buffer, 48000.0, 700.0, 0.3f, block * blockSize);
+
+            allocations = 0;
+            {
+                CountedScope scope;
+                p.processBlock (buffer, midi);
+            }
+            worst = std::max (worst, allocations.load());
+
+            if (blockSize == 32)
+                juce::Thread::sleep (block % 16 == 0 ? 1 : 0); // let the helper keep up, as real time would
+        }
+
+        EXPECT_EQ (worst, 0) << "blocks of " << blockSize;
+        EXPECT_GT (p.getEngine()->linearPhaseEq()->designCount(), blocks / 4) << "blocks of " << blockSize;
+    }
+}
+
 TEST (RealtimeSafety, OnlyABlockLargerThanAnnouncedMayGrowBuffersAndOnlyOnce)
 {
     if (! countsMalloc)

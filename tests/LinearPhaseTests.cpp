@@ -1,0 +1,222 @@
+// The linear-phase EQ: its kernel, its delay and blend, its latency report,
+// and when it redesigns.
+
+#include "EngineTestSupport.h"
+#include "engine/DspMath.h"
+#include "engine/LinearPhaseEq.h"
+#include "reference/StraightLinearPhaseKernel.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+LinearPhaseInputs flatInputs()
+{
+    LinearPhaseInputs in;
+    in.hpfHz = 20.0f;
+    in.presenceHz = 2600.0f;
+    in.airHz = 9000.0f;
+    return in;
+}
+
+// Magnitude in dB of a kernel at a frequency.
+float kernelGainDb (const std::vector<float>& h, double hz)
+{
+    std::complex<double> sum;
+
+    for (size_t i = 0; i < h.size(); ++i)
+        sum += (double) h[i] * std::exp (std::complex<double> (0.0, -juce::MathConstants<double>::twoPi * hz / fs * (double) i));
+
+    return (float) (20.0 * std::log10 (std::abs (sum)));
+}
+
+std::vector<float> designed (const LinearPhaseInputs& in)
+{
+    LinearPhaseKernel kernel;
+    kernel.prepare (fs);
+    std::vector<float> h (LinearPhaseKernel::numTaps);
+    kernel.design (in, h.data());
+    return h;
+}
+} // namespace
+
+TEST (LinearPhaseKernel, EqualsTheStraightforwardDesign)
+{
+    auto shaped = flatInputs();
+    shaped.eqLowDb = 6.0f;
+    shaped.eqMidDb = -4.5f;
+    shaped.eqHighDb = 3.0f;
+    shaped.hpfHz = 80.0f;
+    shaped.mudDb = -3.0f;
+    shaped.presenceDb = 4.0f;
+    shaped.airDb = 5.0f;
+
+    for (const auto& in : { flatInputs(), shaped })
+    {
+        const auto fast = designed (in);
+        const auto straight = reference::straightLinearPhaseKernel (fs, in);
+        double worst = 0.0, largest = 0.0;
+
+        for (size_t i = 0; i < fast.size(); ++i)
+        {
+            worst = std::max (worst, std::abs ((double) fast[i] - straight[i]));
+            largest = std::max (largest, std::abs (straight[i]));
+        }
+
+        EXPECT_LT (worst, 1.0e-6 * largest);
+    }
+}
+
+TEST (LinearPhaseKernel, FlatSettingsGiveAnIdentityKernel)
+{
+    const auto h = designed (flatInputs());
+    EXPECT_NEAR (h[128], 1.0f, 0.01f);
+
+    // Up to the ripple: the high-pass zeroes the bin at 0 Hz, and 257 taps
+    // smear that notch into a ripple of about 0.3 dB.
+    for (const double hz : { 200.0, 1000.0, 3600.0, 8000.0, 16000.0 })
+        EXPECT_NEAR (kernelGainDb (h, hz), 0.0f, 0.3f) << hz << " Hz";
+
+    // Symmetric: linear phase, 128 samples of delay.
+    for (int d = 1; d <= 128; ++d)
+        EXPECT_EQ (h[(size_t) (128 - d)], h[(size_t) (128 + d)]);
+}
+
+TEST (LinearPhaseEq, RedesignsOnlyWhenAnInputMovesPastItsThreshold)
+{
+    LinearPhaseEq eq;
+    auto in = flatInputs();
+    eq.prepare (fs, 256, in);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+
+    eq.process (buffer, in, 1.0f);
+    EXPECT_EQ (eq.designCount(), 0) << "the kernel installed at preparation serves";
+
+    in.eqMidDb += 0.01f;
+    eq.process (buffer, in, 1.0f);
+    EXPECT_EQ (eq.designCount(), 0);
+
+    in.eqMidDb += 0.02f; // 0.03 dB from the designed value
+    eq.process (buffer, in, 1.0f);
+    EXPECT_EQ (eq.designCount(), 1);
+}
+
+TEST (LinearPhaseEq, WithNoEqAmountTheOutputIsTheInputDelayedBy128Samples)
+{
+    LinearPhaseEq eq;
+    auto in = flatInputs();
+    in.eqMidDb = 8.0f; // the FIR's own part must not show
+    eq.prepare (fs, 256, in);
+
+    juce::Random random (4);
+    std::vector<float> input, output;
+    juce::AudioBuffer<float> buffer (2, 256);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            const float v = random.nextFloat() - 0.5f;
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, v);
+            input.push_back (v);
+        }
+
+        eq.process (buffer, in, 0.0f);
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+    }
+
+    for (size_t n = 0; n < output.size(); ++n)
+        ASSERT_EQ (output[n], n >= 128 ? input[n - 128] : input[n]) << n; // the path's first samples take the dry signal as it is
+}
+
+TEST (LinearPhaseEq, TheFirstActiveBlockAlreadyHasItsKernel)
+{
+    // Before any kernel, the convolution would pass the input undelayed
+    // while the dry path is 128 samples late: a comb. Here the first block
+    // after preparation already delays an impulse by the kernel's centre.
+    LinearPhaseEq eq;
+    eq.prepare (fs, 512, flatInputs());
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    buffer.setSample (0, 100, 1.0f);
+    buffer.setSample (1, 100, 1.0f);
+
+    eq.process (buffer, flatInputs(), 1.0f);
+    EXPECT_NEAR (buffer.getSample (0, 228), 1.0f, 0.02f);
+    EXPECT_LT (std::abs (buffer.getSample (0, 100)), 0.01f);
+}
+
+TEST (LinearPhaseEq, ABlockLargerThanAnnouncedRunsInAnnouncedChunks)
+{
+    LinearPhaseEq small, whole;
+    auto in = flatInputs();
+    in.eqLowDb = 5.0f;
+    small.prepare (fs, 64, in);
+    whole.prepare (fs, 64, in);
+
+    juce::Random random (8);
+    juce::AudioBuffer<float> big (3, 1000);
+
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 1000; ++i)
+            big.setSample (c, i, random.nextFloat() - 0.5f);
+
+    auto pieces = big;
+    whole.process (big, in, 0.6f);
+
+    for (int start = 0; start < 1000; start += 64)
+    {
+        juce::AudioBuffer<float> chunk (pieces.getArrayOfWritePointers(), 3, start, std::min (64, 1000 - start));
+        small.process (chunk, in, 0.6f);
+    }
+
+    EXPECT_EQ (largestDifference (big, pieces), 0.0f);
+}
+
+TEST (LinearPhaseEq, TheProcessorReports128SamplesWhileThePathIsActive)
+{
+    ZoreVizuroProcessor p;
+    setIdentityChain (p);
+    p.setParameterValue ("eqon", 1.0f);
+    p.setParameterValue ("eqpct", 1.0f);
+    p.setParameterValue ("lineareq", 1.0f);
+    p.prepareToPlay (fs, 512);
+    EXPECT_EQ (p.getLatencySamples(), 0) << "not before the first block";
+
+    // The impulse response peaks 128 samples late (and a few more: the
+    // output's 4x oversampler, whose delay is not reported).
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    buffer.setSample (0, 0, 0.5f);
+    buffer.setSample (1, 0, 0.5f);
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.getLatencySamples(), 128);
+
+    int peakAt = 0;
+
+    for (int i = 0; i < 512; ++i)
+        if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peakAt)))
+            peakAt = i;
+
+    juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    EXPECT_NEAR (peakAt, 128 + reference.getLatencyInSamples(), 1.5);
+
+    // Off again, or pure wildcard: 0 at the next block.
+    for (const auto& [id, value] :
+         { std::pair { "lineareq", 0.0f }, std::pair { "lineareq", 1.0f }, std::pair { "wildcardmode", 1.0f } })
+    {
+        p.setParameterValue (id, value);
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (p.getLatencySamples(), juce::String (id) == "lineareq" && value > 0.5f ? 128 : 0) << id << " " << value;
+    }
+}
