@@ -1,7 +1,6 @@
 #include "AirExciter.h"
 
 #include "DspMath.h"
-#include "FastTanh.h"
 
 namespace voxtram
 {
@@ -16,19 +15,17 @@ AirExciter::Settings AirExciter::settings (float air, bool eqOn, float eqPct, bo
     return { std::clamp ((0.03f + 0.19f * air) * e * v * p * guard, 0.0f, 0.3f), 1.75f + 4.6f * air };
 }
 
-AirExciter::AirExciter() : coefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
-{
-    for (auto& s : state)
-        s.highPass.coefficients = coefficients;
-}
-
 void AirExciter::prepare (double sampleRate)
 {
     const double fs = std::max (1.0, sampleRate);
     cornerHz = designableCornerHz (9800.0, fs);
 
     if (hasAirBand())
-        *coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (fs, (float) cornerHz, 0.707f);
+    {
+        juce::dsp::IIR::Coefficients<float> normalised;
+        normalised = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (fs, (float) cornerHz, 0.707f);
+        highPass.setCoefficients (normalised.getRawCoefficients());
+    }
 
     envelopeCoefficient = onePoleCoefficient (fs, 0.026);
     reset();
@@ -36,39 +33,39 @@ void AirExciter::prepare (double sampleRate)
 
 void AirExciter::reset() noexcept
 {
-    for (auto& s : state)
-    {
-        s.highPass.reset();
-        s.energy = 0.0f;
-    }
+    highPass.reset();
+    energies = StereoPair::both (0.0f);
 }
 
 void AirExciter::process (juce::AudioBuffer<float>& buffer, const Settings& s) noexcept
 {
-    if (! hasAirBand())
+    if (! hasAirBand() || buffer.getNumChannels() == 0)
         return;
 
-    const int channels = std::min (2, buffer.getNumChannels());
+    const bool stereo = buffer.getNumChannels() > 1;
     const int n = buffer.getNumSamples();
-    const float k = envelopeCoefficient;
+    float* left = buffer.getWritePointer (0);
+    float* right = stereo ? buffer.getWritePointer (1) : nullptr;
+    const auto k = StereoPair::both (envelopeCoefficient), drive = StereoPair::both (s.drive);
+    const auto amount = StereoPair::both (s.amount), leak = StereoPair::both (0.94f), scale = StereoPair::both (340.0f);
+    auto energy = energies;
 
-    for (int c = 0; c < channels; ++c)
+    // Both sides at once (a mono block's left twice). h: the air band;
+    // energy: its mean square, followed over 26 ms.
+    for (int i = 0; i < n; ++i)
     {
-        // h: the air band; energy: its mean square, followed over 26 ms.
-        auto& st = state[(size_t) c];
-        float* x = buffer.getWritePointer (c);
-        float energy = st.energy;
+        const auto x = StereoPair::of (left[i], stereo ? right[i] : left[i]);
+        const auto h = highPass.process (x);
+        energy += (h * h - energy) * k;
+        const auto g = clamp (scale * sqrt (energy), 0.16f, 1.0f) * amount;
+        const auto y = x + (tanh (drive * h) - leak * h) * g;
+        left[i] = y.left();
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float h = st.highPass.processSample (x[i]);
-            energy += (h * h - energy) * k;
-            const float g = std::clamp (340.0f * std::sqrt (energy), 0.16f, 1.0f) * s.amount;
-            x[i] += ((float) fastTanh ((double) (s.drive * h)) - 0.94f * h) * g;
-        }
-
-        st.energy = energy;
+        if (stereo)
+            right[i] = y.right();
     }
+
+    energies = energy;
 }
 
 } // namespace voxtram

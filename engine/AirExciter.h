@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StereoPair.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -23,8 +25,6 @@ public:
     static Settings settings (float airAmount, bool eqOn, float eqPct, bool voiceMode, bool popFilter,
                               float harshEnvelope) noexcept;
 
-    AirExciter();
-
     void prepare (double sampleRate);
     void reset() noexcept;
 
@@ -34,17 +34,11 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
 
-    float energy (int channel) const noexcept { return state[(size_t) channel].energy; }
+    float energy (int channel) const noexcept { return channel == 0 ? energies.left() : energies.right(); }
 
 private:
-    struct ChannelState
-    {
-        juce::dsp::IIR::Filter<float> highPass;
-        float energy = 0.0f;
-    };
-
-    juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
-    std::array<ChannelState, 2> state;
+    StereoBiquad highPass;                         // 9.8 kHz, both sides
+    StereoPair energies = StereoPair::both (0.0f); // mean square of the air band
     double cornerHz = 9800.0;
     float envelopeCoefficient = 0.0f;
 };

@@ -17,36 +17,28 @@ float lufsOfPower (double power) noexcept
 const double absoluteGatePower = std::pow (10.0, (-70.0 - lufsOffset) / 10.0);
 } // namespace
 
-IntegratedLoudnessMeter::IntegratedLoudnessMeter()
-    : highPass (new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f)),
-      shelf (new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f)),
-      history ((size_t) historyBlocks, 0.0f)
-{
-    for (auto& f : highPassFilters)
-        f.coefficients = highPass;
-
-    for (auto& f : shelfFilters)
-        f.coefficients = shelf;
-}
+IntegratedLoudnessMeter::IntegratedLoudnessMeter() : history ((size_t) historyBlocks, 0.0f) { }
 
 void IntegratedLoudnessMeter::prepare (double sampleRate)
 {
     fs = std::max (1.0, sampleRate);
     stepSamples = std::max (1, (int) std::lround (0.1 * fs));
 
-    // K-weighting: a 38 Hz high-pass, then a +4 dB shelf above 1.5 kHz.
-    *highPass =
-        juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (fs, (float) std::max (1.0, designableCornerHz (38.0, fs)), 0.5f);
-    *shelf = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (fs, (float) std::max (1.0, designableCornerHz (1500.0, fs)),
-                                                                      0.707f, std::pow (10.0f, 0.2f));
+    // K-weighting: a 38 Hz high-pass, then a +4 dB shelf above 1.5 kHz
+    // (JUCE's designs, normalised as JUCE normalises them).
+    juce::dsp::IIR::Coefficients<float> c;
+    c = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (fs, (float) std::max (1.0, designableCornerHz (38.0, fs)), 0.5f);
+    highPass.setCoefficients (c.getRawCoefficients());
+    c = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (fs, (float) std::max (1.0, designableCornerHz (1500.0, fs)),
+                                                                 0.707f, std::pow (10.0f, 0.2f));
+    shelf.setCoefficients (c.getRawCoefficients());
     reset();
 }
 
 void IntegratedLoudnessMeter::reset() noexcept
 {
-    for (auto* filters : { &highPassFilters, &shelfFilters })
-        for (auto& f : *filters)
-            f.reset();
+    highPass.reset();
+    shelf.reset();
 
     stepSum = 0.0;
     stepCount = 0;
@@ -69,8 +61,8 @@ void IntegratedLoudnessMeter::process (const juce::AudioBuffer<float>& buffer, s
     {
         // The channels' weighted powers add up. A mono block is both sides
         // alike, as everywhere in the chain.
-        const float wL = shelfFilters[0].processSample (highPassFilters[0].processSample (left[i]));
-        const float wR = shelfFilters[1].processSample (highPassFilters[1].processSample (right[i]));
+        const auto w = shelf.process (highPass.process (StereoPair::of (left[i], right[i])));
+        const float wL = w.left(), wR = w.right();
         stepSum += (double) wL * wL + (double) wR * wR;
 
         if (++stepCount >= stepSamples)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Oversampler4x.h"
+#include "StereoPair.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -40,13 +41,9 @@ public:
     static float gatedLoudness (const float* blockPowers, int count) noexcept;
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-
     void completeStep() noexcept;
 
-    Coefficients::Ptr highPass, shelf;
-    std::array<Filter, 2> highPassFilters, shelfFilters;
+    StereoBiquad highPass, shelf; // K-weighting, both channels at once
 
     double fs = 44100.0;
     int stepSamples = 4410;

@@ -1,7 +1,7 @@
 #include "SubHarmonics.h"
 
 #include "DspMath.h"
-#include "FastTanh.h"
+#include "StereoPair.h"
 
 namespace voxtram
 {
@@ -20,30 +20,29 @@ void SubHarmonics::process (juce::AudioBuffer<float>& buffer, float subAmount, f
 
     const bool stereo = buffer.getNumChannels() > 1;
     const int n = buffer.getNumSamples();
-    const float c = coefficient;
-    const float drive = 1.18f + 3.4f * subAmount;
-    const float scale = (0.01f + 0.045f * subAmount) * clamp01 (amount);
+    const auto c = StereoPair::both (coefficient);
+    const auto drive = StereoPair::both (1.18f + 3.4f * subAmount);
+    const auto scale = StereoPair::both ((0.01f + 0.045f * subAmount) * clamp01 (amount));
 
-    // lpL, lpR: the one-pole low band of each side; only the residue
-    // tanh(drive lp) - lp is added.
+    // lp: the one-pole low band of each side (R = L for a mono block); only
+    // the residue tanh(drive lp) - lp is added.
     float* left = buffer.getWritePointer (0);
     float* right = stereo ? buffer.getWritePointer (1) : nullptr;
-    float lpL = lowLeft, lpR = lowRight;
+    auto lp = StereoPair::of (lowLeft, lowRight);
 
     for (int i = 0; i < n; ++i)
     {
-        const float l = left[i];
-        const float r = stereo ? right[i] : l;
-        lpL += (l - lpL) * c;
-        lpR += (r - lpR) * c;
-        left[i] = l + ((float) fastTanh ((double) (drive * lpL)) - lpL) * scale;
+        const auto x = StereoPair::of (left[i], stereo ? right[i] : left[i]);
+        lp += (x - lp) * c;
+        const auto y = x + (tanh (drive * lp) - lp) * scale;
+        left[i] = y.left();
 
         if (stereo)
-            right[i] = r + ((float) fastTanh ((double) (drive * lpR)) - lpR) * scale;
+            right[i] = y.right();
     }
 
-    lowLeft = lpL;
-    lowRight = lpR;
+    lowLeft = lp.left();
+    lowRight = lp.right();
 }
 
 } // namespace voxtram

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StereoPair.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace voxtram
@@ -22,12 +24,12 @@ public:
     void process (juce::AudioBuffer<float>& buffer, float widthAmount, float sideFactor) noexcept;
 
 private:
-    using Crossover = juce::dsp::LinkwitzRileyFilter<float>;
-    using AllPass = juce::dsp::FirstOrderTPTFilter<float>;
-
-    Crossover splitLeft, splitRight;
-    AllPass allPassA, allPassB; // 2920 Hz on the left high, 6550 Hz on the right high
-    bool hasAllPassA = true, hasAllPassB = true;
+    // JUCE's Linkwitz-Riley crossover (540 Hz) and first-order TPT all-passes
+    // (2920 Hz on the left high, 6550 Hz on the right high), with JUCE's
+    // arithmetic, both sides at once.
+    float g = 0.0f, r2 = 0.0f, h = 0.0f;
+    StereoPair s1, s2, s3, s4;
+    StereoPair allPassG, allPassOn, allPassState;
     float follower = 0.0f, followerCoefficient = 0.0f;
 };
 

@@ -1,7 +1,7 @@
 // The adaptive hit engine: classification, the level check, learning, and
 // what survives preparation and restores.
 
-#include "BeatboxSounds.h"
+#include "tools/render/BeatboxSounds.h"
 #include "EngineTestSupport.h"
 #include "engine/HitDetector.h"
 
@@ -11,6 +11,7 @@
 
 using namespace voxtram;
 using namespace voxtram::test;
+using namespace voxtram::sounds;
 
 namespace
 {

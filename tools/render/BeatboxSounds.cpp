@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace voxtram::test
+namespace voxtram::sounds
 {
 namespace
 {
@@ -144,4 +144,4 @@ Take makeTake (const std::vector<Sound>& sounds, double fs, float peakDb, double
     return take;
 }
 
-} // namespace voxtram::test
+} // namespace voxtram::sounds

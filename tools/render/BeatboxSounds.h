@@ -3,12 +3,12 @@
 #include <utility>
 #include <vector>
 
-namespace voxtram::test
+namespace voxtram::sounds
 {
 
-// Synthesised beatbox sounds, for the hit engine's tests: a pitched low
-// thump (kick), a noise burst with a tone (snare), high-passed noise
-// (hi-hat) and a breathy hiss behind a click (inward K).
+// Synthesised beatbox sounds, for the renderer's demo and the hit engine's
+// tests: a pitched low thump (kick), a noise burst with a tone (snare),
+// high-passed noise (hi-hat) and a breathy hiss behind a click (inward K).
 enum class Sound
 {
     kick,
@@ -37,4 +37,4 @@ struct Take
 Take makeTake (const std::vector<Sound>& sounds, double sampleRate, float peakDb, double spacingSeconds, int seed,
                float levelSpreadDb = 0.0f);
 
-} // namespace voxtram::test
+} // namespace voxtram::sounds

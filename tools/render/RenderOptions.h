@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace voxtram::render
+{
+
+// Exit codes of voxtram-render.
+enum ExitCode
+{
+    ok = 0,
+    renderFailed = 1,  // the render itself failed (writing, for instance)
+    usageError = 2,    // unknown option, missing argument, unknown parameter, value out of range
+    badInput = 3,      // input missing, unreadable, of an unsupported format or sample rate
+    outputRefused = 4, // output exists (without --force), is the input, or has an unknown extension
+    damagedState = 5,  // a --state file that is not a state block
+};
+
+struct ParameterSetting
+{
+    std::string id, value;
+};
+
+// Everything the command line asks for.
+struct RenderOptions
+{
+    std::string input, output;
+    bool demo = false, help = false, version = false, listParams = false;
+    std::string preset = "default"; // "default" or "factory"
+    std::string stateFile, saveStateFile;
+    std::vector<ParameterSetting> settings; // --set ID=VALUE, in order
+    int blockSize = 512;
+    double tailSeconds = 0.0;
+    int bits = 24; // WAV: 16, 24 or 32 (float); FLAC: 16 or 24
+    bool calibrate = false, analyze = false, force = false, quiet = false;
+};
+
+struct ParseResult
+{
+    std::optional<RenderOptions> options;
+    std::string error; // one line, when options is empty
+};
+
+ParseResult parseCommandLine (const std::vector<std::string>& arguments);
+
+std::string usageText();
+
+} // namespace voxtram::render

@@ -1,0 +1,491 @@
+#include "Renderer.h"
+
+#include "DemoLoop.h"
+#include "ParameterText.h"
+#include "RenderOptions.h"
+
+#include "core/StateEnvelope.h"
+#include "core/ZoreVizuroProcessor.h"
+#include "engine/DspMath.h"
+#include "engine/LoudnessMeter.h"
+
+#include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef VOXTRAM_VERSION
+ #define VOXTRAM_VERSION "0.0.0"
+#endif
+
+namespace voxtram::render
+{
+namespace
+{
+struct Failure
+{
+    int code;
+    std::string message;
+};
+
+// Where a render's samples come from: a file, or the demo loop in memory.
+class Source
+{
+public:
+    virtual ~Source() = default;
+    virtual double sampleRate() const = 0;
+    virtual int channels() const = 0;
+    virtual juce::int64 length() const = 0;
+    // Fills `block` from `position` on (zeros past the end).
+    virtual void read (juce::AudioBuffer<float>& block, juce::int64 position) = 0;
+};
+
+class FileSource : public Source
+{
+public:
+    explicit FileSource (std::unique_ptr<juce::AudioFormatReader> r) : reader (std::move (r)) { }
+    double sampleRate() const override { return reader->sampleRate; }
+    int channels() const override { return (int) reader->numChannels; }
+    juce::int64 length() const override { return reader->lengthInSamples; }
+    void read (juce::AudioBuffer<float>& block, juce::int64 position) override
+    {
+        reader->read (&block, 0, block.getNumSamples(), position, true, true);
+    }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+};
+
+class BufferSource : public Source
+{
+public:
+    BufferSource (juce::AudioBuffer<float> b, double sr) : buffer (std::move (b)), rate (sr) { }
+    double sampleRate() const override { return rate; }
+    int channels() const override { return buffer.getNumChannels(); }
+    juce::int64 length() const override { return buffer.getNumSamples(); }
+    void read (juce::AudioBuffer<float>& block, juce::int64 position) override
+    {
+        block.clear();
+        const int n = (int) juce::jlimit ((juce::int64) 0, (juce::int64) block.getNumSamples(), length() - position);
+
+        for (int c = 0; c < block.getNumChannels() && n > 0; ++c)
+            block.copyFrom (c, 0, buffer, c, (int) position, n);
+    }
+
+private:
+    juce::AudioBuffer<float> buffer;
+    double rate;
+};
+
+// The same file, whatever the spelling or link: same device and inode.
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat sa
+    {
+    }, sb {};
+
+    if (stat (a.getFullPathName().toRawUTF8(), &sa) != 0 || stat (b.getFullPathName().toRawUTF8(), &sb) != 0)
+        return false;
+
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+juce::File fileFromArgument (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
+}
+
+std::string describeChannels (int channels)
+{
+    return channels == 1 ? "mono" : "stereo";
+}
+
+std::string formatDb (float db, const char* unit)
+{
+    return db <= -100.0f ? std::string ("-inf ") + unit : juce::String (db, 1).toStdString() + " " + unit;
+}
+
+void applySettings (ZoreVizuroProcessor& p, const RenderOptions& o)
+{
+    if (o.preset == "factory")
+        p.applyFactoryPreset();
+
+    if (! o.stateFile.empty())
+    {
+        juce::MemoryBlock block;
+        const auto file = fileFromArgument (o.stateFile);
+
+        if (! file.existsAsFile() || ! file.loadFileAsData (block))
+            throw Failure { damagedState, "cannot read the state file " + o.stateFile };
+
+        if (decodeStateBlock (block.getData(), (int) block.getSize()) == nullptr)
+            throw Failure { damagedState, o.stateFile + " is not a VOXTRAM state block (damaged or foreign)" };
+
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    for (const auto& s : o.settings)
+        if (const auto problem = setParameterFromText (p.apvts, s.id, s.value); ! problem.empty())
+            throw Failure { usageError, problem };
+}
+
+std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatManager& formats)
+{
+    if (o.demo)
+        return std::make_unique<BufferSource> (makeDemoLoop (48000.0), 48000.0);
+
+    const auto file = fileFromArgument (o.input);
+
+    if (! file.existsAsFile())
+        throw Failure { badInput, "input " + o.input + " does not exist" };
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        throw Failure { badInput, "cannot read " + o.input + ": not a WAV, AIFF, FLAC or Ogg Vorbis file" };
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        throw Failure { badInput, o.input + " has " + std::to_string (reader->numChannels) + " channels; mono or stereo only" };
+
+    if (reader->sampleRate < 8000.0 || reader->sampleRate > 192000.0)
+        throw Failure { badInput,
+                        o.input + " runs at " + std::to_string ((int) reader->sampleRate) + " Hz; 8000 to 192000 Hz only" };
+
+    return std::make_unique<FileSource> (std::move (reader));
+}
+
+juce::AudioFormat* outputFormat (const RenderOptions& o, juce::AudioFormatManager& formats, const juce::File& target)
+{
+    const auto extension = target.getFileExtension().toLowerCase();
+    auto* format = extension == ".wav"    ? formats.findFormatForFileExtension ("wav")
+                   : extension == ".flac" ? formats.findFormatForFileExtension ("flac")
+                                          : nullptr;
+
+    if (format == nullptr)
+        throw Failure { outputRefused, "output " + o.output + " must end in .wav or .flac" };
+
+    if (extension == ".flac" && o.bits == 32)
+        throw Failure { outputRefused, "FLAC holds 16 or 24 bits; --bits 32 is for WAV" };
+
+    return format;
+}
+
+void checkOutput (const RenderOptions& o, const juce::File& target)
+{
+    if (! o.demo && (sameFile (fileFromArgument (o.input), target) || fileFromArgument (o.input) == target))
+        throw Failure { outputRefused, "output " + o.output + " is the input; refusing to overwrite it" };
+
+    if (target.isDirectory())
+        throw Failure { outputRefused, "output " + o.output + " is a directory" };
+
+    if (target.exists() && ! o.force)
+        throw Failure { outputRefused, "output " + o.output + " exists (use --force to replace it)" };
+
+    if (! target.getParentDirectory().isDirectory())
+        throw Failure { outputRefused, "the folder of " + o.output + " does not exist" };
+}
+
+// CALIBRATE and ANALYZE over the start of the input (looped when shorter),
+// as the editor's buttons would run them; their choices go into the parameters.
+void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions& o, std::ostream& err)
+{
+    p.prepareToPlay (source.sampleRate(), o.blockSize);
+
+    if (o.calibrate)
+        p.startCalibration();
+
+    if (o.analyze)
+        p.startAnalysis();
+
+    juce::AudioBuffer<float> block (source.channels(), o.blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 position = 0;
+    const auto longest = (juce::int64) (6.0 * source.sampleRate());
+
+    for (juce::int64 fed = 0; fed < longest; fed += o.blockSize)
+    {
+        source.read (block, position);
+        p.processBlock (block, midi);
+        position = source.length() > 0 ? (position + o.blockSize) % source.length() : 0;
+
+        if (fed > 0 && ! p.calibrating.load() && ! p.analyzing.load())
+            break;
+    }
+
+    p.applyPendingParameterWrites();
+
+    if (o.calibrate)
+    {
+        if (p.calibrateNoInput.load())
+            err << "voxtram-render: CALIBRATE heard no input (nothing above -80 dBFS); settings unchanged\n";
+        else if (! o.quiet)
+            err << "CALIBRATE: gate " << p.calibrateResult.gate.load() << ", loudness " << p.calibrateResult.loudness.load()
+                << ", smart " << p.calibrateResult.smart.load() << "\n";
+    }
+
+    if (o.analyze)
+    {
+        if (p.analyzeNoInput.load())
+            err << "voxtram-render: ANALYZE heard no input (nothing above -80 dBFS); settings unchanged\n";
+        else if (! o.quiet)
+            err << "ANALYZE: ceiling " << p.analyzeResult.ceiling.load() << " dB, attack " << p.analyzeResult.attack.load()
+                << ", sustain " << p.analyzeResult.sustain.load() << "\n";
+    }
+}
+
+struct RenderReport
+{
+    juce::int64 frames = 0;
+    double seconds = 0.0, wallSeconds = 0.0;
+    float loudnessLufs = -70.0f, truePeakDb = -100.0f, peakDb = -100.0f;
+    std::array<int, 5> hits {};
+};
+
+void drawProgress (std::ostream& err, double fraction)
+{
+    const int width = 40, filled = (int) (fraction * width);
+    err << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
+        << (int) (fraction * 100.0) << "%" << std::flush;
+}
+
+// Renders the whole source into `writer`, compensating the reported latency
+// so the output lines up with the input, then the tail.
+RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioFormatWriter& writer, const RenderOptions& o,
+                         std::ostream& err)
+{
+    const double fs = source.sampleRate();
+    const int channels = source.channels();
+    p.prepareToPlay (fs, o.blockSize);
+
+    // The engine meters its output whenever an output target is chosen; for
+    // "Custom" the summary runs the same meters itself.
+    const bool engineMeters = p.getChoiceIndex ("outputtarget", 4) != 0;
+    IntegratedLoudnessMeter loudness;
+    TruePeakMeter truePeak;
+    loudness.prepare (fs);
+    truePeak.prepare (o.blockSize);
+    std::atomic<float> lufs { -70.0f }, truePeakDb { -90.0f };
+
+    RenderReport report;
+    const juce::int64 wanted = source.length() + (juce::int64) std::llround (o.tailSeconds * fs);
+    const bool showProgress = ! o.quiet && isatty (STDERR_FILENO) && source.length() > (juce::int64) (5.0 * fs);
+    juce::AudioBuffer<float> block (channels, o.blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 position = 0, written = 0, toSkip = -1;
+    int previousHit = 0;
+    float peak = 0.0f, bestTruePeak = -100.0f;
+    const auto started = std::chrono::steady_clock::now();
+
+    while (written < wanted)
+    {
+        block.setSize (channels, o.blockSize, false, false, true);
+        source.read (block, position);
+        position += o.blockSize;
+        p.processBlock (block, midi);
+
+        // The latency is known once the first block has run; the output
+        // starts that many samples late, so that many are dropped.
+        if (toSkip < 0)
+            toSkip = p.getLatencySamples();
+
+        const int hit = p.detectedHitClass.load();
+
+        if (hit != previousHit && hit > 0 && hit < 5)
+            ++report.hits[(size_t) hit];
+
+        previousHit = hit;
+
+        int start = 0, n = o.blockSize;
+
+        if (toSkip > 0)
+        {
+            start = (int) std::min<juce::int64> (toSkip, n);
+            toSkip -= start;
+            n -= start;
+        }
+
+        n = (int) std::min<juce::int64> (n, wanted - written);
+
+        if (n <= 0)
+            continue;
+
+        juce::AudioBuffer<float> out (block.getArrayOfWritePointers(), channels, start, n);
+
+        if (! writer.writeFromAudioSampleBuffer (out, 0, n))
+            throw Failure { renderFailed, "writing the output failed (disk full?)" };
+
+        if (engineMeters)
+        {
+            bestTruePeak = std::max (bestTruePeak, p.truePeakDb.load());
+        }
+        else
+        {
+            loudness.process (out, lufs);
+            truePeak.process (out, truePeakDb);
+            bestTruePeak = std::max (bestTruePeak, truePeakDb.load());
+        }
+
+        for (int c = 0; c < channels; ++c)
+            peak = std::max (peak, out.getMagnitude (c, 0, n));
+
+        written += n;
+
+        if (showProgress && (position / o.blockSize) % 64 == 0)
+            drawProgress (err, (double) written / (double) wanted);
+    }
+
+    if (showProgress)
+    {
+        drawProgress (err, 1.0);
+        err << "\n";
+    }
+
+    report.frames = written;
+    report.seconds = (double) written / fs;
+    report.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    report.loudnessLufs = engineMeters ? p.measuredLufs.load() : loudness.integratedLufs();
+    report.truePeakDb = bestTruePeak;
+    report.peakDb = gainToDb (peak);
+    return report;
+}
+
+void writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
+{
+    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".voxtram-tmp");
+
+    if (! temporary.replaceWithData (data.getData(), data.getSize()) || ! temporary.moveFileTo (target))
+    {
+        temporary.deleteFile();
+        throw Failure { renderFailed, "cannot write " + target.getFullPathName().toStdString() };
+    }
+}
+
+int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    ZoreVizuroProcessor p;
+
+    if (o.listParams)
+    {
+        out << listParameters (p.apvts);
+        return ok;
+    }
+
+    applySettings (p, o);
+    const auto source = openSource (o, formats);
+    const auto target = fileFromArgument (o.output);
+    auto* format = outputFormat (o, formats, target);
+    checkOutput (o, target);
+
+    if (! o.saveStateFile.empty() && ! o.demo && sameFile (fileFromArgument (o.input), fileFromArgument (o.saveStateFile)))
+        throw Failure { outputRefused, "the state file " + o.saveStateFile + " is the input" };
+
+    if (o.calibrate || o.analyze)
+        runAssistants (p, *source, o, err);
+
+    // Written beside the target and renamed only once complete.
+    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".voxtram-tmp");
+    temporary.deleteFile();
+    RenderReport report;
+
+    {
+        auto stream = temporary.createOutputStream();
+
+        if (stream == nullptr)
+            throw Failure { outputRefused, "cannot create a file beside " + o.output };
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (stream.get(), source->sampleRate(), (unsigned int) source->channels(),
+                                     o.bits == 32 && format->getFormatName().containsIgnoreCase ("flac") ? 24 : o.bits, {}, 0));
+
+        if (writer == nullptr)
+        {
+            stream.reset();
+            temporary.deleteFile();
+            throw Failure { outputRefused, "cannot write " + o.output + " in that format" };
+        }
+
+        stream.release(); // the writer owns it now
+
+        try
+        {
+            report = renderInto (p, *source, *writer, o, err);
+        }
+        catch (...)
+        {
+            writer.reset();
+            temporary.deleteFile();
+            throw;
+        }
+
+        writer.reset(); // flushes and closes
+    }
+
+    if (o.force)
+        target.deleteFile();
+
+    if (! temporary.moveFileTo (target))
+    {
+        temporary.deleteFile();
+        throw Failure { renderFailed, "cannot move the rendered file to " + o.output };
+    }
+
+    if (! o.saveStateFile.empty())
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        writeFileAtomically (fileFromArgument (o.saveStateFile), state);
+    }
+
+    if (! o.quiet)
+    {
+        const auto& h = report.hits;
+        out << (o.demo ? std::string ("demo loop") : o.input) << " -> " << o.output << ": " << juce::String (report.seconds, 1)
+            << " s at " << (int) source->sampleRate() << " Hz, " << describeChannels (source->channels()) << "\n"
+            << "realtime factor " << juce::String (report.seconds / std::max (1.0e-9, report.wallSeconds), 1) << "x\n"
+            << "integrated loudness " << formatDb (report.loudnessLufs, "LUFS") << ", true peak "
+            << formatDb (report.truePeakDb, "dBTP") << ", peak sample " << formatDb (report.peakDb, "dBFS") << "\n"
+            << "hits: Kick " << h[1] << ", Snare " << h[2] << ", Hi-hat " << h[3] << ", Inward K " << h[4] << "\n";
+    }
+
+    return ok;
+}
+} // namespace
+
+int runRenderer (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    const auto parsed = parseCommandLine (arguments);
+
+    if (! parsed.options)
+    {
+        err << "voxtram-render: " << parsed.error << "\n";
+        return usageError;
+    }
+
+    const auto& o = *parsed.options;
+
+    if (o.help)
+    {
+        out << usageText();
+        return ok;
+    }
+
+    if (o.version)
+    {
+        out << "voxtram-render " << VOXTRAM_VERSION << "\n";
+        return ok;
+    }
+
+    try
+    {
+        return render (o, out, err);
+    }
+    catch (const Failure& f)
+    {
+        err << "voxtram-render: " << f.message << "\n";
+        return f.code;
+    }
+}
+
+} // namespace voxtram::render
