@@ -1,0 +1,304 @@
+// voxtram-render's contracts: what it renders, how it lines up, and how it
+// refuses bad input without losing anything.
+
+#include "EngineTestSupport.h"
+#include "tools/render/RenderOptions.h"
+#include "tools/render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <unistd.h>
+
+using namespace voxtram;
+using namespace voxtram::test;
+using voxtram::render::runRenderer;
+
+namespace
+{
+// A fresh folder per test, removed afterwards.
+struct Scratch
+{
+    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("voxtram-render-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+
+    Scratch() { dir.createDirectory(); }
+    ~Scratch() { dir.deleteRecursively(); }
+
+    juce::File operator/ (const char* name) const { return dir.getChildFile (name); }
+
+    // Files in the folder whose name marks an unfinished render.
+    int leftovers() const { return dir.findChildFiles (juce::File::findFiles, false, "*.voxtram-tmp").size(); }
+};
+
+struct Run
+{
+    int code;
+    std::string out, err;
+};
+
+Run renderWith (const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int code = runRenderer (args, out, err);
+    return { code, out.str(), err.str() };
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits = 32)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate,
+                                                                           (unsigned int) audio.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file, double* sampleRate = nullptr)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+    if (sampleRate != nullptr)
+        *sampleRate = reader->sampleRate;
+
+    return audio;
+}
+
+juce::AudioBuffer<float> programme (int channels, int samples, int seed)
+{
+    juce::AudioBuffer<float> audio (channels, samples);
+    juce::Random random (seed);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (c, i, (random.nextFloat() - 0.5f) * ((i / 2400) % 4 == 0 ? 0.8f : 0.02f));
+
+    return audio;
+}
+
+std::string path (const juce::File& f) { return f.getFullPathName().toStdString(); }
+} // namespace
+
+TEST (Renderer, AFileRenderedWithDefaultsEqualsTheProcessorRunInMemory)
+{
+    Scratch s;
+    const auto input = programme (2, 48000, 3);
+    writeWav (s / "in.wav", input, 48000.0);
+
+    const auto run = renderWith ({ path (s / "in.wav"), path (s / "out.wav"), "--bits", "32" });
+    ASSERT_EQ (run.code, 0) << run.err;
+    EXPECT_NE (run.out.find ("realtime factor"), std::string::npos);
+    const auto rendered = readWav (s / "out.wav");
+
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> expected (2, 48000), block (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < 48000; start += 512)
+    {
+        const int n = std::min (512, 48000 - start);
+        block.clear();
+
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, c, start, n);
+
+        p.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            expected.copyFrom (c, start, block, c, 0, n);
+    }
+
+    ASSERT_EQ (rendered.getNumSamples(), 48000);
+    EXPECT_EQ (largestDifference (rendered, expected), 0.0f);
+}
+
+TEST (Renderer, WithTheLinearPhaseEqTheOutputLinesUpWithTheInput)
+{
+    Scratch s;
+    juce::AudioBuffer<float> impulse (1, 20000);
+    impulse.clear();
+    impulse.setSample (0, 7000, 0.5f);
+    writeWav (s / "impulse.wav", impulse, 44100.0);
+
+    const auto peakOf = [&] (const char* name, const char* lineareq)
+    {
+        const auto run = renderWith ({ path (s / "impulse.wav"), path (s / name), "--set", std::string ("lineareq=") + lineareq,
+                                   "--set", "eqpct=1", "--bits", "32", "--quiet" });
+        EXPECT_EQ (run.code, 0) << run.err;
+        const auto out = readWav (s / name);
+        EXPECT_EQ (out.getNumSamples(), 20000) << "the input's length";
+        int at = 0;
+
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (std::abs (out.getSample (0, i)) > std::abs (out.getSample (0, at)))
+                at = i;
+
+        return at;
+    };
+
+    // The FIR's 128 samples are taken back out: the impulse lands where it
+    // does without the FIR (a few samples on: the chain's own filters).
+    const int withFir = peakOf ("fir.wav", "on"), without = peakOf ("iir.wav", "off");
+    EXPECT_EQ (withFir, without);
+    EXPECT_NEAR (withFir, 7000, 12);
+
+    const auto tail = renderWith ({ path (s / "impulse.wav"), path (s / "tail.wav"), "--set", "lineareq=on", "--tail", "0.5", "--quiet" });
+    ASSERT_EQ (tail.code, 0);
+    EXPECT_EQ (readWav (s / "tail.wav").getNumSamples(), 20000 + 22050);
+}
+
+TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
+{
+    Scratch s;
+    writeWav (s / "in.wav", programme (2, 4800, 1), 48000.0);
+    writeWav (s / "existing.wav", programme (1, 100, 2), 48000.0);
+    writeWav (s / "slow.wav", programme (1, 400, 3), 4000.0);
+    writeWav (s / "wide.wav", programme (3, 400, 4), 48000.0);
+    (s / "notaudio.wav").replaceWithText ("hello");
+    (s / "state.bin").replaceWithText ("not a state block");
+    (s / "sub").createDirectory();
+    symlink (path (s / "in.wav").c_str(), path (s / "link.wav").c_str());
+    link (path (s / "in.wav").c_str(), path (s / "hard.wav").c_str());
+
+    const auto input = s / "in.wav", existing = s / "existing.wav";
+    const auto inputBytes = input.loadFileAsString(), existingBytes = existing.loadFileAsString();
+    const auto out = path (s / "out.wav");
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+
+    const Case cases[] = {
+        { { path (s / "missing.wav"), out }, render::badInput, "does not exist" },
+        { { path (s / "notaudio.wav"), out }, render::badInput, "cannot read" },
+        { { path (s / "slow.wav"), out }, render::badInput, "8000 to 192000" },
+        { { path (s / "wide.wav"), out }, render::badInput, "mono or stereo" },
+        { { path (input), out, "--set", "nosuchknob=1" }, render::usageError, "nosuchknob" },
+        { { path (input), out, "--set", "eqlow=30" }, render::usageError, "-12 .. 12" },
+        { { path (input), out, "--set", "mixmode=Loud" }, render::usageError, "\"Total Beast\"" },
+        { { path (input), out, "--set", "limiteron=maybe" }, render::usageError, "on or off" },
+        { { path (input), out, "--state", path (s / "state.bin") }, render::damagedState, "not a VOXTRAM state" },
+        { { path (input), path (existing) }, render::outputRefused, "--force" },
+        { { path (input), path (input) }, render::outputRefused, "is the input" },
+        { { path (input), path (s.dir.getChildFile ("sub/../in.wav")) }, render::outputRefused, "is the input" },
+        { { path (input), path (s / "link.wav"), "--force" }, render::outputRefused, "is the input" },
+        { { path (input), path (s / "hard.wav"), "--force" }, render::outputRefused, "is the input" },
+        { { path (input), path (s / "out.mp3") }, render::outputRefused, ".wav or .flac" },
+        { { path (input), path (s / "sub") }, render::outputRefused, "" },
+        { { path (input) }, render::usageError, "INPUT and OUTPUT" },
+        { { "--block", "0", path (input), out }, render::usageError, "--block" },
+        { { "--frobnicate", path (input), out }, render::usageError, "unknown option" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = renderWith (c.args);
+        std::string described;
+
+        for (const auto& a : c.args)
+            described += a + " ";
+
+        EXPECT_EQ (run.code, c.code) << described << ": " << run.err;
+        EXPECT_NE (run.err.find (c.says), std::string::npos) << described << ": " << run.err;
+        EXPECT_EQ (std::count (run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+        EXPECT_FALSE ((s / "out.wav").exists()) << described;
+        EXPECT_EQ (s.leftovers(), 0) << described;
+        EXPECT_EQ (input.loadFileAsString(), inputBytes) << described;
+        EXPECT_EQ (existing.loadFileAsString(), existingBytes) << described;
+    }
+
+    // --force replaces an existing output; the input stays as it was.
+    EXPECT_EQ (renderWith ({ path (input), path (existing), "--force", "--quiet" }).code, 0);
+    EXPECT_NE (existing.loadFileAsString(), existingBytes);
+    EXPECT_EQ (input.loadFileAsString(), inputBytes);
+}
+
+TEST (Renderer, SettingsByTextAndValueReachTheSavedState)
+{
+    Scratch s;
+    writeWav (s / "in.wav", programme (1, 9600, 5), 22050.0);
+
+    const auto run = renderWith ({ path (s / "in.wav"), path (s / "out.flac"), "--preset", "factory", "--set",
+                               "outputtarget=broadcast -23 lufs", "--set", "eqlow=3.5", "--set", "voicemode=on", "--set",
+                               "speaker=2", "--save-state", path (s / "state.bin"), "--quiet" });
+    ASSERT_EQ (run.code, 0) << run.err;
+    EXPECT_TRUE ((s / "out.flac").existsAsFile());
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE ((s / "state.bin").loadFileAsData (state));
+    ZoreVizuroProcessor p;
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (valueOf (p, "outputtarget"), 4.0f);
+    EXPECT_NEAR (valueOf (p, "eqlow"), 3.5f, 1.0e-3f);
+    EXPECT_EQ (valueOf (p, "voicemode"), 1.0f);
+    EXPECT_EQ (valueOf (p, "speaker"), 2.0f);
+
+    // And --state takes it back.
+    const auto again = renderWith ({ path (s / "in.wav"), path (s / "again.wav"), "--state", path (s / "state.bin"),
+                                 "--save-state", path (s / "state2.bin"), "--quiet" });
+    ASSERT_EQ (again.code, 0) << again.err;
+    juce::MemoryBlock state2;
+    ASSERT_TRUE ((s / "state2.bin").loadFileAsData (state2));
+    EXPECT_EQ (textOfBlock (state2), textOfBlock (state));
+}
+
+TEST (Renderer, CalibrateOnAQuietFileWritesItsChoicesIntoTheSavedState)
+{
+    Scratch s;
+    // A steady -40 dBFS square, 2 s: CALIBRATE loops it to hear its 4 s.
+    juce::AudioBuffer<float> quiet (1, 96000);
+
+    for (int i = 0; i < quiet.getNumSamples(); ++i)
+        quiet.setSample (0, i, (i / 50) % 2 == 0 ? 0.01f : -0.01f);
+
+    writeWav (s / "quiet.wav", quiet, 48000.0);
+    const auto run = renderWith ({ path (s / "quiet.wav"), path (s / "out.wav"), "--calibrate", "--save-state", path (s / "state.bin") });
+    ASSERT_EQ (run.code, 0) << run.err;
+    EXPECT_NE (run.err.find ("CALIBRATE"), std::string::npos);
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE ((s / "state.bin").loadFileAsData (state));
+    ZoreVizuroProcessor p;
+    p.setStateInformation (state.getData(), (int) state.getSize());
+
+    // Floor, RMS and peak 0.01: gate 3.2 x 0.01, loudness 0.26 + 1.45 (0.13 - 0.01), smart 0.4.
+    EXPECT_NEAR (valueOf (p, "gate"), 0.032f, 1.0e-4f);
+    EXPECT_NEAR (valueOf (p, "loudness"), 0.434f, 1.0e-4f);
+    EXPECT_NEAR (valueOf (p, "smart"), 0.4f, 1.0e-4f);
+
+    // Over digital silence it says so and changes nothing.
+    quiet.clear();
+    writeWav (s / "silent.wav", quiet, 48000.0);
+    const auto silent = renderWith ({ path (s / "silent.wav"), path (s / "out2.wav"), "--calibrate", "--save-state", path (s / "silent.bin") });
+    ASSERT_EQ (silent.code, 0);
+    EXPECT_NE (silent.err.find ("heard no input"), std::string::npos);
+    juce::MemoryBlock silentState;
+    ASSERT_TRUE ((s / "silent.bin").loadFileAsData (silentState));
+    ZoreVizuroProcessor q;
+    q.setStateInformation (silentState.getData(), (int) silentState.getSize());
+    EXPECT_FLOAT_EQ (valueOf (q, "gate"), 0.04f);
+}
+
+TEST (Renderer, ListsEveryParameterAndAnswersHelpAndVersion)
+{
+    const auto list = renderWith ({ "--list-params" });
+    EXPECT_EQ (list.code, 0);
+    EXPECT_EQ (std::count (list.out.begin(), list.out.end(), '\n'), 86);
+    EXPECT_NE (list.out.find ("outputtarget\tOutput Target\tone of 0 \"Custom\""), std::string::npos);
+
+    EXPECT_EQ (renderWith ({ "--help" }).code, 0);
+    const auto version = renderWith ({ "--version" });
+    EXPECT_EQ (version.code, 0);
+    EXPECT_EQ (version.out.rfind ("voxtram-render ", 0), 0u);
+}
