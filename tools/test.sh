@@ -23,4 +23,15 @@ cmake --build build-sanitize -j "$jobs" --target voxtram_tests voxtram_state_fuz
 echo "== Release build: artefacts and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
+
+echo "== The main job (tools/run.sh), without a display and under a virtual one"
+env -u DISPLAY -u WAYLAND_DISPLAY bash tools/run.sh
+status=0
+xvfb-run -a timeout 15 bash tools/run.sh >/dev/null 2>&1 || status=$?
+if [ "$status" -ne 124 ]; then
+    echo "tools/run.sh under a virtual display ended with status $status instead of running the app" >&2
+    exit 1
+fi
+echo "tools/run.sh opened the app under a virtual display"
+
 cd build && ctest --output-on-failure -j "$jobs"

@@ -343,8 +343,10 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
     report.seconds = (double) written / fs;
     report.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     report.loudnessLufs = engineMeters ? p.measuredLufs.load() : loudness.integratedLufs();
-    report.truePeakDb = bestTruePeak;
+    // The 4x IIR interpolation can read a sharp peak a little under its own
+    // sample; a true peak is never less than the sample peak.
     report.peakDb = gainToDb (peak);
+    report.truePeakDb = std::max (bestTruePeak, report.peakDb);
     return report;
 }
 
