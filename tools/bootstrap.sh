@@ -12,7 +12,8 @@ packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
-  lv2-dev lilv-utils
+  lv2-dev lilv-utils liblilv-dev
+  desktop-file-utils groff-base
   xvfb xauth
 )
 
