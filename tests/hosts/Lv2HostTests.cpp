@@ -1,0 +1,347 @@
+// The built LV2 bundle as an LV2 host sees it, through lilv (the library
+// LV2 hosts use): its name, ports and parameters, an instance at two sample
+// rates processing blocks of several sizes exactly as the processor does run
+// directly, and its state saved and restored through the host's interface.
+
+#include "core/ZoreVizuroProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/urid/urid.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef VOXTRAM_LV2_URI
+ #error "VOXTRAM_LV2_URI must name the plug-in"
+#endif
+
+namespace
+{
+constexpr int maxBlock = 512;
+
+// The host side of urid:map and urid:unmap.
+struct UridMap
+{
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> uris { "" };
+
+    LV2_URID map (const char* uri)
+    {
+        if (auto it = ids.find (uri); it != ids.end())
+            return it->second;
+
+        uris.push_back (uri);
+        return ids[uri] = (LV2_URID) (uris.size() - 1);
+    }
+
+    static LV2_URID mapUri (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); }
+    static const char* unmapUri (LV2_URID_Unmap_Handle h, LV2_URID id)
+    {
+        auto& self = *static_cast<UridMap*> (h);
+        return id < self.uris.size() ? self.uris[id].c_str() : nullptr;
+    }
+};
+
+// A world with the bundle loaded, and the features an instance needs.
+struct Host
+{
+    LilvWorld* world = lilv_world_new();
+    const LilvPlugin* plugin = nullptr;
+    UridMap urids;
+    LV2_URID_Map map { &urids, &UridMap::mapUri };
+    LV2_URID_Unmap unmap { &urids, &UridMap::unmapUri };
+    int32_t maxBlockLength = maxBlock, minBlockLength = 1;
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature mapFeature { LV2_URID__map, &map }, unmapFeature { LV2_URID__unmap, &unmap };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, nullptr }, boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    std::vector<const LV2_Feature*> features;
+
+    Host()
+    {
+        lilv_world_load_all (world);
+        auto* uri = lilv_new_uri (world, VOXTRAM_LV2_URI);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+
+        const auto intType = urids.map (LV2_ATOM__Int);
+        options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlockLength },
+                    { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlockLength },
+                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        optionsFeature.data = options.data();
+        features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+    }
+
+    ~Host() { lilv_world_free (world); }
+
+    LilvNode* uri (const char* text) { return lilv_new_uri (world, text); }
+};
+
+// One running instance with its buffers connected.
+struct Instance
+{
+    Host& host;
+    LilvInstance* instance = nullptr;
+    std::vector<float> in[2], out[2];
+    alignas (8) std::vector<uint8_t> control, notify;
+    float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
+
+    Instance (Host& h, double sampleRate) : host (h)
+    {
+        instance = lilv_plugin_instantiate (host.plugin, sampleRate, host.features.data());
+
+        if (instance == nullptr)
+            return;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            in[c].assign (maxBlock, 0.0f);
+            out[c].assign (maxBlock, 0.0f);
+        }
+
+        control.assign (16384, 0);
+        notify.assign (16384, 0);
+        clearControl();
+        connect();
+        lilv_instance_activate (instance);
+    }
+
+    ~Instance()
+    {
+        if (instance != nullptr)
+        {
+            lilv_instance_deactivate (instance);
+            lilv_instance_free (instance);
+        }
+    }
+
+    void connect()
+    {
+        const auto portIndex = [this] (const char* symbol)
+        {
+            auto* node = lilv_new_string (host.world, symbol);
+            const auto* port = lilv_plugin_get_port_by_symbol (host.plugin, node);
+            lilv_node_free (node);
+            return lilv_port_get_index (host.plugin, port);
+        };
+
+        lilv_instance_connect_port (instance, portIndex ("audio_in_1"), in[0].data());
+        lilv_instance_connect_port (instance, portIndex ("audio_in_2"), in[1].data());
+        lilv_instance_connect_port (instance, portIndex ("audio_out_1"), out[0].data());
+        lilv_instance_connect_port (instance, portIndex ("audio_out_2"), out[1].data());
+        lilv_instance_connect_port (instance, portIndex ("in"), control.data());
+        lilv_instance_connect_port (instance, portIndex ("out"), notify.data());
+        lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
+        lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
+        lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
+    }
+
+    // An empty input sequence; the output sequence offers its whole capacity.
+    void clearControl()
+    {
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*> (control.data());
+        seq->atom.type = host.urids.map (LV2_ATOM__Sequence);
+        seq->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        seq->body.unit = 0;
+        seq->body.pad = 0;
+    }
+
+    void offerNotifySpace()
+    {
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*> (notify.data());
+        seq->atom.type = host.urids.map (LV2_ATOM__Chunk);
+        seq->atom.size = (uint32_t) (notify.size() - sizeof (LV2_Atom));
+    }
+
+    // A patch:Set of one parameter, sent with the next block.
+    void setParameter (const char* id, float value)
+    {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init (&forge, &host.map);
+        lv2_atom_forge_set_buffer (&forge, control.data(), control.size());
+        LV2_Atom_Forge_Frame sequenceFrame, objectFrame;
+        lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &objectFrame, 0, host.urids.map (LV2_PATCH__Set));
+        lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__property));
+        lv2_atom_forge_urid (&forge, host.urids.map ((std::string (VOXTRAM_LV2_URI) + ":" + id).c_str()));
+        lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__value));
+        lv2_atom_forge_float (&forge, value);
+        lv2_atom_forge_pop (&forge, &objectFrame);
+        lv2_atom_forge_pop (&forge, &sequenceFrame);
+    }
+
+    void run (const float* left, const float* right, int n)
+    {
+        std::copy (left, left + n, in[0].begin());
+        std::copy (right, right + n, in[1].begin());
+        offerNotifySpace();
+        lilv_instance_run (instance, (uint32_t) n);
+        clearControl();
+    }
+};
+
+// Stereo test programme: bursts over a quiet floor.
+std::vector<float> programme (int samples, int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> x ((size_t) samples);
+
+    for (int i = 0; i < samples; ++i)
+        x[(size_t) i] = (random.nextFloat() - 0.5f) * ((i / 3000) % 3 == 0 ? 0.9f : 0.03f);
+
+    return x;
+}
+
+int countOf (const LilvPlugin* plugin, LilvNode* a, LilvNode* b = nullptr)
+{
+    return (int) (b == nullptr ? lilv_plugin_get_num_ports_of_class (plugin, a, nullptr)
+                               : lilv_plugin_get_num_ports_of_class (plugin, a, b, nullptr));
+}
+} // namespace
+
+TEST (Lv2Host, TheBundleDescribesVoxtramWithItsPortsAndParameters)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr) << "lilv finds " << VOXTRAM_LV2_URI;
+
+    auto* name = lilv_plugin_get_name (host.plugin);
+    EXPECT_STREQ (lilv_node_as_string (name), "VOXTRAM");
+    lilv_node_free (name);
+
+    auto *audio = host.uri (LV2_CORE__AudioPort), *input = host.uri (LV2_CORE__InputPort), *output = host.uri (LV2_CORE__OutputPort);
+    auto* atom = host.uri (LV2_ATOM__AtomPort);
+    EXPECT_EQ (countOf (host.plugin, audio, input), 2);
+    EXPECT_EQ (countOf (host.plugin, audio, output), 2);
+    EXPECT_EQ (countOf (host.plugin, atom, input), 1);
+    EXPECT_EQ (countOf (host.plugin, atom, output), 1);
+
+    // The parameters a host offers: every one of the processor's, by name.
+    auto* writable = host.uri (LV2_PATCH__writable);
+    auto* label = host.uri ("http://www.w3.org/2000/01/rdf-schema#label");
+    auto* parameters = lilv_world_find_nodes (host.world, lilv_plugin_get_uri (host.plugin), writable, nullptr);
+    ZoreVizuroProcessor reference;
+    std::map<std::string, std::string> named;
+
+    LILV_FOREACH (nodes, i, parameters)
+    {
+        const auto* parameter = lilv_nodes_get (parameters, i);
+        auto* text = lilv_world_get (host.world, parameter, label, nullptr);
+        const std::string uri = lilv_node_as_uri (parameter);
+        named[uri.substr (uri.rfind (':') + 1)] = text != nullptr ? lilv_node_as_string (text) : "";
+        lilv_node_free (text);
+    }
+
+    EXPECT_EQ ((int) named.size(), 86);
+
+    for (auto* p : reference.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        EXPECT_EQ (named[ranged->getParameterID().toStdString()], ranged->getName (100).toStdString()) << ranged->getParameterID();
+    }
+
+    lilv_nodes_free (parameters);
+
+    for (auto* node : { audio, input, output, atom, writable, label })
+        lilv_node_free (node);
+}
+
+TEST (Lv2Host, AnInstanceProcessesExactlyAsTheProcessorRunDirectly)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        Instance lv2 (host, rate);
+        ASSERT_NE (lv2.instance, nullptr) << rate;
+
+        ZoreVizuroProcessor direct;
+        direct.prepareToPlay (rate, maxBlock);
+
+        const auto left = programme ((int) rate, 1), right = programme ((int) rate, 2);
+        juce::AudioBuffer<float> block (2, maxBlock);
+        juce::MidiBuffer midi;
+        juce::Random sizes (3);
+        float worst = 0.0f, loudest = 0.0f;
+
+        for (int start = 0; start + maxBlock <= (int) rate;)
+        {
+            const int n = std::array<int, 4> { 64, 256, 512, 100 }[(size_t) sizes.nextInt (4)];
+            lv2.run (left.data() + start, right.data() + start, n);
+
+            block.setSize (2, n, false, false, true);
+            block.copyFrom (0, 0, left.data() + start, n);
+            block.copyFrom (1, 0, right.data() + start, n);
+            direct.processBlock (block, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    worst = std::max (worst, std::abs (lv2.out[c][(size_t) i] - block.getSample (c, i)));
+                    loudest = std::max (loudest, std::abs (block.getSample (c, i)));
+                }
+
+            start += n;
+        }
+
+        EXPECT_GT (loudest, 0.05f) << rate;
+        EXPECT_EQ (worst, 0.0f) << rate << " Hz";
+        EXPECT_EQ (lv2.latency, 0.0f);
+    }
+}
+
+TEST (Lv2Host, StateSavedAndRestoredThroughTheHostCarriesTheSettings)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    const auto left = programme (48000, 4), right = programme (48000, 5);
+    Instance source (host, 48000.0), restored (host, 48000.0), plain (host, 48000.0);
+
+    // Move two parameters in the source through the host's patch messages.
+    source.setParameter ("eqhigh", 9.0f);
+    source.run (left.data(), right.data(), 64);
+    source.setParameter ("mixmode", 2.0f);
+    source.run (left.data(), right.data(), 64);
+
+    auto* state = lilv_state_new_from_instance (host.plugin, source.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, 0, host.features.data());
+    ASSERT_NE (state, nullptr);
+    lilv_state_restore (state, restored.instance, nullptr, nullptr, 0, host.features.data());
+    lilv_state_free (state);
+
+    // Same input through all three from here: once what the source heard
+    // before has died away (half a second), the restored one sounds as the source.
+    float sameAsSource = 0.0f, unlikePlain = 0.0f;
+
+    for (int start = 128; start + 256 <= 48000; start += 256)
+    {
+        for (auto* instance : { &source, &restored, &plain })
+            instance->run (left.data() + start, right.data() + start, 256);
+
+        for (int i = 0; i < 256 && start >= 24000; ++i)
+        {
+            sameAsSource = std::max (sameAsSource, std::abs (restored.out[0][(size_t) i] - source.out[0][(size_t) i]));
+            unlikePlain = std::max (unlikePlain, std::abs (restored.out[0][(size_t) i] - plain.out[0][(size_t) i]));
+        }
+    }
+
+    EXPECT_LT (sameAsSource, 1.0e-3f);
+    EXPECT_GT (unlikePlain, 1.0e-2f);
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
