@@ -19,8 +19,9 @@ namespace
 // A fresh folder per test, removed afterwards.
 struct Scratch
 {
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("voxtram-render-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    juce::File dir =
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile ("voxtram-render-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
 
     Scratch() { dir.createDirectory(); }
     ~Scratch() { dir.deleteRecursively(); }
@@ -49,7 +50,7 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     file.deleteFile();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate,
-                                                                           (unsigned int) audio.getNumChannels(), bits, {}, 0));
+                                                                          (unsigned int) audio.getNumChannels(), bits, {}, 0));
     ASSERT_NE (writer, nullptr);
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
@@ -83,7 +84,10 @@ juce::AudioBuffer<float> programme (int channels, int samples, int seed)
     return audio;
 }
 
-std::string path (const juce::File& f) { return f.getFullPathName().toStdString(); }
+std::string path (const juce::File& f)
+{
+    return f.getFullPathName().toStdString();
+}
 } // namespace
 
 TEST (Renderer, AFileRenderedWithDefaultsEqualsTheProcessorRunInMemory)
@@ -131,7 +135,7 @@ TEST (Renderer, WithTheLinearPhaseEqTheOutputLinesUpWithTheInput)
     const auto peakOf = [&] (const char* name, const char* lineareq)
     {
         const auto run = renderWith ({ path (s / "impulse.wav"), path (s / name), "--set", std::string ("lineareq=") + lineareq,
-                                   "--set", "eqpct=1", "--bits", "32", "--quiet" });
+                                       "--set", "eqpct=1", "--bits", "32", "--quiet" });
         EXPECT_EQ (run.code, 0) << run.err;
         const auto out = readWav (s / name);
         EXPECT_EQ (out.getNumSamples(), 20000) << "the input's length";
@@ -150,7 +154,8 @@ TEST (Renderer, WithTheLinearPhaseEqTheOutputLinesUpWithTheInput)
     EXPECT_EQ (withFir, without);
     EXPECT_NEAR (withFir, 7000, 12);
 
-    const auto tail = renderWith ({ path (s / "impulse.wav"), path (s / "tail.wav"), "--set", "lineareq=on", "--tail", "0.5", "--quiet" });
+    const auto tail =
+        renderWith ({ path (s / "impulse.wav"), path (s / "tail.wav"), "--set", "lineareq=on", "--tail", "0.5", "--quiet" });
     ASSERT_EQ (tail.code, 0);
     EXPECT_EQ (readWav (s / "tail.wav").getNumSamples(), 20000 + 22050);
 }
@@ -230,8 +235,8 @@ TEST (Renderer, SettingsByTextAndValueReachTheSavedState)
     writeWav (s / "in.wav", programme (1, 9600, 5), 22050.0);
 
     const auto run = renderWith ({ path (s / "in.wav"), path (s / "out.flac"), "--preset", "factory", "--set",
-                               "outputtarget=broadcast -23 lufs", "--set", "eqlow=3.5", "--set", "voicemode=on", "--set",
-                               "speaker=2", "--save-state", path (s / "state.bin"), "--quiet" });
+                                   "outputtarget=broadcast -23 lufs", "--set", "eqlow=3.5", "--set", "voicemode=on", "--set",
+                                   "speaker=2", "--save-state", path (s / "state.bin"), "--quiet" });
     ASSERT_EQ (run.code, 0) << run.err;
     EXPECT_TRUE ((s / "out.flac").existsAsFile());
 
@@ -246,7 +251,7 @@ TEST (Renderer, SettingsByTextAndValueReachTheSavedState)
 
     // And --state takes it back.
     const auto again = renderWith ({ path (s / "in.wav"), path (s / "again.wav"), "--state", path (s / "state.bin"),
-                                 "--save-state", path (s / "state2.bin"), "--quiet" });
+                                     "--save-state", path (s / "state2.bin"), "--quiet" });
     ASSERT_EQ (again.code, 0) << again.err;
     juce::MemoryBlock state2;
     ASSERT_TRUE ((s / "state2.bin").loadFileAsData (state2));
@@ -263,7 +268,8 @@ TEST (Renderer, CalibrateOnAQuietFileWritesItsChoicesIntoTheSavedState)
         quiet.setSample (0, i, (i / 50) % 2 == 0 ? 0.01f : -0.01f);
 
     writeWav (s / "quiet.wav", quiet, 48000.0);
-    const auto run = renderWith ({ path (s / "quiet.wav"), path (s / "out.wav"), "--calibrate", "--save-state", path (s / "state.bin") });
+    const auto run =
+        renderWith ({ path (s / "quiet.wav"), path (s / "out.wav"), "--calibrate", "--save-state", path (s / "state.bin") });
     ASSERT_EQ (run.code, 0) << run.err;
     EXPECT_NE (run.err.find ("CALIBRATE"), std::string::npos);
 
@@ -280,7 +286,8 @@ TEST (Renderer, CalibrateOnAQuietFileWritesItsChoicesIntoTheSavedState)
     // Over digital silence it says so and changes nothing.
     quiet.clear();
     writeWav (s / "silent.wav", quiet, 48000.0);
-    const auto silent = renderWith ({ path (s / "silent.wav"), path (s / "out2.wav"), "--calibrate", "--save-state", path (s / "silent.bin") });
+    const auto silent =
+        renderWith ({ path (s / "silent.wav"), path (s / "out2.wav"), "--calibrate", "--save-state", path (s / "silent.bin") });
     ASSERT_EQ (silent.code, 0);
     EXPECT_NE (silent.err.find ("heard no input"), std::string::npos);
     juce::MemoryBlock silentState;

@@ -1,16 +1,77 @@
 #!/usr/bin/env bash
-# Starts the standalone app under a virtual display and checks that it is
-# still running after a few seconds (a crash or an early exit fails).
+# The standalone app for real, under a virtual display (run this inside
+# xvfb-run, with an X server that does not reset): with a JACK server on its
+# dummy backend it opens its audio through JACK, connects and processes for a
+# few seconds; a screenshot of the window is kept; asked to close as a window
+# manager would, it quits with status 0 and leaves its settings file (audio
+# set-up and plug-in state).
 set -u
 app=$1
-seconds=${2:-6}
-xvfb-run -a timeout "$seconds" "$app" >/dev/null 2>&1
-status=$?
+close_window=$2
+screenshot=$3
 
-if [ "$status" -eq 124 ]; then
-    echo "the standalone app ran for ${seconds}s"
-    exit 0
-fi
+work=$(mktemp -d)
+export HOME="$work"
+jack_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "standalone: $*" >&2; exit 1; }
 
-echo "the standalone app ended early with status $status"
-exit 1
+# A JACK server with no sound card.
+jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jack_pid=$!
+for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+jack_lsp >/dev/null 2>&1 || fail "the JACK server did not start: $(cat "$work/jackd.log")"
+
+# The app's settings: audio through JACK.
+mkdir -p "$HOME/.config"
+cat >"$HOME/.config/VOXTRAM.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000" audioDeviceBufferSize="256"/>
+  </VALUE>
+</PROPERTIES>
+XML
+
+"$close_window" --prepare || fail "no X display"
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+# Its JACK ports appear and connect to the (dummy) playback.
+connected=""
+for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || fail "the app ended early: $(cat "$work/app.log")"
+    if jack_lsp -c 2>/dev/null | grep -A1 '^VOXTRAM:' | grep -q 'system:playback'; then connected=yes; break; fi
+    sleep 0.1
+done
+[ -n "$connected" ] || fail "no VOXTRAM ports connected to JACK's playback: $(jack_lsp -c 2>&1 | head -20)"
+
+sleep 3 # processing
+kill -0 "$app_pid" 2>/dev/null || fail "the app ended while processing"
+import -window root "$screenshot" || fail "no screenshot"
+[ "$(stat -c %s "$screenshot")" -gt 2000 ] || fail "an empty screenshot"
+
+# Close it as a window manager would.
+"$close_window" VOXTRAM || fail "could not ask the window to close"
+status=""
+for _ in $(seq 100); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then wait "$app_pid"; status=$?; break; fi
+    sleep 0.1
+done
+app_pid_done=$app_pid
+app_pid=""
+[ -n "$status" ] || { kill -9 "$app_pid_done"; fail "the app did not quit when asked"; }
+[ "$status" -eq 0 ] || fail "the app quit with status $status: $(cat "$work/app.log")"
+
+settings="$HOME/.config/VOXTRAM.settings"
+grep -q 'deviceType="JACK"' "$settings" || fail "the settings file lost its audio set-up"
+grep -q 'name="filterState"' "$settings" || fail "the settings file holds no plug-in state"
+echo "the standalone app ran through JACK, quit cleanly and saved its settings (screenshot: $screenshot)"

@@ -73,9 +73,11 @@ struct Host
         lilv_node_free (uri);
 
         const auto intType = urids.map (LV2_ATOM__Int);
-        options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlockLength },
-                    { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlockLength },
-                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        options = {
+            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlockLength },
+            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlockLength },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr }
+        };
         optionsFeature.data = options.data();
         features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
     }
@@ -217,7 +219,8 @@ TEST (Lv2Host, TheBundleDescribesVoxtramWithItsPortsAndParameters)
     EXPECT_STREQ (lilv_node_as_string (name), "VOXTRAM");
     lilv_node_free (name);
 
-    auto *audio = host.uri (LV2_CORE__AudioPort), *input = host.uri (LV2_CORE__InputPort), *output = host.uri (LV2_CORE__OutputPort);
+    auto *audio = host.uri (LV2_CORE__AudioPort), *input = host.uri (LV2_CORE__InputPort),
+         *output = host.uri (LV2_CORE__OutputPort);
     auto* atom = host.uri (LV2_ATOM__AtomPort);
     EXPECT_EQ (countOf (host.plugin, audio, input), 2);
     EXPECT_EQ (countOf (host.plugin, audio, output), 2);
@@ -245,7 +248,8 @@ TEST (Lv2Host, TheBundleDescribesVoxtramWithItsPortsAndParameters)
     for (auto* p : reference.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        EXPECT_EQ (named[ranged->getParameterID().toStdString()], ranged->getName (100).toStdString()) << ranged->getParameterID();
+        EXPECT_EQ (named[ranged->getParameterID().toStdString()], ranged->getName (100).toStdString())
+            << ranged->getParameterID();
     }
 
     lilv_nodes_free (parameters);
