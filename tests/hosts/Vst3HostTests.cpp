@@ -1,0 +1,187 @@
+// The built VST3 bundle loaded as a host loads it, through JUCE's own VST3
+// hosting: its name and parameters, its latency report, and its output,
+// which must equal voxtram-render's (the processor run directly) sample for
+// sample; its state moved to a second instance carries the settings.
+//
+// This program is built with JUCE's VST3 hosting and does not link the
+// processor itself; it runs the renderer to get the processor's output.
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+juce::String bundlePath, rendererPath;
+constexpr double fs = 48000.0;
+constexpr int blockSize = 512;
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath);
+
+    if (found.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], fs, blockSize, error);
+    return instance;
+}
+
+juce::AudioBuffer<float> programme (int samples)
+{
+    juce::AudioBuffer<float> audio (2, samples);
+    juce::Random random (7);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (c, i, (random.nextFloat() - 0.5f) * ((i / 3000) % 3 == 0 ? 0.9f : 0.03f));
+
+    return audio;
+}
+
+juce::AudioBuffer<float> runHosted (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
+{
+    plugin.setPlayConfigDetails (2, 2, fs, blockSize);
+    plugin.prepareToPlay (fs, blockSize);
+    juce::AudioBuffer<float> output (input), block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, input.getNumSamples() - start);
+        block.setSize (2, n, false, false, true);
+
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, c, start, n);
+
+        plugin.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, start, block, c, 0, n);
+    }
+
+    return output;
+}
+} // namespace
+
+TEST (Vst3Host, TheBundleLoadsAsVoxtramWithItsParameters)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr) << bundlePath;
+    EXPECT_EQ (plugin->getName(), "VOXTRAM");
+
+    // The processor's 86, and the bypass parameter JUCE's VST3 wrapper adds
+    // for hosts when a processor names none.
+    juce::StringArray names;
+
+    for (auto* p : plugin->getParameters())
+        names.add (p->getName (100));
+
+    EXPECT_EQ (names.size(), 87);
+    EXPECT_TRUE (names.contains ("Bypass"));
+    EXPECT_TRUE (names.contains ("Gate") && names.contains ("Linear Phase EQ") && names.contains ("Output Target"));
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST (Vst3Host, ItsOutputEqualsTheRenderersSampleForSample)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto input = programme (94 * blockSize); // whole blocks, as the renderer hands them over
+    const auto hosted = runHosted (*plugin, input);
+
+    // The same input through voxtram-render (the processor run directly).
+    const auto folder = juce::File::createTempFile ("voxtram-vst3");
+    folder.createDirectory();
+    const auto in = folder.getChildFile ("in.wav"), out = folder.getChildFile ("out.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (in.createOutputStream().release(), fs, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
+    }
+
+    juce::ChildProcess renderer;
+    ASSERT_TRUE (renderer.start (
+        juce::StringArray { rendererPath, "--quiet", "--bits", "32", in.getFullPathName(), out.getFullPathName() }));
+    renderer.waitForProcessToFinish (60000);
+    ASSERT_EQ (renderer.getExitCode(), 0u);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> rendered (2, (int) reader->lengthInSamples);
+    reader->read (&rendered, 0, rendered.getNumSamples(), 0, true, true);
+    folder.deleteRecursively();
+
+    ASSERT_EQ (rendered.getNumSamples(), hosted.getNumSamples());
+    float worst = 0.0f;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < hosted.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (hosted.getSample (c, i) - rendered.getSample (c, i)));
+
+    EXPECT_EQ (worst, 0.0f);
+}
+
+TEST (Vst3Host, ItReportsTheLinearPhaseLatencyAndCarriesItsStateToAnotherInstance)
+{
+    auto plugin = loadPlugin(), second = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    juce::AudioProcessorParameter* linearEq = nullptr;
+
+    for (auto* p : plugin->getParameters())
+        if (p->getName (100) == "Linear Phase EQ")
+            linearEq = p;
+
+    ASSERT_NE (linearEq, nullptr);
+    linearEq->setValueNotifyingHost (1.0f);
+
+    // A plug-in tells the host of a latency change from the message thread.
+    const auto settle = []
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    };
+
+    const auto input = programme (blockSize * 4);
+    const auto withFir = runHosted (*plugin, input);
+    settle();
+    EXPECT_EQ (plugin->getLatencySamples(), 128);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    const auto restored = runHosted (*second, input);
+    settle();
+    EXPECT_EQ (second->getLatencySamples(), 128);
+
+    float worst = 0.0f;
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        worst = std::max (worst, std::abs (withFir.getSample (0, i) - restored.getSample (0, i)));
+
+    EXPECT_EQ (worst, 0.0f);
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s VOXTRAM.vst3/Contents/x86_64-linux voxtram-render\n", argv[0]);
+        return 2;
+    }
+
+    // The bundle holding the plug-in's binary folder.
+    bundlePath = juce::File (argv[1]).getParentDirectory().getParentDirectory().getFullPathName();
+    rendererPath = argv[2];
+    return RUN_ALL_TESTS();
+}
