@@ -80,6 +80,19 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // A host hands over as many channels as the wider of the two buses; the
+    // ones past the inputs hold whatever was there before. A mono input
+    // feeds every side, as the engine treats a mono block.
+    const int inputs = getTotalNumInputChannels();
+
+    for (int c = inputs; c < buffer.getNumChannels(); ++c)
+    {
+        if (inputs > 0)
+            buffer.copyFrom (c, 0, buffer, 0, 0, buffer.getNumSamples());
+        else
+            buffer.clear (c, 0, buffer.getNumSamples());
+    }
+
     parameterReader.read (blockParameters);
     writeBack.overlay (blockParameters);
 

@@ -11,6 +11,20 @@ namespace
 using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 
 float gainFactor (float db) noexcept { return dbToGain (db); }
+
+// A JUCE design at `hz`, limited to 0.45 x the rate; a peak or shelf whose
+// corner lies at or above Nyquist has no band to act on and passes the
+// signal unchanged (designed there, it would be unstable).
+template <typename Design>
+std::array<float, 6> designedAt (double fs, float hz, Design&& design) noexcept
+{
+    const double corner = designableCornerHz (hz, fs);
+
+    if (corner <= 0.0)
+        return { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+
+    return design ((float) corner);
+}
 } // namespace
 
 EqPass::EqPass() : bank (std::make_unique<ToneFilterBank>())
@@ -61,14 +75,18 @@ void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const Ton
 
     *wildHighPass.coefficients = ArrayCoefficients::makeHighPass (fs, std::clamp (0.84f * tone.hpfHz - 6.0f, 40.0f, 125.0f),
                                                                   0.70710677f);
-    *wildPresence.coefficients = ArrayCoefficients::makePeakFilter (fs, tone.presenceHz, 0.9f,
-                                                                    gainFactor (std::clamp (0.6f * tone.presenceDb, -6.0f, 6.0f)));
-    *wildAir.coefficients = ArrayCoefficients::makeHighShelf (fs, std::clamp (7350.0f + 3000.0f * m.airAmount, 7200.0f, 11200.0f),
-                                                              0.76f, gainFactor (std::clamp (0.56f * tone.airDb, -4.0f, 6.2f)));
+    const float presenceGain = gainFactor (std::clamp (0.6f * tone.presenceDb, -6.0f, 6.0f));
+    *wildPresence.coefficients = designedAt (fs, tone.presenceHz, [&] (float hz)
+                                             { return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, presenceGain); });
+    const float airGain = gainFactor (std::clamp (0.56f * tone.airDb, -4.0f, 6.2f));
+    *wildAir.coefficients = designedAt (fs, std::clamp (7350.0f + 3000.0f * m.airAmount, 7200.0f, 11200.0f), [&] (float hz)
+                                        { return ArrayCoefficients::makeHighShelf (fs, hz, 0.76f, airGain); });
 
     *lowShelf.coefficients = ArrayCoefficients::makeLowShelf (fs, 120.0f, 0.75f, gainFactor (p.eqLowDb));
-    *midPeak.coefficients = ArrayCoefficients::makePeakFilter (fs, 1250.0f, 0.9f, gainFactor (p.eqMidDb));
-    *highShelf.coefficients = ArrayCoefficients::makeHighShelf (fs, 6200.0f, 0.72f, gainFactor (p.eqHighDb));
+    *midPeak.coefficients = designedAt (fs, 1250.0f, [&] (float hz)
+                                        { return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, gainFactor (p.eqMidDb)); });
+    *highShelf.coefficients = designedAt (fs, 6200.0f, [&] (float hz)
+                                          { return ArrayCoefficients::makeHighShelf (fs, hz, 0.72f, gainFactor (p.eqHighDb)); });
 }
 
 void EqPass::updateCuppedLevel (bool on) noexcept

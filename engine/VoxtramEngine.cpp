@@ -131,8 +131,14 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     const int n = buffer.getNumSamples();
     BlockOutcome outcome;
 
-    // Captures on the raw input; a run that completes here sets this very block.
+    // Captures on the raw input (they leave out samples that are not
+    // numbers); a run that completes here sets this very block.
     const auto captured = captures.process (buffer, status);
+
+    // Past this point every sample is a plausible number: one NaN, infinity
+    // or absurd value would otherwise settle in the filters, rings and
+    // oversamplers for good.
+    silenceImplausibleSamples (buffer);
     outcome.calibrated = captured.calibrated;
     outcome.analysed = captured.analysed;
     EngineParameters p = params;
@@ -250,6 +256,18 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
 LinearPhaseInputs VoxtramEngine::linearPhaseInputs (const EngineParameters& p, const ToneTargets& t) noexcept
 {
     return { p.eqLowDb, p.eqMidDb, p.eqHighDb, t.hpfHz, t.mudDb, t.presenceHz, t.presenceQ, t.presenceDb, t.airHz, t.airDb };
+}
+
+void VoxtramEngine::silenceImplausibleSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        float* x = buffer.getWritePointer (c);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! (std::abs (x[i]) <= maxPlausibleSample)) // true for NaN too
+                x[i] = 0.0f;
+    }
 }
 
 void VoxtramEngine::applyCapturedSettings (EngineParameters& p, const MeasurementCaptures::Outcome& o) noexcept

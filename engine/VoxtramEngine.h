@@ -86,6 +86,11 @@ private:
     static MultibandDynamics::Settings multibandSettings (const EngineParameters& params, const MacroSet& macros) noexcept;
     static void applyCapturedSettings (EngineParameters& params, const MeasurementCaptures::Outcome& outcome) noexcept;
 
+    // A sample that is not a number, is infinite, or lies beyond +80 dBFS
+    // comes from a fault upstream, not from a microphone: it becomes silence.
+    static constexpr float maxPlausibleSample = 1.0e4f;
+    static void silenceImplausibleSamples (juce::AudioBuffer<float>& buffer) noexcept;
+
     static LinearPhaseInputs linearPhaseInputs (const EngineParameters& params, const ToneTargets& tone) noexcept;
 
     double fs = 44100.0;
