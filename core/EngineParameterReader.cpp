@@ -1,5 +1,7 @@
 #include "EngineParameterReader.h"
 
+#include <cmath>
+
 namespace voxtram
 {
 namespace
@@ -65,13 +67,21 @@ const ChoiceRow choiceRows[] = {
     { "output", [] (P& p) { return &p.output; }, 2 },
 };
 
-std::atomic<float>* source (juce::AudioProcessorValueTreeState& state, const char* id)
+} // namespace
+
+EngineParameterReader::Source EngineParameterReader::source (juce::AudioProcessorValueTreeState& state, const char* id)
 {
     auto* value = state.getRawParameterValue (id);
-    jassert (value != nullptr);
-    return value;
+    auto* parameter = state.getParameter (id);
+    jassert (value != nullptr && parameter != nullptr);
+    return { value, parameter->convertFrom0to1 (parameter->getDefaultValue()) };
 }
-} // namespace
+
+float EngineParameterReader::Source::load() const noexcept
+{
+    const float v = value->load();
+    return std::isfinite (v) ? v : fallback;
+}
 
 EngineParameterReader::EngineParameterReader (juce::AudioProcessorValueTreeState& state)
 {
@@ -88,13 +98,13 @@ EngineParameterReader::EngineParameterReader (juce::AudioProcessorValueTreeState
 void EngineParameterReader::read (EngineParameters& params) const noexcept
 {
     for (const auto& f : floats)
-        params.*(f.field) = f.source->load();
+        params.*(f.field) = f.source.load();
 
     for (const auto& s : switches)
-        params.*(s.field) = s.source->load() > 0.5f;
+        params.*(s.field) = s.source.load() > 0.5f;
 
     for (const auto& c : choices)
-        *c.field (params) = juce::jlimit (0, c.maximum, juce::roundToInt (c.source->load()));
+        *c.field (params) = juce::jlimit (0, c.maximum, juce::roundToInt (c.source.load()));
 }
 
 } // namespace voxtram

@@ -11,7 +11,8 @@ namespace voxtram
 
 // Reads the engine's parameters from their atomics once per block, without
 // locks or allocation. Switches count as on above 0.5; choices are rounded
-// and limited to their index range.
+// and limited to their index range. A value that is not a number (a host
+// may send one) reads as the parameter's default.
 class EngineParameterReader
 {
 public:
@@ -20,9 +21,19 @@ public:
     void read (EngineParameters& params) const noexcept;
 
 private:
-    struct FloatField  { std::atomic<float>* source; float EngineParameters::* field; };
-    struct SwitchField { std::atomic<float>* source; bool EngineParameters::* field; };
-    struct ChoiceField { std::atomic<float>* source; int* (*field) (EngineParameters&); int maximum; };
+    struct Source
+    {
+        std::atomic<float>* value;
+        float fallback;
+
+        float load() const noexcept;
+    };
+
+    struct FloatField  { Source source; float EngineParameters::* field; };
+    struct SwitchField { Source source; bool EngineParameters::* field; };
+    struct ChoiceField { Source source; int* (*field) (EngineParameters&); int maximum; };
+
+    static Source source (juce::AudioProcessorValueTreeState& state, const char* id);
 
     std::vector<FloatField> floats;
     std::vector<SwitchField> switches;

@@ -89,7 +89,14 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
 
     for (int c = 0; c < a.getNumChannels(); ++c)
         for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+        {
+            const float d = std::abs (a.getSample (c, i) - b.getSample (c, i));
+
+            if (std::isnan (d)) // a NaN on either side is as far off as can be
+                return std::numeric_limits<float>::infinity();
+
+            worst = std::max (worst, d);
+        }
 
     return worst;
 }

@@ -379,3 +379,59 @@ TEST (NonFiniteInput, PlaysAsSilenceAndLeavesNoOtherTrace)
         }
     }
 }
+
+TEST (NonFiniteInput, AParameterSetToNaNPlaysAsItsDefault)
+{
+    // A host's automation can deliver NaN as a normalised value; JUCE passes
+    // it on to a number or a switch as it is, and rounds it to some legal
+    // index for a choice. Numbers and switches then play their defaults;
+    // every parameter plays finite audio.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+    const int count = ZoreVizuroProcessor().getParameters().size();
+
+    for (int index = 0; index < count; ++index)
+    {
+        ZoreVizuroProcessor hit, twin;
+        auto* parameter = hit.getParameters()[index];
+        auto* same = twin.getParameters()[index];
+
+        // As JUCE's plug-in wrappers deliver a host's value.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        parameter->setValue (nan);
+        parameter->sendValueChangedMessageToListeners (nan);
+        same->setValue (same->getDefaultValue());
+        same->sendValueChangedMessageToListeners (same->getDefaultValue());
+
+        for (auto* p : { &hit, &twin })
+            p->prepareToPlay (rate, blockSize);
+
+        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+        juce::MidiBuffer midi;
+        float worst = 0.0f;
+        bool finite = true;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    a.setSample (ch, i, programme (block * blockSize + i, ch));
+
+            b.makeCopyOf (a);
+            hit.processBlock (a, midi);
+            twin.processBlock (b, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    finite = finite && std::isfinite (a.getSample (ch, i));
+
+            worst = std::max (worst, largestDifference (a, b));
+        }
+
+        const auto name = parameter->getName (64);
+        EXPECT_TRUE (finite) << name;
+
+        if (dynamic_cast<juce::AudioParameterChoice*> (parameter) == nullptr)
+            EXPECT_EQ (worst, 0.0f) << name;
+    }
+}
