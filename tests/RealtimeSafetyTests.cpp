@@ -4,6 +4,7 @@
 // allocate as they please).
 
 #include "EngineTestSupport.h"
+#include "TortureSetUps.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,51 @@ TEST (RealtimeSafety, HeaviestChainWithReverbsAndAssistantsRunningAllocatesNothi
     EXPECT_EQ (worst, 0);
     EXPECT_GE (finishedRuns, 3) << "runs finished inside counted blocks";
     EXPECT_TRUE (p.calibrateDone.load());
+}
+
+TEST (RealtimeSafety, NoSetUpRateLayoutOrBlockSizeOfTheTortureCasesAllocates)
+{
+    using namespace voxtram::test::torture;
+
+    for (const auto& setUp : setUps)
+        for (const double rate : { 8000.0, 44100.0, 192000.0 })
+            for (const auto& layout : layouts)
+                for (const int blockSize : { 1, 7, 64, 511, 4096 })
+                {
+                    ZoreVizuroProcessor p;
+                    juce::AudioProcessor::BusesLayout buses;
+                    buses.inputBuses.add (layout.inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+                    buses.outputBuses.add (layout.outputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+                    ASSERT_TRUE (p.setBusesLayout (buses));
+                    setUp.apply (p);
+                    p.prepareToPlay (rate, blockSize);
+
+                    const int channels = std::max (layout.inputs, layout.outputs);
+                    juce::AudioBuffer<float> buffer (channels, blockSize);
+                    juce::MidiBuffer midi;
+                    const int length = blockSize == 1 ? 512 : std::max (2 * blockSize, 3072);
+                    long worst = 0;
+
+                    // The programme, then the loudest hostile signal, then a NaN.
+                    for (int start = 0; start < length; start += blockSize)
+                    {
+                        for (int ch = 0; ch < channels; ++ch)
+                            for (int i = 0; i < blockSize; ++i)
+                                buffer.setSample (ch, i, start < length / 2 ? programme (start + i, ch) : hostileSignals[2].second (start + i, ch));
+
+                        if (start + blockSize >= length)
+                            buffer.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
+
+                        allocations = 0;
+                        {
+                            CountedScope scope;
+                            p.processBlock (buffer, midi);
+                        }
+                        worst = std::max (worst, allocations.load());
+                    }
+
+                    EXPECT_EQ (worst, 0) << setUp.name << ", " << layout.name << ", " << rate << " Hz, blocks of " << blockSize;
+                }
 }
 
 TEST (RealtimeSafety, AnEqSweepThroughTheLinearPhasePathAllocatesNothing)

@@ -3,6 +3,7 @@
 // chunking, missing input channels and numbers that are not audio.
 
 #include "EngineTestSupport.h"
+#include "TortureSetUps.h"
 #include "engine/DspMath.h"
 #include "engine/OutputTargets.h"
 
@@ -12,49 +13,10 @@
 
 using namespace voxtram;
 using namespace voxtram::test;
+using namespace voxtram::test::torture;
 
 namespace
 {
-struct SetUp
-{
-    const char* name;
-    std::function<void (ZoreVizuroProcessor&)> apply;
-
-    // How far a signal cut into other blocks may come out otherwise. FFT
-    // convolution rounds differently wherever the blocks fall, and the longer
-    // kernels of the higher rates gather more of it (~-74 dB at 192 kHz).
-    float chunkTolerance = 2.0e-5f;
-};
-
-void setAll (ZoreVizuroProcessor& p, std::initializer_list<std::pair<const char*, float>> values)
-{
-    for (const auto& [id, v] : values)
-        p.setParameterValue (id, v);
-}
-
-const SetUp setUps[] = {
-    { "defaults", [] (ZoreVizuroProcessor&) {} },
-    { "factory preset", [] (ZoreVizuroProcessor& p) { p.applyFactoryPreset(); } },
-    { "heaviest", [] (ZoreVizuroProcessor& p)
-      {
-          setAll (p, { { "mixmode", 2.0f }, { "cupped", 1.0f }, { "fbfreq1", 6.0f }, { "fbfreq2", 10.0f }, { "fbfreq3", 15.0f },
-                       { "live", 1.0f }, { "flavour", 1.0f }, { "speaker", 1.0f }, { "gate", 0.5f }, { "autogain", 1.0f },
-                       { "adaptivehit", 1.0f }, { "transientattack", 0.9f }, { "beast", 1.0f }, { "sub", 1.0f }, { "air", 1.0f },
-                       { "width", 1.0f }, { "dynpct", 0.3f } });
-      } },
-    { "wildcard pure", [] (ZoreVizuroProcessor& p) { setAll (p, { { "wildcardmode", 1.0f }, { "eqhigh", 9.0f } }); } },
-    { "voice mode", [] (ZoreVizuroProcessor& p) { setAll (p, { { "voicemode", 1.0f }, { "width", 0.8f } }); } },
-    { "linear-phase EQ", [] (ZoreVizuroProcessor& p) { setAll (p, { { "lineareq", 1.0f }, { "eqlow", 6.0f } }); }, 5.0e-4f },
-};
-
-struct Layout
-{
-    const char* name;
-    int inputs, outputs;
-};
-
-const Layout layouts[] = { { "mono", 1, 1 }, { "stereo", 2, 2 }, { "mono in, stereo out", 1, 2 } };
-
 // Host block sizes; 0 stands for a block larger than the one announced.
 constexpr int largerThanAnnounced = 0;
 const int blockSizes[] = { 1, 7, 64, 511, 4096, largerThanAnnounced };
@@ -123,22 +85,6 @@ float effectiveCeiling (ZoreVizuroProcessor& p)
 
     const float e = std::min (outputTarget ((int) valueOf (p, "outputtarget")).ceilingOffsetDb, valueOf (p, "limiterceiling"));
     return std::clamp (dbToGain (e), 0.05f, 1.0f);
-}
-
-using Signal = std::function<float (int, int)>;
-
-const std::pair<const char*, Signal> hostileSignals[] = {
-    { "full-scale square", [] (int i, int) { return (i / 20) % 2 == 0 ? 1.0f : -1.0f; } },
-    { "impulse train", [] (int i, int) { return i % 97 == 0 ? 1.0f : 0.0f; } },
-    { "+20 dBFS noise", [] (int i, int ch) { return 10.0f * (float) ((((unsigned) i * 7919u + (unsigned) ch * 104729u) * 2654435761u >> 8) & 0xffffu) / 32768.0f - 10.0f; } },
-    { "DC", [] (int, int) { return 1.0f; } },
-    { "inter-sample-peak sine", [] (int i, int) { return (float) std::sin (juce::MathConstants<double>::halfPi * i + 0.785398); } },
-};
-
-float programme (int i, int ch)
-{
-    const auto r = (float) ((((unsigned) i * 1103515245u + (unsigned) ch * 12345u + 777u) >> 9) & 0x3fffu) / 8192.0f - 1.0f;
-    return r * ((i / 1500) % 3 == 0 ? 0.7f : 0.02f);
 }
 
 std::vector<Case> allCases()
