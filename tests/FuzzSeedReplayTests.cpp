@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "fuzz/ProcessorDrive.h"
 #include "fuzz/StateFingerprint.h"
 
 #include <gtest/gtest.h>
@@ -81,5 +82,23 @@ TEST (FuzzCorpus, SeedsLoadWhatTheyWereMadeFrom)
         loadState (p, contentsOf (seeds.getChildFile ("bare_params.bin")));
         EXPECT_FLOAT_EQ (valueOf (p, "gate"), 0.25f);
         EXPECT_EQ (p.getChoiceIndex ("mic", 14), 3);
+    }
+}
+
+TEST (FuzzCorpus, EveryProcessorSeedPlaysFiniteBoundedAudio)
+{
+    // The processor fuzzer's seeds and the inputs it once failed on.
+    juce::Array<juce::File> files;
+
+    for (const auto* folder : { VOXTRAM_PROCESSOR_SEED_DIR, VOXTRAM_PROCESSOR_SEED_DIR "/../processor-regressions" })
+        files.addArray (juce::File (folder).findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no));
+
+    ASSERT_GE (files.size(), 5);
+
+    for (const auto& file : files)
+    {
+        const auto bytes = contentsOf (file);
+        EXPECT_EQ (voxtram::fuzz::driveProcessor (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "")
+            << file.getFileName();
     }
 }

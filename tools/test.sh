@@ -17,7 +17,7 @@ fuzz_seconds=${VOXTRAM_FUZZ_SECONDS:-$([ "${CI:-}" = "true" ] && echo 60 || echo
 echo "== Sanitizer build: tests under ASan/UBSan, fuzzing ${fuzz_seconds}s"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVOXTRAM_FUZZ=ON -DVOXTRAM_FUZZ_SECONDS="$fuzz_seconds" "${launcher[@]}" >/dev/null
-cmake --build build-sanitize -j "$jobs" --target voxtram_tests voxtram_state_fuzzer
+cmake --build build-sanitize -j "$jobs" --target voxtram_tests voxtram_state_fuzzer voxtram_processor_fuzzer
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
 
 echo "== Release build: artefacts and tests"
