@@ -1,6 +1,20 @@
 # Sanitizer configuration: VOXTRAM_FUZZ instruments every target in this
 # project (JUCE's module code included) with ASan and UBSan and coverage for
-# libFuzzer, so that both the fuzzers and the tests run checked.
+# libFuzzer, so that both the fuzzers and the tests run checked; VOXTRAM_TSAN
+# instruments it with ThreadSanitizer instead.
+if(VOXTRAM_FUZZ AND VOXTRAM_TSAN)
+    message(FATAL_ERROR "VOXTRAM_FUZZ and VOXTRAM_TSAN need separate builds")
+endif()
+
+if(VOXTRAM_TSAN)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VOXTRAM_TSAN needs clang: configure with CC=clang CXX=clang++")
+    endif()
+
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 if(VOXTRAM_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "VOXTRAM_FUZZ needs clang: configure with CC=clang CXX=clang++")

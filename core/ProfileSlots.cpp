@@ -11,6 +11,7 @@ juce::String ZoreVizuroProcessor::defaultProfileName (int slot)
 
 void ZoreVizuroProcessor::clearProfileSlots()
 {
+    const juce::ScopedLock lock (stateLock);
     for (int slot = 0; slot < numProfileSlots; ++slot)
     {
         const auto i = (size_t) slot;
@@ -24,6 +25,7 @@ void ZoreVizuroProcessor::clearProfileSlots()
 
 juce::String ZoreVizuroProcessor::getProfileName (int slot) const
 {
+    const juce::ScopedLock lock (stateLock);
     slot = limitSlot (slot);
     const auto name = profileName[(size_t) slot].trim();
     return name.isEmpty() ? defaultProfileName (slot) : name;
@@ -31,6 +33,7 @@ juce::String ZoreVizuroProcessor::getProfileName (int slot) const
 
 void ZoreVizuroProcessor::setProfileName (int slot, const juce::String& name)
 {
+    const juce::ScopedLock lock (stateLock);
     slot = limitSlot (slot);
     const auto trimmed = name.trim().substring (0, maxProfileNameLength);
     profileName[(size_t) slot] = trimmed.isEmpty() ? defaultProfileName (slot) : trimmed;
@@ -38,12 +41,14 @@ void ZoreVizuroProcessor::setProfileName (int slot, const juce::String& name)
 
 bool ZoreVizuroProcessor::hasProfile (int slot) const
 {
+    const juce::ScopedLock lock (stateLock);
     const auto i = (size_t) limitSlot (slot);
     return profileHasState[i] && profileState[i].isValid();
 }
 
 void ZoreVizuroProcessor::saveProfile (int slot)
 {
+    const juce::ScopedLock lock (stateLock);
     applyPendingParameterWrites();
     const auto snapshot = apvts.copyState();
     const auto i = (size_t) limitSlot (slot);
@@ -62,6 +67,7 @@ void ZoreVizuroProcessor::saveProfile (int slot)
 
 bool ZoreVizuroProcessor::loadProfile (int slot)
 {
+    const juce::ScopedLock lock (stateLock);
     const auto i = (size_t) limitSlot (slot);
 
     if (! hasProfile (slot))
@@ -82,6 +88,7 @@ bool ZoreVizuroProcessor::loadProfile (int slot)
 
 void ZoreVizuroProcessor::resetAllParametersToDefaults()
 {
+    const juce::ScopedLock lock (stateLock);
     applyPendingParameterWrites();
     const auto& table = voxtram::parameterTable();
 
@@ -92,6 +99,7 @@ void ZoreVizuroProcessor::resetAllParametersToDefaults()
 
 void ZoreVizuroProcessor::applyFactoryPreset()
 {
+    const juce::ScopedLock lock (stateLock);
     resetAllParametersToDefaults();
 
     for (const auto& [id, value] : voxtram::factoryPresetValues)

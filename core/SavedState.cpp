@@ -24,6 +24,7 @@ const juce::XmlElement* firstChildElement (const juce::XmlElement& parent)
 
 void ZoreVizuroProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (stateLock);
     applyPendingParameterWrites(); // what CALIBRATE or ANALYZE just chose belongs in the state
     juce::XmlElement root (rootTag);
 
@@ -70,6 +71,8 @@ void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes
 
     if (root == nullptr)
         return;
+
+    const juce::ScopedLock lock (stateLock);
 
     if (auto* detector = getHitDetector())
         detector->clearLearnRequest = true;

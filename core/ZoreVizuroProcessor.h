@@ -129,6 +129,11 @@ private:
     std::unique_ptr<voxtram::VoxtramEngine> engine;
     std::atomic<int> venueCouplingHolds { 0 };
 
+    // Hosts save and restore state on threads of their own while the editor
+    // works the slots on the message thread: every state and slot operation
+    // holds this lock (re-entrant). The audio thread never takes it.
+    juce::CriticalSection stateLock;
+
     std::array<juce::ValueTree, numProfileSlots> profileState;
     std::array<bool, numProfileSlots> profileHasState {};
     std::array<juce::ValueTree, numProfileSlots> profileLearn;
