@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Sets up everything and runs the whole test suite:
-#  1. the tests and a short state-fuzzing run in a clang build checked by
-#     AddressSanitizer and UBSan (build-sanitize/);
-#  2. the release build of every artefact and the tests against it (build/).
-# VOXTRAM_FUZZ_SECONDS sets the fuzzing time (60 under CI, 15 otherwise).
+#  1. the tests, the thread soak and short runs of both fuzzers in a clang
+#     build checked by AddressSanitizer and UBSan (build-sanitize/);
+#  2. the thread soak in a clang build checked by ThreadSanitizer (build-tsan/);
+#  3. the release build of every artefact and the tests against it (build/),
+#     the short endurance run among them.
+# VOXTRAM_FUZZ_SECONDS sets each fuzzer's time (60 under CI, 15 otherwise),
+# VOXTRAM_SOAK_SECONDS the ThreadSanitizer soak's (10 under CI, 60 otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,12 +16,20 @@ jobs=$(nproc)
 # ccache (installed above) makes a second build of unchanged code quick.
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fuzz_seconds=${VOXTRAM_FUZZ_SECONDS:-$([ "${CI:-}" = "true" ] && echo 60 || echo 15)}
+soak_seconds=${VOXTRAM_SOAK_SECONDS:-$([ "${CI:-}" = "true" ] && echo 10 || echo 60)}
 
 echo "== Sanitizer build: tests under ASan/UBSan, fuzzing ${fuzz_seconds}s"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVOXTRAM_FUZZ=ON -DVOXTRAM_FUZZ_SECONDS="$fuzz_seconds" "${launcher[@]}" >/dev/null
-cmake --build build-sanitize -j "$jobs" --target voxtram_tests voxtram_state_fuzzer voxtram_processor_fuzzer
+cmake --build build-sanitize -j "$jobs" --target voxtram_tests voxtram_state_fuzzer voxtram_processor_fuzzer \
+    voxtram_thread_soak
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
+
+echo "== ThreadSanitizer build: the thread soak, ${soak_seconds}s"
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOXTRAM_TSAN=ON \
+    -DVOXTRAM_BUILD_BENCHMARKS=OFF -DVOXTRAM_SOAK_SECONDS="$soak_seconds" "${launcher[@]}" >/dev/null
+cmake --build build-tsan -j "$jobs" --target voxtram_thread_soak
+(cd build-tsan && ctest --output-on-failure -R ThreadSoak)
 
 echo "== Release build: artefacts and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
