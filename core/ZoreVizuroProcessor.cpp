@@ -1,5 +1,7 @@
 #include "ZoreVizuroProcessor.h"
 
+#include "../editor/ZoreVizuroProcessorEditor.h"
+
 namespace
 {
 const juce::String venueId { "venue" };
@@ -125,7 +127,7 @@ void ZoreVizuroProcessor::publishOutputPeaks (const juce::AudioBuffer<float>& bu
 
 juce::AudioProcessorEditor* ZoreVizuroProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZoreVizuroProcessorEditor (*this);
 }
 
 //==============================================================================

@@ -31,6 +31,8 @@ grep -q '^Exec=voxtram$' "$prefix/share/applications/voxtram.desktop"
 test -z "$(groff -man -ww -z "$prefix/share/man/man1/voxtram-render.1" 2>&1)"
 
 # An LV2 host finds the installed bundle.
-LV2_PATH="$prefix/lib/lv2" lv2info "$uri" | grep -q 'Name: *VOXTRAM'
+# (Read whole: grep -q stopping early would fail lv2info with SIGPIPE.)
+info=$(LV2_PATH="$prefix/lib/lv2" lv2info "$uri")
+grep -q 'Name: *VOXTRAM' <<<"$info"
 
 echo "installed tree ok"

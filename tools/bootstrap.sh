@@ -15,6 +15,7 @@ packages=(
   lv2-dev lilv-utils liblilv-dev
   desktop-file-utils groff-base
   xvfb xauth jackd2 imagemagick
+  fonts-manrope fonts-roboto-unhinted fonts-bebas-neue
 )
 
 missing=()

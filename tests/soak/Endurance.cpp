@@ -77,7 +77,10 @@ int main (int argc, char** argv)
     juce::Random random (7);
 
     const double start = juce::Time::getMillisecondCounterHiRes();
-    const auto elapsed = [&] { return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0; };
+    const auto elapsed = [&]
+    {
+        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    };
 
     long long frames = 0, nonFinite = 0;
     double settledRss = -1.0, lastReport = 0.0, peakRss = residentMegabytes();

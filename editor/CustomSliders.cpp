@@ -1,0 +1,97 @@
+#include "CustomSliders.h"
+
+#include "../core/ParameterTable.h"
+#include "../engine/FeedbackNotches.h"
+
+#include <cmath>
+
+namespace voxtram
+{
+namespace
+{
+constexpr int lastNotch = (int) notchFrequencies.size() - 1;
+
+// The notch labels as the parameters list them.
+juce::String notchLabel (int index)
+{
+    for (const auto& spec : parameterTable())
+        if (juce::String (spec.id) == "fbfreq1")
+            return spec.choices.items[juce::jlimit (0, spec.choices.size - 1, index)];
+
+    jassertfalse;
+    return {};
+}
+
+// Nearest integer, halves to even (the default rounding mode).
+int roundHalfEven (double v)
+{
+    return std::isfinite (v) ? (int) juce::jlimit (-1.0e9, 1.0e9, std::nearbyint (v)) : 0;
+}
+} // namespace
+
+double PercentSlider::getValueFromText (const juce::String& text)
+{
+    const auto number = text.contains ("%") ? text.upToFirstOccurrenceOf ("%", false, false) : text;
+    return juce::jlimit (0.0, 1.0, number.getDoubleValue() / 100.0);
+}
+
+juce::String PercentSlider::getTextFromValue (double value)
+{
+    return juce::String (juce::jlimit (0, 100, roundHalfEven (value * 100.0))) + "%";
+}
+
+juce::String DecibelSlider::getTextFromValue (double value)
+{
+    if (std::abs (value) < 0.05)
+        return "0.0 dB";
+
+    return juce::String (value, 1) + " dB";
+}
+
+FeedbackNotchSlider::FeedbackNotchSlider()
+{
+    setSliderStyle (LinearHorizontal);
+    setRange (0.0, (double) lastNotch, 1.0);
+    setTextBoxStyle (TextBoxRight, false, 96, 22);
+    setColour (trackColourId, juce::Colour (0xff1d2229));
+    setColour (backgroundColourId, juce::Colour (0xff0c0e12));
+    setColour (thumbColourId, juce::Colour (0xfff15a00));
+    setColour (textBoxTextColourId, juce::Colour (0xffeceff5));
+    setColour (textBoxOutlineColourId, juce::Colour (0xff37414d));
+    setColour (textBoxBackgroundColourId, juce::Colour (0xff12161d));
+    setScrollWheelEnabled (true);
+    setDoubleClickReturnValue (true, 0.0);
+    setTooltip ("Sweep to pick a notch centre, or slide left for Off.");
+}
+
+double FeedbackNotchSlider::getValueFromText (const juce::String& text)
+{
+    const auto t = text.trim().toLowerCase();
+
+    if (t.isEmpty() || t == "off")
+        return 0.0;
+
+    for (int i = 0; i <= lastNotch; ++i)
+        if (t.equalsIgnoreCase (notchLabel (i)))
+            return (double) i;
+
+    const double hz = t.retainCharacters ("0123456789.").getDoubleValue();
+
+    if (! (hz > 0.0))
+        return 0.0;
+
+    int nearest = 1;
+
+    for (int i = 2; i <= lastNotch; ++i)
+        if (std::abs (notchFrequencies[(size_t) i] - hz) < std::abs (notchFrequencies[(size_t) nearest] - hz))
+            nearest = i;
+
+    return (double) nearest;
+}
+
+juce::String FeedbackNotchSlider::getTextFromValue (double value)
+{
+    return notchLabel (juce::jlimit (0, lastNotch, roundHalfEven (value)));
+}
+
+} // namespace voxtram

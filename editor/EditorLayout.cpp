@@ -1,0 +1,230 @@
+// Where every control sits on the 1240 x 840 design canvas, and how the
+// canvas maps into the window.
+
+#include "EditorFonts.h"
+#include "ZoreVizuroProcessorEditor.h"
+
+#include <cmath>
+
+namespace
+{
+using Bounds = juce::Rectangle<int>;
+
+struct Placement
+{
+    juce::Component* control;
+    Bounds bounds;
+};
+
+void place (std::initializer_list<Placement> placements)
+{
+    for (const auto& p : placements)
+        p.control->setBounds (p.bounds);
+}
+
+void clear (std::initializer_list<juce::Component*> controls)
+{
+    for (auto* c : controls)
+        c->setBounds ({});
+}
+} // namespace
+
+void ZoreVizuroProcessorEditor::resized()
+{
+    layOutControls();
+    applyDesignTransform();
+}
+
+void ZoreVizuroProcessorEditor::layOutControls()
+{
+    // Header and fixed controls.
+    place ({
+        { &infoButton, { 1158, 18, 54, 24 } },
+        { &updatesButton, { 1064, 18, 90, 24 } },
+        { &showAdvancedButton, { 34, 18, 156, 28 } },
+        { &engineTabButton, { 346, 20, 98, 24 } },
+        { &outputTabButton, { 452, 20, 98, 24 } },
+        { &eqTabButton, { 558, 20, 98, 24 } },
+        { &reverbTabButton, { 664, 20, 98, 24 } },
+        { &controlTabButton, { 770, 20, 124, 24 } },
+        { &bypassButton, { 34, 220, 170, 28 } },
+        { &voiceModeButton, { 218, 220, 170, 28 } },
+        { &learnPercussionButton, { 402, 220, 170, 28 } },
+        { &cuppedButton, { 34, 254, 136, 28 } },
+        { &popFilterButton, { 179, 254, 136, 28 } },
+        { &wildcardButton, { 610, 288, 106, 24 } },
+        { &wildcardHybridButton, { 610, 316, 220, 24 } },
+        { &calibrateButton, { 34, 764, 150, 34 } },
+        { &helpButton, { 190, 764, 34, 34 } },
+        { &defaultButton, { 1090, 764, 150, 34 } },
+        { &factoryPresetButton, { 1090, 722, 150, 34 } },
+    });
+    clear ({ &learnKickButton, &learnSnareButton, &learnHiHatButton, &clearLearnButton, &eqModuleButton, &dynModuleButton,
+             &satModuleButton, &revModuleButton, &widthModuleButton, &limModuleButton });
+
+    // Page columns.
+    place ({
+        { &lookaheadBox, { 494, 118, 360, 30 } },     { &responseProfileBox, { 494, 156, 360, 30 } },
+        { &outputTargetBox, { 494, 194, 360, 30 } },  { &mixModeBox, { 494, 232, 360, 30 } },
+        { &venueBox, { 494, 270, 360, 30 } },         { &micBox, { 494, 308, 360, 30 } },
+        { &notchSlider1, { 494, 342, 360, 30 } },     { &notchSlider2, { 494, 372, 360, 30 } },
+        { &notchSlider3, { 494, 402, 360, 30 } },     { &adaptMixSlider, { 494, 434, 360, 22 } },
+        { &analyzeButton, { 494, 492, 360, 28 } },    { &linearPhaseButton, { 674, 118, 180, 24 } },
+        { &eqLowSlider, { 494, 158, 360, 28 } },      { &eqMidSlider, { 494, 196, 360, 28 } },
+        { &eqHighSlider, { 494, 234, 360, 28 } },     { &profileSlotBox, { 494, 118, 160, 30 } },
+        { &saveButton, { 660, 118, 58, 30 } },        { &loadButton, { 722, 118, 58, 30 } },
+        { &presetNameEditor, { 494, 156, 286, 28 } }, { &renameButton, { 786, 156, 68, 28 } },
+        { &inputGainSlider, { 494, 194, 360, 28 } },  { &autoGainButton, { 494, 232, 360, 28 } },
+        { &outputGainSlider, { 494, 270, 360, 28 } }, { &outputPadBox, { 494, 308, 360, 28 } },
+        { &speakerBox, { 494, 346, 360, 28 } },       { &ceilingSlider, { 494, 384, 360, 28 } },
+    });
+
+    juce::Slider* liveColumn[] = { &liveAmountSlider, &liveDecaySlider, &liveDampingSlider,
+                                   &liveLowCutSlider, &liveWidthSlider, &liveDuckSlider };
+    juce::Slider* flavourColumn[] = { &flavourAmountSlider, &flavourDecaySlider, &flavourDampingSlider,
+                                      &flavourLowCutSlider, &flavourWidthSlider, &flavourDuckSlider };
+
+    for (int i = 0; i < 6; ++i)
+    {
+        liveColumn[i]->setBounds (494, 128 + 38 * i, 230, 28);
+        flavourColumn[i]->setBounds (748, 128 + 38 * i, 230, 28);
+    }
+
+    // The CONTROL page's own controls are placed only while it is open.
+    juce::Label* transientRowLabels[] = { &transientLabels[0], &transientLabels[1] };
+    juce::Slider* transientRows[] = { &transientAttackSlider, &transientSustainSlider };
+    juce::Slider* pathRows[] = { &antiPopSlider, &makeupSlider, &subHarmSlider, &adaptMixPathSlider };
+    juce::Slider* chainRows[] = { &eqAmountSlider,  &dynAmountSlider,   &satAmountSlider,
+                                  &revAmountSlider, &widthAmountSlider, &limAmountSlider };
+    juce::Button* moduleRows[] = { &eqModuleButton,  &dynModuleButton,   &satModuleButton,
+                                   &revModuleButton, &widthModuleButton, &limModuleButton };
+
+    clear ({ &chainHeaderLabel, &punchKnobOnButton, &pathHeaderLabel, &transientHeaderLabel });
+
+    for (auto& label : chainLabels)
+        label.setBounds ({});
+    for (auto& label : transientLabels)
+        label.setBounds ({});
+    for (auto& label : pathLabels)
+        label.setBounds ({});
+    for (auto* slider : transientRows)
+        slider->setBounds ({});
+    for (auto* slider : pathRows)
+        slider->setBounds ({});
+    for (auto* slider : chainRows)
+        slider->setBounds ({});
+
+    if (currentPage == EditorPage::Control)
+    {
+        place ({
+            { &bypassButton, { 94, 146, 272, 26 } },
+            { &voiceModeButton, { 374, 146, 272, 26 } },
+            { &wildcardButton, { 654, 146, 272, 26 } },
+            { &wildcardHybridButton, { 934, 146, 272, 26 } },
+            { &cuppedButton, { 94, 180, 552, 26 } },
+            { &popFilterButton, { 654, 180, 552, 26 } },
+            { &transientHeaderLabel, { 94, 254, 560, 20 } },
+            { &punchKnobOnButton, { 308, 252, 72, 26 } },
+            { &pathHeaderLabel, { 94, 337, 440, 20 } },
+            { &chainHeaderLabel, { 94, 495, 440, 20 } },
+        });
+
+        juce::Button* learnRow[] = { &learnPercussionButton, &learnKickButton, &learnSnareButton, &learnHiHatButton,
+                                     &clearLearnButton };
+
+        for (int i = 0; i < 5; ++i)
+            learnRow[i]->setBounds (94 + 224 * i, 214, 216, 26);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            transientRowLabels[i]->setBounds (94, 278 + 29 * i, 72, 28);
+            transientRows[i]->setBounds (174, 278 + 29 * i, 962, 28);
+        }
+
+        for (int i = 0; i < 4; ++i)
+        {
+            pathLabels[(size_t) i].setBounds (94, 359 + 29 * i, 72, 28);
+            pathRows[i]->setBounds (174, 359 + 29 * i, 962, 28);
+        }
+
+        for (int i = 0; i < 6; ++i)
+        {
+            moduleRows[i]->setBounds (94, 521 + 29 * i, 70, 24);
+            chainRows[i]->setBounds (176, 519 + 29 * i, 960, 28);
+        }
+    }
+
+    // Knobs and their switches; each switch is centred under its knob.
+    PercentSlider* smallKnobs[] = { &gateKnob, &smackKnob, &loudKnob, &widthKnob, &airKnob, &smartKnob, &liveKnob, &flavourKnob };
+    juce::Button* smallSwitches[] = { &gateKnobOnButton, &smackKnobOnButton, &loudKnobOnButton, &widthKnobOnButton,
+                                      &airKnobOnButton,  &smartKnobOnButton, &liveKnobOnButton, &flavourKnobOnButton };
+    PercentSlider* largeKnobs[] = { &beastKnob, &subKnob, &detailKnob };
+    juce::Button* largeSwitches[] = { &beastKnobOnButton, &subKnobOnButton, &detailKnobOnButton };
+
+    const auto placeKnob = [] (juce::Slider& knob, juce::Button& onSwitch, Bounds bounds, int switchY)
+    {
+        knob.setBounds (bounds);
+        onSwitch.setBounds (bounds.getX() + (bounds.getWidth() - 52) / 2, switchY, 52, 22);
+    };
+
+    if (advancedShown)
+    {
+        for (int i = 0; i < 8; ++i)
+            placeKnob (*smallKnobs[i], *smallSwitches[i], { 112 + 128 * i, 348, 120, 128 }, 478);
+
+        for (int j = 0; j < 3; ++j)
+            placeKnob (*largeKnobs[j], *largeSwitches[j], { 230 + 290 * j, 574, 200, 212 }, 788);
+    }
+    else
+    {
+        // The other knobs keep their bounds; they are hidden in this view.
+        placeKnob (gateKnob, gateKnobOnButton, { 320, 348, 120, 128 }, 478);
+        placeKnob (smackKnob, smackKnobOnButton, { 480, 348, 120, 128 }, 478);
+        placeKnob (loudKnob, loudKnobOnButton, { 640, 348, 120, 128 }, 478);
+        placeKnob (smartKnob, smartKnobOnButton, { 800, 348, 120, 128 }, 478);
+        clear ({ &punchKnobOnButton, &widthKnobOnButton, &airKnobOnButton, &liveKnobOnButton, &flavourKnobOnButton,
+                 &subKnobOnButton });
+        placeKnob (beastKnob, beastKnobOnButton, { 375, 574, 200, 212 }, 788);
+        placeKnob (detailKnob, detailKnobOnButton, { 665, 574, 200, 212 }, 788);
+    }
+}
+
+void ZoreVizuroProcessorEditor::applyDesignTransform()
+{
+    const float scale =
+        juce::jmax (0.1f, juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight));
+    const int canvasWidth = (int) std::nearbyint (scale * (float) designWidth);
+    const int canvasHeight = (int) std::nearbyint (scale * (float) designHeight);
+
+    designScale = scale;
+    designOffsetX = (getWidth() - canvasWidth) / 2;
+    designOffsetY = (getHeight() - canvasHeight) / 2;
+
+    // Only the editor's own controls: JUCE's resize corner and the tooltip
+    // window keep their own places.
+    const auto transform = juce::AffineTransform::scale (scale).translated ((float) designOffsetX, (float) designOffsetY);
+
+    for (auto* control : designControls)
+        control->setTransform (transform);
+}
+
+void ZoreVizuroProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (infoShown || ! advancedShown || currentPage != EditorPage::Control)
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (designScale).translated ((float) designOffsetX, (float) designOffsetY));
+
+    g.setColour (juce::Colour (0xff0c0e12));
+    g.fillRoundedRectangle (42.0f, 84.0f, 1156.0f, 56.0f, 8.0f);
+
+    g.setColour (juce::Colour (0xfff15a00));
+    g.setFont (voxtram::condensedFont (18.0f));
+    g.drawFittedText ("CONTROL - MODULE TOGGLES", { 56, 92, 1128, 24 }, juce::Justification::centredLeft, 1);
+
+    g.setColour (juce::Colour (0xff9ea7b4));
+    g.setFont (voxtram::uiFont (12.6f, false));
+    g.drawFittedText ("Click the same module again to close it, or select another module to switch.", { 56, 116, 1128, 24 },
+                      juce::Justification::centredRight, 2);
+}

@@ -1,0 +1,321 @@
+// Which controls show in which view and page, and how each follows the
+// switches it depends on.
+
+#include "ZoreVizuroProcessorEditor.h"
+
+#include <iterator>
+
+namespace
+{
+void setAlpha (juce::Component& c, float alpha)
+{
+    if (juce::roundToInt (c.getAlpha() * 255.0f) != juce::roundToInt (alpha * 255.0f))
+        c.setAlpha (alpha);
+}
+
+void setShown (juce::Component& c, bool shown)
+{
+    if (c.isVisible() != shown)
+        c.setVisible (shown);
+}
+
+void setEnabledWithAlpha (juce::Component& c, bool enabled, bool shown)
+{
+    c.setEnabled (enabled);
+    setAlpha (c, shown ? (enabled ? 1.0f : 0.38f) : 0.0f);
+}
+
+void setEnabledAndShownAlpha (juce::Component& c, bool shown)
+{
+    c.setEnabled (true);
+    setAlpha (c, shown ? 1.0f : 0.0f);
+}
+
+void setKnobState (juce::Slider& knob, bool enabled, bool shown)
+{
+    if (! shown)
+    {
+        knob.setEnabled (false);
+        setAlpha (knob, 0.0f);
+        return;
+    }
+
+    setAlpha (knob, 1.0f);
+    knob.setEnabled (enabled);
+    const juce::Colour text (enabled ? 0xffeceff5 : 0xff6c7480);
+
+    if (knob.findColour (juce::Slider::textBoxTextColourId) != text)
+        knob.setColour (juce::Slider::textBoxTextColourId, text);
+}
+
+void setTextIfChanged (juce::Button& b, const juce::String& text)
+{
+    if (b.getButtonText() != text)
+        b.setButtonText (text);
+}
+} // namespace
+
+void ZoreVizuroProcessorEditor::showView (bool advanced, EditorPage page)
+{
+    advancedShown = advanced;
+    currentPage = advanced ? page : EditorPage::None;
+    showAdvancedButton.setToggleState (advanced, juce::dontSendNotification);
+    updateControlStates();
+}
+
+void ZoreVizuroProcessorEditor::updateControlStates()
+{
+    const auto on = [this] (const char* id)
+    {
+        return processor.apvts.getRawParameterValue (id)->load() > 0.5f;
+    };
+
+    const bool advancedMode = advancedShown && ! infoShown;
+    const bool pageOpen = advancedMode && currentPage != EditorPage::None;
+    const bool mainVisible = ! infoShown && ! pageOpen;
+    const bool enginePage = advancedMode && currentPage == EditorPage::Engine;
+    const bool outputPage = advancedMode && currentPage == EditorPage::Output;
+    const bool eqPage = advancedMode && currentPage == EditorPage::Eq;
+    const bool controlPage = advancedMode && currentPage == EditorPage::Control;
+    const bool modulesEnabled = ! (on ("wildcardmode") && ! on ("wildcardhybridfx"));
+    const bool eqActive = modulesEnabled && on ("eqon");
+    const bool dynActive = modulesEnabled && on ("dynamicson");
+    const bool satActive = modulesEnabled && on ("saturationon");
+    const bool revActive = modulesEnabled && on ("reverbon");
+    const bool widthActive = modulesEnabled && on ("widthon");
+    const bool limActive = modulesEnabled && on ("limiteron");
+    const bool punchActive = modulesEnabled && on ("punchknobon");
+    const bool adaptActive = modulesEnabled && on ("adaptivehit");
+
+    // Visibility.
+    const std::pair<juce::Slider*, juce::Button*> knobs[] = {
+        { &gateKnob, &gateKnobOnButton },   { &smackKnob, &smackKnobOnButton },     { &loudKnob, &loudKnobOnButton },
+        { &widthKnob, &widthKnobOnButton }, { &airKnob, &airKnobOnButton },         { &smartKnob, &smartKnobOnButton },
+        { &liveKnob, &liveKnobOnButton },   { &flavourKnob, &flavourKnobOnButton }, { &beastKnob, &beastKnobOnButton },
+        { &subKnob, &subKnobOnButton },     { &detailKnob, &detailKnobOnButton },
+    };
+
+    for (const auto& [knob, onSwitch] : knobs)
+    {
+        const bool simpleKnob =
+            knob != &widthKnob && knob != &airKnob && knob != &liveKnob && knob != &flavourKnob && knob != &subKnob;
+        const bool knobShown = simpleKnob ? mainVisible : advancedMode && ! pageOpen;
+        setShown (*knob, knobShown);
+        setShown (*onSwitch, mainVisible && knobShown);
+        setEnabledAndShownAlpha (*onSwitch, mainVisible && knobShown);
+    }
+
+    setShown (showAdvancedButton, true);
+    setShown (updatesButton, true);
+
+    for (auto* tab : { &engineTabButton, &outputTabButton, &eqTabButton, &reverbTabButton, &controlTabButton })
+        setShown (*tab, advancedMode);
+
+    for (auto* c : { &calibrateButton, &helpButton, &defaultButton, &factoryPresetButton })
+        setShown (*c, mainVisible);
+
+    juce::Component* controlPageMembers[] = {
+        &bypassButton,         &voiceModeButton,    &cuppedButton,          &popFilterButton,        &learnPercussionButton,
+        &learnKickButton,      &learnSnareButton,   &learnHiHatButton,      &clearLearnButton,       &wildcardButton,
+        &wildcardHybridButton, &eqModuleButton,     &dynModuleButton,       &satModuleButton,        &revModuleButton,
+        &widthModuleButton,    &limModuleButton,    &eqAmountSlider,        &dynAmountSlider,        &satAmountSlider,
+        &revAmountSlider,      &widthAmountSlider,  &limAmountSlider,       &antiPopSlider,          &makeupSlider,
+        &subHarmSlider,        &adaptMixPathSlider, &transientAttackSlider, &transientSustainSlider, &punchKnobOnButton,
+        &transientHeaderLabel, &transientLabels[0], &transientLabels[1],    &pathHeaderLabel,        &pathLabels[0],
+        &pathLabels[1],        &pathLabels[2],      &pathLabels[3],         &chainHeaderLabel,       &chainLabels[0],
+        &chainLabels[1],       &chainLabels[2],     &chainLabels[3],        &chainLabels[4],         &chainLabels[5],
+    };
+
+    for (auto* c : controlPageMembers)
+        setShown (*c, controlPage);
+
+    updatePageVisibility();
+
+    // Enablement of the advanced controls (hidden otherwise, so left as they are).
+    if (advancedMode)
+    {
+        for (auto* c : std::initializer_list<juce::Component*> { &satModuleButton, &widthModuleButton, &learnPercussionButton,
+                                                                 &learnKickButton, &learnSnareButton, &learnHiHatButton,
+                                                                 &clearLearnButton, &cuppedButton, &popFilterButton })
+            setEnabledWithAlpha (*c, modulesEnabled, controlPage);
+
+        for (auto* c : std::initializer_list<juce::Component*> { &adaptMixSlider, &notchSlider1, &notchSlider2, &notchSlider3 })
+            setEnabledWithAlpha (*c, modulesEnabled, enginePage);
+
+        setEnabledAndShownAlpha (wildcardHybridButton, controlPage);
+        setEnabledWithAlpha (inputGainSlider, modulesEnabled, outputPage);
+        setEnabledWithAlpha (autoGainButton, modulesEnabled, outputPage);
+
+        const std::pair<juce::Slider*, bool> chain[] = { { &eqAmountSlider, eqActive },       { &dynAmountSlider, dynActive },
+                                                         { &satAmountSlider, satActive },     { &revAmountSlider, revActive },
+                                                         { &widthAmountSlider, widthActive }, { &limAmountSlider, limActive } };
+        for (const auto& [slider, active] : chain)
+            setEnabledWithAlpha (*slider, active, controlPage);
+
+        setEnabledWithAlpha (chainHeaderLabel, modulesEnabled, controlPage);
+        for (auto& label : chainLabels)
+            setEnabledWithAlpha (label, modulesEnabled, controlPage);
+
+        for (auto* c : std::initializer_list<juce::Component*> { &transientHeaderLabel, &transientLabels[0], &transientLabels[1],
+                                                                 &pathHeaderLabel, &pathLabels[0], &pathLabels[1], &pathLabels[2],
+                                                                 &pathLabels[3], &makeupSlider })
+            setEnabledAndShownAlpha (*c, controlPage);
+
+        setEnabledWithAlpha (transientAttackSlider, punchActive, controlPage);
+        setEnabledWithAlpha (transientSustainSlider, punchActive, controlPage);
+        setEnabledWithAlpha (antiPopSlider, modulesEnabled, controlPage);
+        setEnabledWithAlpha (subHarmSlider, modulesEnabled, controlPage);
+        setEnabledWithAlpha (adaptMixPathSlider, adaptActive, controlPage);
+        setEnabledAndShownAlpha (speakerBox, outputPage);
+        setEnabledAndShownAlpha (outputPadBox, outputPage);
+    }
+
+    // The knobs and the rest, in every view.
+    setKnobState (airKnob, eqActive && on ("airknobon"), advancedMode);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &eqLowSlider, &eqMidSlider, &eqHighSlider, &linearPhaseButton })
+        setEnabledWithAlpha (*c, eqActive, eqPage);
+
+    setKnobState (gateKnob, dynActive && on ("gateknobon"), ! infoShown);
+    setKnobState (loudKnob, dynActive && on ("loudknobon"), ! infoShown);
+    setKnobState (smartKnob, dynActive && on ("smartknobon"), ! infoShown);
+    setKnobState (detailKnob, dynActive && on ("detailknobon"), ! infoShown);
+    setKnobState (smackKnob, dynActive && on ("smackknobon"), mainVisible);
+    setKnobState (beastKnob, satActive && on ("beastknobon"), ! infoShown);
+    setKnobState (subKnob, satActive && on ("subknobon"), advancedMode);
+    setKnobState (liveKnob, revActive && on ("liveknobon"), advancedMode);
+    setKnobState (flavourKnob, revActive && on ("flavourknobon"), advancedMode);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &liveAmountSlider, &liveDecaySlider, &liveDampingSlider,
+                                                             &liveLowCutSlider, &liveWidthSlider, &liveDuckSlider,
+                                                             &flavourAmountSlider, &flavourDecaySlider, &flavourDampingSlider,
+                                                             &flavourLowCutSlider, &flavourWidthSlider, &flavourDuckSlider })
+        setEnabledWithAlpha (*c, revActive, advancedMode);
+
+    setKnobState (widthKnob, widthActive && on ("widthknobon"), advancedMode);
+    setEnabledWithAlpha (punchKnobOnButton, modulesEnabled, punchKnobOnButton.isVisible());
+
+    // Texts and toggle states.
+    setTextIfChanged (showAdvancedButton, advancedShown ? "HIDE ADVANCED" : "SHOW ADVANCED");
+
+    const std::pair<juce::Button*, EditorPage> tabs[] = { { &engineTabButton, EditorPage::Engine },
+                                                          { &outputTabButton, EditorPage::Output },
+                                                          { &controlTabButton, EditorPage::Control },
+                                                          { &eqTabButton, EditorPage::Eq },
+                                                          { &reverbTabButton, EditorPage::Reverb } };
+    for (const auto& [tab, page] : tabs)
+        if (tab->getToggleState() != (currentPage == page))
+            tab->setToggleState (currentPage == page, juce::dontSendNotification);
+
+    setTextIfChanged (infoButton, infoShown ? "X" : "?");
+
+    if (updatesButton.getToggleState() != updatesShown)
+        updatesButton.setToggleState (updatesShown, juce::dontSendNotification);
+    setTextIfChanged (updatesButton, "UPDATES");
+
+    // Stacking.
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &showAdvancedButton, &engineTabButton,   &outputTabButton,   &eqTabButton,         &reverbTabButton,
+             &controlTabButton,   &helpButton,        &analyzeButton,     &updatesButton,       &infoButton,
+             &gateKnobOnButton,   &smackKnobOnButton, &punchKnobOnButton, &loudKnobOnButton,    &widthKnobOnButton,
+             &airKnobOnButton,    &smartKnobOnButton, &liveKnobOnButton,  &flavourKnobOnButton, &beastKnobOnButton,
+             &subKnobOnButton,    &detailKnobOnButton })
+        c->toFront (false);
+
+    if (advancedMode)
+        for (auto* c :
+             { &eqModuleButton, &dynModuleButton, &satModuleButton, &revModuleButton, &widthModuleButton, &limModuleButton })
+            c->toFront (false);
+
+    // The advanced view's look.
+    uiLookAndFeel.advancedStyle = advancedShown;
+
+    const juce::Colour boxOutline = advancedShown ? juce::Colours::transparentBlack : juce::Colour (0xff37414d);
+    const juce::Colour boxFocus = advancedShown ? juce::Colours::transparentBlack : juce::Colour (0xff37c4ff);
+
+    for (auto* box : { &lookaheadBox, &profileSlotBox, &responseProfileBox, &outputTargetBox, &mixModeBox, &venueBox, &micBox,
+                       &speakerBox, &outputPadBox })
+    {
+        if (box->findColour (juce::ComboBox::outlineColourId) != boxOutline)
+            box->setColour (juce::ComboBox::outlineColourId, boxOutline);
+        if (box->findColour (juce::ComboBox::focusedOutlineColourId) != boxFocus)
+            box->setColour (juce::ComboBox::focusedOutlineColourId, boxFocus);
+    }
+
+    const juce::Colour nameOutline = advancedShown ? juce::Colours::transparentBlack : juce::Colour (0xff37414d);
+    const juce::Colour nameFocus (advancedShown ? 0xfff15a00 : 0xff37c4ff);
+    if (presetNameEditor.findColour (juce::TextEditor::outlineColourId) != nameOutline)
+        presetNameEditor.setColour (juce::TextEditor::outlineColourId, nameOutline);
+    if (presetNameEditor.findColour (juce::TextEditor::focusedOutlineColourId) != nameFocus)
+        presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, nameFocus);
+
+    const juce::Colour accentText (advancedShown ? 0xffd7dde7 : 0xff37c4ff);
+    const juce::Colour accentOn (advancedShown ? 0xfff15a00 : 0xff37c4ff);
+    for (auto* button : { &defaultButton, &updatesButton })
+    {
+        if (button->findColour (juce::TextButton::textColourOffId) != accentText)
+            button->setColour (juce::TextButton::textColourOffId, accentText);
+        if (button->findColour (juce::TextButton::buttonOnColourId) != accentOn)
+            button->setColour (juce::TextButton::buttonOnColourId, accentOn);
+    }
+
+    resized();
+    repaint();
+}
+
+void ZoreVizuroProcessorEditor::updatePageVisibility()
+{
+    const bool advancedMode = advancedShown && ! infoShown;
+    const auto pageIs = [&] (EditorPage p)
+    {
+        return advancedMode && currentPage == p;
+    };
+
+    juce::Component* const engine[] = { &lookaheadBox, &responseProfileBox, &outputTargetBox, &mixModeBox,   &venueBox,
+                                        &micBox,       &adaptMixSlider,     &notchSlider1,    &notchSlider2, &notchSlider3,
+                                        &analyzeButton };
+    juce::Component* const output[] = { &profileSlotBox, &saveButton,      &loadButton,     &presetNameEditor,
+                                        &renameButton,   &inputGainSlider, &autoGainButton, &outputGainSlider,
+                                        &outputPadBox,   &speakerBox,      &ceilingSlider };
+    juce::Component* const eq[] = { &eqLowSlider, &eqMidSlider, &eqHighSlider, &linearPhaseButton };
+    juce::Component* const reverb[] = { &liveAmountSlider,     &liveDecaySlider,     &liveDampingSlider,   &liveLowCutSlider,
+                                        &liveWidthSlider,      &liveDuckSlider,      &flavourAmountSlider, &flavourDecaySlider,
+                                        &flavourDampingSlider, &flavourLowCutSlider, &flavourWidthSlider,  &flavourDuckSlider };
+
+    struct PageMembers
+    {
+        EditorPage page;
+        juce::Component* const* members;
+        size_t count;
+    };
+
+    const PageMembers pages[] = { { EditorPage::Engine, engine, std::size (engine) },
+                                  { EditorPage::Output, output, std::size (output) },
+                                  { EditorPage::Eq, eq, std::size (eq) },
+                                  { EditorPage::Reverb, reverb, std::size (reverb) } };
+
+    for (const auto& p : pages)
+        for (size_t i = 0; i < p.count; ++i)
+            setShown (*p.members[i], pageIs (p.page));
+
+    for (const auto& p : pages)
+        if (pageIs (p.page))
+            for (size_t i = 0; i < p.count; ++i)
+                p.members[i]->toFront (false);
+
+    if (pageIs (EditorPage::Control))
+        for (auto* c : std::initializer_list<juce::Component*> {
+                 &bypassButton,           &voiceModeButton,   &cuppedButton,         &popFilterButton,
+                 &learnPercussionButton,  &learnKickButton,   &learnSnareButton,     &learnHiHatButton,
+                 &clearLearnButton,       &wildcardButton,    &wildcardHybridButton, &eqModuleButton,
+                 &dynModuleButton,        &satModuleButton,   &revModuleButton,      &widthModuleButton,
+                 &limModuleButton,        &eqAmountSlider,    &dynAmountSlider,      &satAmountSlider,
+                 &revAmountSlider,        &widthAmountSlider, &limAmountSlider,      &antiPopSlider,
+                 &makeupSlider,           &subHarmSlider,     &adaptMixPathSlider,   &transientAttackSlider,
+                 &transientSustainSlider, &punchKnobOnButton, &transientHeaderLabel, &transientLabels[0],
+                 &transientLabels[1],     &pathHeaderLabel,   &pathLabels[0],        &pathLabels[1],
+                 &pathLabels[2],          &pathLabels[3],     &chainHeaderLabel,     &chainLabels[0],
+                 &chainLabels[1],         &chainLabels[2],    &chainLabels[3],       &chainLabels[4],
+                 &chainLabels[5] })
+            c->toFront (false);
+}

@@ -1,0 +1,673 @@
+#include "ZoreVizuroProcessorEditor.h"
+
+#include "EditorFonts.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour panel { 0xff1b2128 };
+const juce::Colour orange { 0xfff15a00 };
+const juce::Colour amber { 0xfff6b05c };
+const juce::Colour cyan { 0xff37c4ff };
+const juce::Colour lightText { 0xffd7dde7 };
+const juce::Colour darkText { 0xff020304 };
+
+const char* const widthTooltip =
+    "Stereo width for this reverb tail only (0% = mono tail, 100% = widest). Independent from the main WIDTH control.";
+
+// The microphones as the menu groups them by maker; the item ID is the
+// parameter's choice index plus one.
+constexpr int microphoneMenuOrder[] = { 0, 1, 3, 4, 9, 11, 2, 14, 5, 12, 6, 7, 10, 8, 13 };
+
+const voxtram::ParameterSpec& specFor (const char* id)
+{
+    for (const auto& spec : voxtram::parameterTable())
+        if (juce::String (spec.id) == id)
+            return spec;
+
+    jassertfalse;
+    return voxtram::parameterTable().front();
+}
+
+juce::StringArray choicesOf (const char* id)
+{
+    const auto& spec = specFor (id);
+    juce::StringArray items;
+
+    for (int i = 0; i < spec.choices.size; ++i)
+        items.add (spec.choices.items[i]);
+
+    return items;
+}
+} // namespace
+
+struct ZoreVizuroProcessorEditor::ToggleRow
+{
+    juce::ToggleButton ZoreVizuroProcessorEditor::*button;
+    const char* caption;
+    const char* parameterId;
+    const char* tooltip;
+};
+
+struct ZoreVizuroProcessorEditor::TextButtonRow
+{
+    juce::TextButton ZoreVizuroProcessorEditor::*button;
+    const char* caption;
+    juce::uint32 colour, onColour, textOff, textOn;
+    bool toggling;
+    const char* tooltip;
+};
+
+const std::array<const char*, 20> ZoreVizuroProcessorEditor::listenedParameterIds {
+    "wildcardmode", "wildcardhybridfx", "eqon",        "dynamicson", "saturationon", "reverbon",   "widthon",
+    "gateknobon",   "smackknobon",      "punchknobon", "loudknobon", "widthknobon",  "airknobon",  "smartknobon",
+    "liveknobon",   "flavourknobon",    "beastknobon", "subknobon",  "detailknobon", "adaptivehit"
+};
+
+const std::array<ZoreVizuroProcessorEditor::ToggleRow, 27>& ZoreVizuroProcessorEditor::toggleRows()
+{
+    using E = ZoreVizuroProcessorEditor;
+    static const std::array<ToggleRow, 27> rows { {
+        { &E::bypassButton, "BYPASS", "bypass", nullptr },
+        { &E::voiceModeButton, "VOICE MODE", "voicemode", nullptr },
+        { &E::wildcardButton, "WILDCARD", "wildcardmode",
+          "Hard bypass for advanced color modules to keep a strict clean chain." },
+        { &E::wildcardHybridButton, "WILDCARD HYBRID FX", "wildcardhybridfx",
+          "When enabled, other modules can still run while Wildcard is ON." },
+        { &E::cuppedButton, "CUPPED MIC", "cupped", "On when you cup the mic: less mud, more top end." },
+        { &E::popFilterButton, "POP FILTER", "popfilter",
+          "Enable when your microphone is used behind a pop filter. Restores clarity and a little air." },
+        { &E::learnPercussionButton, "LEARN PERCUSSION", "adaptivehit",
+          "Adaptive percussion detection (kick, snare, hi-hat, inward K). Turn on to morph macros toward each hit; use KICK / "
+          "SNARE / HI-HAT to capture personal profiles." },
+        { &E::autoGainButton, "AUTO GAIN", "autogain", "Keeps overall output level stable when tone controls change." },
+        { &E::eqModuleButton, "EQ", "eqon", nullptr },
+        { &E::dynModuleButton, "DYN", "dynamicson", nullptr },
+        { &E::satModuleButton, "SAT", "saturationon", nullptr },
+        { &E::revModuleButton, "REV", "reverbon", nullptr },
+        { &E::widthModuleButton, "WIDTH", "widthon", nullptr },
+        { &E::limModuleButton, "LIM", "limiteron", nullptr },
+        { &E::linearPhaseButton, "LINEAR PHASE", "lineareq", "Studio mode: linear-phase FIR EQ (higher latency)." },
+        { &E::gateKnobOnButton, "ON", "gateknobon", "Enable/disable Gate knob processing." },
+        { &E::smackKnobOnButton, "ON", "smackknobon", "Enable/disable Smack knob processing." },
+        { &E::punchKnobOnButton, "ON", "punchknobon", "Enable/disable transient shaper (Attack / Sustain sliders below)." },
+        { &E::loudKnobOnButton, "ON", "loudknobon", "Enable/disable Loud knob processing." },
+        { &E::widthKnobOnButton, "ON", "widthknobon", "Enable/disable Width knob processing." },
+        { &E::airKnobOnButton, "ON", "airknobon", "Enable/disable Air knob processing." },
+        { &E::smartKnobOnButton, "ON", "smartknobon", "Enable/disable Smart knob processing." },
+        { &E::liveKnobOnButton, "ON", "liveknobon", "Enable/disable Live reverb amount knob." },
+        { &E::flavourKnobOnButton, "ON", "flavourknobon", "Enable/disable Flavour reverb amount knob." },
+        { &E::beastKnobOnButton, "ON", "beastknobon", "Enable/disable Beast knob processing." },
+        { &E::subKnobOnButton, "ON", "subknobon", "Enable/disable Sub knob processing." },
+        { &E::detailKnobOnButton, "ON", "detailknobon", "Enable/disable Detail knob processing." },
+    } };
+    return rows;
+}
+
+const std::array<ZoreVizuroProcessorEditor::TextButtonRow, 20>& ZoreVizuroProcessorEditor::textButtonRows()
+{
+    using E = ZoreVizuroProcessorEditor;
+    constexpr juce::uint32 tabColours[] = { 0xff1b2128, 0xfff15a00, 0xffd7dde7, 0xff020304 };
+    constexpr juce::uint32 learnColours[] = { 0xff1b2128, 0xfff15a00, 0xffd7dde7, 0xff020304 };
+    static const std::array<TextButtonRow, 20> rows { {
+        { &E::showAdvancedButton, "SHOW ADVANCED", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
+        { &E::engineTabButton, "ENGINE", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
+        { &E::outputTabButton, "OUTPUT", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
+        { &E::controlTabButton, "CONTROL", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
+        { &E::eqTabButton, "EQ", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
+        { &E::reverbTabButton, "REVERB", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
+        { &E::calibrateButton, "CALIBRATE", 0xff1b2128, 0xfff15a00, 0xfff15a00, 0xff020304, false, nullptr },
+        { &E::analyzeButton, "ANALYZE", 0xff1b2128, 0xfff15a00, 0xfff6b05c, 0xff020304, false,
+          "Measures 5 seconds of incoming audio (RMS + peak), then sets limiter ceiling, transient Attack/Sustain, and Output "
+          "Target for YouTube -14 LUFS." },
+        { &E::helpButton, "i", 0xff111419, 0xfff15a00, 0xffd7dde7, 0xff020304, true, nullptr },
+        { &E::learnKickButton, "LEARN KICK", learnColours[0], learnColours[1], learnColours[2], learnColours[3], false,
+          "Record your own kick profile for Adaptive Hit." },
+        { &E::learnSnareButton, "LEARN SNARE", learnColours[0], learnColours[1], learnColours[2], learnColours[3], false,
+          "Record your own snare profile for Adaptive Hit." },
+        { &E::learnHiHatButton, "LEARN HI-HAT", learnColours[0], learnColours[1], learnColours[2], learnColours[3], false,
+          "Record your own hi-hat profile for Adaptive Hit." },
+        { &E::clearLearnButton, "CLEAR", learnColours[0], learnColours[1], learnColours[2], learnColours[3], false,
+          "Clear all learned Adaptive Hit profiles." },
+        { &E::defaultButton, "DEFAULT", 0xff1b2128, 0xff37c4ff, 0xff37c4ff, 0xff020304, false, nullptr },
+        { &E::factoryPresetButton, "VEDUVER UZUVO", 0xff1b2128, 0xfff15a00, 0xfff6b05c, 0xff020304, false, nullptr },
+        { &E::saveButton, "SAVE", 0xff1b2128, 0xfff15a00, 0xffd7dde7, 0xff020304, false, nullptr },
+        { &E::loadButton, "LOAD", 0xff1b2128, 0xfff15a00, 0xffd7dde7, 0xff020304, false, nullptr },
+        { &E::renameButton, "RENAME", 0xff1b2128, 0xfff6b05c, 0xffd7dde7, 0xff020304, false, nullptr },
+        { &E::infoButton, "INFO", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
+        { &E::updatesButton, "UPDATES", 0xff1b2128, 0xff37c4ff, 0xffd7dde7, 0xff020304, true, nullptr },
+    } };
+    return rows;
+}
+
+ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+{
+    sliderAttachments.reserve (42);
+    designControls.reserve (128);
+
+    setLookAndFeel (&uiLookAndFeel);
+    setResizable (true, true);
+    setResizeLimits (900, 620, 1680, 1140);
+
+    for (auto* knob : { &gateKnob, &smackKnob, &loudKnob, &widthKnob, &airKnob })
+        setUpKnob (*knob, false);
+
+    airKnob.setTooltip ("High shelf brightness plus a level-aware harmonic exciter on very highs (~9.8 kHz+); quiets down "
+                        "when there is little real HF signal so hiss does not get exaggerated.");
+
+    for (auto* knob : { &smartKnob, &liveKnob, &flavourKnob })
+        setUpKnob (*knob, false);
+
+    setUpLinear (adaptMixSlider, 0.0, 1.0, 0.001, 2, {});
+    attach (adaptMixSlider, "adaptmix");
+
+    setUpLinear (inputGainSlider, -18.0, 18.0, 0.01, 1, " dB");
+    attach (inputGainSlider, "inputgain");
+
+    for (auto [slider, id] : { std::pair { &eqLowSlider, "eqlow" }, { &eqMidSlider, "eqmid" }, { &eqHighSlider, "eqhigh" } })
+    {
+        setUpLinear (*slider, -12.0, 12.0, 0.01, 1, " dB");
+        attach (*slider, id);
+    }
+
+    setUpDetail (liveDecaySlider, 0.3, 8.0, 0.01);
+    setUpDetail (liveDampingSlider, 1200.0, 18000.0, 1.0);
+    setUpDetail (liveLowCutSlider, 20.0, 600.0, 1.0);
+    setUpDetail (liveAmountSlider, 0.0, 1.0, 0.001);
+    setUpDetail (liveWidthSlider, 0.0, 1.0, 0.001);
+    setUpDetail (flavourDecaySlider, 0.3, 8.0, 0.01);
+    setUpDetail (flavourDampingSlider, 1200.0, 18000.0, 1.0);
+    setUpDetail (flavourLowCutSlider, 20.0, 600.0, 1.0);
+    setUpDetail (flavourAmountSlider, 0.0, 1.0, 0.001);
+    setUpDetail (flavourWidthSlider, 0.0, 1.0, 0.001);
+    setUpDetail (liveDuckSlider, 0.0, 1.0, 0.001);
+    setUpDetail (flavourDuckSlider, 0.0, 1.0, 0.001);
+    liveWidthSlider.setTooltip (widthTooltip);
+    flavourWidthSlider.setTooltip (widthTooltip);
+
+    attach (liveDecaySlider, "revlivedecay");
+    attach (liveDampingSlider, "revlivedamping");
+    attach (liveLowCutSlider, "revlivelowcut");
+    attach (liveWidthSlider, "revlivewidth");
+    attach (liveAmountSlider, "live");
+    attach (flavourDecaySlider, "revflavourdecay");
+    attach (flavourDampingSlider, "revflavourdamping");
+    attach (flavourLowCutSlider, "revflavourlowcut");
+    attach (flavourWidthSlider, "revflavourwidth");
+    attach (flavourAmountSlider, "flavour");
+    attach (liveDuckSlider, "revducklive");
+    attach (flavourDuckSlider, "revduckflavour");
+
+    setUpLinear (outputGainSlider, -24.0, 12.0, 0.01, 1, {});
+    attach (outputGainSlider, "outputgain");
+    setUpLinear (ceilingSlider, -6.0, 0.0, 0.01, 1, {});
+    attach (ceilingSlider, "limiterceiling");
+
+    for (auto* knob : { &beastKnob, &subKnob, &detailKnob })
+        setUpKnob (*knob, true);
+
+    setUpToggles (0, 6); // BYPASS .. LEARN PERCUSSION
+
+    for (int i = 9; i <= 12; ++i) // the learn buttons
+    {
+        const auto& row = textButtonRows()[(size_t) i];
+        auto& button = this->*row.button;
+        button.setButtonText (row.caption);
+        button.setColour (juce::TextButton::buttonColourId, juce::Colour (row.colour));
+        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (row.onColour));
+        button.setColour (juce::TextButton::textColourOffId, juce::Colour (row.textOff));
+        button.setColour (juce::TextButton::textColourOnId, juce::Colour (row.textOn));
+        button.setTooltip (row.tooltip);
+    }
+
+    learnKickButton.onClick = [this]
+    {
+        processor.startLearning (1);
+    };
+    learnSnareButton.onClick = [this]
+    {
+        processor.startLearning (2);
+    };
+    learnHiHatButton.onClick = [this]
+    {
+        processor.startLearning (3);
+    };
+    clearLearnButton.onClick = [this]
+    {
+        processor.clearLearnedHits();
+    };
+
+    for (auto* button : { &learnKickButton, &learnSnareButton, &learnHiHatButton, &clearLearnButton })
+        show (*button);
+
+    setUpToggles (7, 14); // AUTO GAIN, the module switches, LINEAR PHASE
+
+    setUpHeader (pathHeaderLabel, "PATH");
+    for (auto [label, text] : { std::pair { &pathLabels[0], "ANTI-POP" },
+                                { &pathLabels[1], "MAKEUP" },
+                                { &pathLabels[2], "SUB HARM" },
+                                { &pathLabels[3], "ADAPT" } })
+        setUpItem (*label, text);
+
+    setUpBlend (antiPopSlider, "antipoppct",
+                "Anti-pop high-pass (~35 Hz) blend toward dry. Lower = retain more low-end transients.");
+    setUpBlend (makeupSlider, "makeuppct",
+                "Scales dynamics body + loudness makeup gain toward unity. Tame macro loudness boosts.");
+    setUpBlend (subHarmSlider, "subharmpct", "Harmonic enhancement under the SUB macro: 100% follows Sub knob harmonic amount.");
+    setUpBlend (adaptMixPathSlider, "adaptmix",
+                "Adaptive Hit modulation depth (duplicate of ENGINE). Only active when Adaptive Hit is on.");
+
+    setUpHeader (transientHeaderLabel, "TRANSIENT SHAPER (~160 Hz)");
+    setUpItem (transientLabels[0], "ATTACK");
+    setUpItem (transientLabels[1], "SUSTAIN");
+    setUpBlend (transientAttackSlider, "transientattack",
+                "Boosts low-band attack energy in the first ~20 ms (follower release). Up to +15 dB at 100%.");
+    setUpBlend (transientSustainSlider, "transientsustain",
+                "Controls perceived decay length after the transient: lower = shorter, drier tail (combine with high Attack "
+                "for a very tight slap); higher = longer body.");
+
+    setUpChoice (speakerBox, "speaker");
+    speakerBox.setTooltip ("Headphone/monitor simulator: softly darkens treble.");
+    setUpChoice (outputPadBox, "output");
+    outputPadBox.setTooltip ("Fixed output pad before OUTPUT GAIN slider (streaming / headphone headroom).");
+
+    setUpBlend (eqAmountSlider, "eqpct",
+                "EQ path blend (percentage). Maps how much shaping from the EQ chain is applied; 100% = full.");
+    setUpBlend (dynAmountSlider, "dynpct", "Multiband dynamics + tone compressor blend. 100% = full processed.");
+    setUpBlend (satAmountSlider, "satpct", "Beast saturation blend (when Beast mode is active).");
+    setUpBlend (revAmountSlider, "revpct", "Reverb wet blend (both Live and Flavour busses scale with this).");
+    setUpBlend (widthAmountSlider, "widpct", "Stereo width processing blend.");
+    setUpBlend (
+        limAmountSlider, "limpct",
+        "Limiter stage blend when LIMITER is on (dry vs clipped). Ignored when limiter is off (safety clip still applies).");
+
+    setUpHeader (chainHeaderLabel, "CHAIN BLEND (%)");
+    for (size_t i = 0; i < chainLabels.size(); ++i)
+        setUpItem (chainLabels[i], std::array { "EQ", "DYN", "SAT", "REV", "WIDTH", "LIM" }[i]);
+
+    setUpToggles (15, 26); // the knob switches
+
+    setUpTextButtons (6, 8);   // CALIBRATE, ANALYZE, i
+    setUpTextButtons (13, 16); // DEFAULT, factory preset, SAVE, LOAD
+
+    calibrateButton.onClick = [this]
+    {
+        processor.startCalibration();
+    };
+    analyzeButton.onClick = [this]
+    {
+        processor.startAnalysis();
+    };
+    helpButton.onClick = [this]
+    {
+        helpShown = helpButton.getToggleState();
+        repaint();
+    };
+    defaultButton.onClick = [this]
+    {
+        processor.resetAllParametersToDefaults();
+    };
+    factoryPresetButton.onClick = [this]
+    {
+        processor.applyFactoryPreset();
+    };
+    saveButton.onClick = [this]
+    {
+        processor.saveProfile (profileSlotBox.getSelectedId() - 1);
+    };
+    loadButton.onClick = [this]
+    {
+        processor.loadProfile (profileSlotBox.getSelectedId() - 1);
+    };
+
+    presetNameEditor.setMultiLine (false);
+    presetNameEditor.setReturnKeyStartsNewLine (false);
+    presetNameEditor.setScrollToShowCursor (false);
+    presetNameEditor.setTextToShowWhenEmpty ("Preset name", juce::Colour (0xff5c6570));
+    presetNameEditor.setJustification (juce::Justification::centredLeft);
+    presetNameEditor.setIndents (8, 0);
+    presetNameEditor.setFont (voxtram::uiFont (12.0f, false));
+    presetNameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff12161d));
+    presetNameEditor.setColour (juce::TextEditor::textColourId, lightText);
+    presetNameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff37414d));
+    presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, orange);
+    show (presetNameEditor);
+
+    setUpTextButtons (17, 17); // RENAME
+    const auto rename = [this]
+    {
+        const int slot = profileSlotBox.getSelectedId() - 1;
+        processor.setProfileName (slot, presetNameEditor.getText());
+        profileSlotBox.changeItemText (slot + 1, processor.getProfileName (slot));
+        presetNameEditor.setText (processor.getProfileName (slot), false);
+    };
+    renameButton.onClick = rename;
+
+    juce::StringArray slotNames;
+    for (int slot = 0; slot < ZoreVizuroProcessor::numProfileSlots; ++slot)
+        slotNames.add (processor.getProfileName (slot));
+    setUpChoice (profileSlotBox, slotNames);
+    profileSlotBox.setSelectedId (1, juce::dontSendNotification);
+    profileSlotBox.onChange = [this]
+    {
+        if (const int id = profileSlotBox.getSelectedId(); id > 0)
+            presetNameEditor.setText (processor.getProfileName (id - 1), false);
+    };
+
+    presetNameEditor.setText (processor.getProfileName (0), false);
+    presetNameEditor.onReturnKey = rename;
+    presetNameEditor.onFocusLost = rename;
+
+    setUpTextButtons (0, 5);   // SHOW ADVANCED and the page tabs
+    setUpTextButtons (18, 19); // INFO, UPDATES
+
+    showAdvancedButton.onClick = [this]
+    {
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<ZoreVizuroProcessorEditor> (this)]
+            {
+            if (safe != nullptr)
+                safe->showView (safe->showAdvancedButton.getToggleState(), EditorPage::None);
+        });
+    };
+
+    for (auto [tab, page] : { std::pair { &engineTabButton, EditorPage::Engine },
+                              { &outputTabButton, EditorPage::Output },
+                              { &eqTabButton, EditorPage::Eq },
+                              { &reverbTabButton, EditorPage::Reverb },
+                              { &controlTabButton, EditorPage::Control } })
+    {
+        tab->onClick = [this, page = page]
+        {
+            currentPage = currentPage == page ? EditorPage::None : page;
+            updateControlStates();
+        };
+    }
+
+    infoButton.onClick = [this]
+    {
+        infoShown = infoButton.getToggleState();
+        updatesShown = false;
+        updatesButton.setToggleState (false, juce::dontSendNotification);
+        updateControlStates();
+    };
+
+    updatesButton.onClick = [this]
+    {
+        updatesShown = updatesButton.getToggleState();
+
+        if (updatesShown)
+        {
+            infoShown = true;
+            infoButton.setToggleState (true, juce::dontSendNotification);
+        }
+        else if (infoShown)
+        {
+            infoShown = false;
+            infoButton.setToggleState (false, juce::dontSendNotification);
+        }
+
+        updateControlStates();
+        repaint();
+    };
+
+    setUpChoice (lookaheadBox, "lookahead");
+    setUpChoice (responseProfileBox, "responseprofile");
+    setUpChoice (outputTargetBox, "outputtarget");
+    setUpChoice (mixModeBox, "mixmode");
+    setUpChoice (venueBox, "venue");
+
+    {
+        const auto microphones = choicesOf ("mic");
+        micBox.setColour (juce::ComboBox::backgroundColourId, panel);
+        micBox.setColour (juce::ComboBox::textColourId, lightText);
+        micBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff37414d));
+        micBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff7fa6c9));
+
+        for (const int index : microphoneMenuOrder)
+            micBox.addItem (microphones[index], index + 1);
+
+        micBox.onChange = [this]
+        {
+            selectMicrophone();
+        };
+        show (micBox);
+    }
+
+    const char* notchIds[] = { "fbfreq1", "fbfreq2", "fbfreq3" };
+    FeedbackNotchSlider* notches[] = { &notchSlider1, &notchSlider2, &notchSlider3 };
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        notches[i]->setLookAndFeel (&knobLookAndFeel);
+        show (*notches[i]);
+        notchAttachments[i] = std::make_unique<SliderAttachment> (processor.apvts, notchIds[i], *notches[i]);
+    }
+
+    for (const auto* id : listenedParameterIds)
+        if (processor.apvts.getParameter (id) != nullptr)
+            processor.apvts.addParameterListener (id, this);
+
+    syncMicrophoneBox();
+    updateControlStates();
+    startTimerHz (60);
+    setSize (1080, 732);
+}
+
+ZoreVizuroProcessorEditor::~ZoreVizuroProcessorEditor()
+{
+    for (const auto* id : listenedParameterIds)
+        if (processor.apvts.getParameter (id) != nullptr)
+            processor.apvts.removeParameterListener (id, this);
+
+    stopTimer();
+    setLookAndFeel (nullptr);
+
+    for (auto* child : designControls)
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            slider->setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void ZoreVizuroProcessorEditor::show (juce::Component& component)
+{
+    addAndMakeVisible (component);
+    designControls.push_back (&component);
+}
+
+void ZoreVizuroProcessorEditor::attach (juce::Slider& slider, const char* parameterId)
+{
+    sliderAttachments.push_back (std::make_unique<SliderAttachment> (processor.apvts, parameterId, slider));
+}
+
+void ZoreVizuroProcessorEditor::setUpKnob (PercentSlider& knob, bool large)
+{
+    static const std::pair<PercentSlider ZoreVizuroProcessorEditor::*, const char*> knobParameters[] = {
+        { &ZoreVizuroProcessorEditor::gateKnob, "gate" },     { &ZoreVizuroProcessorEditor::smackKnob, "smack" },
+        { &ZoreVizuroProcessorEditor::loudKnob, "loudness" }, { &ZoreVizuroProcessorEditor::widthKnob, "width" },
+        { &ZoreVizuroProcessorEditor::airKnob, "air" },       { &ZoreVizuroProcessorEditor::smartKnob, "smart" },
+        { &ZoreVizuroProcessorEditor::liveKnob, "live" },     { &ZoreVizuroProcessorEditor::flavourKnob, "flavour" },
+        { &ZoreVizuroProcessorEditor::beastKnob, "beast" },   { &ZoreVizuroProcessorEditor::subKnob, "sub" },
+        { &ZoreVizuroProcessorEditor::detailKnob, "detail" },
+    };
+
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setRange (0.0, 1.0, 0.0);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, large ? 78 : 56, large ? 24 : 20);
+    knob.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffeceff5));
+    knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    knob.setMouseDragSensitivity (large ? 210 : 180);
+    knob.setNumDecimalPlacesToDisplay (0);
+    knob.setScrollWheelEnabled (false);
+    knob.setLookAndFeel (&knobLookAndFeel);
+    show (knob);
+
+    for (const auto& [member, id] : knobParameters)
+        if (&(this->*member) == &knob)
+            attach (knob, id);
+}
+
+void ZoreVizuroProcessorEditor::setUpLinear (juce::Slider& slider, double low, double high, double interval, int decimals,
+                                             const juce::String& suffix)
+{
+    slider.setLookAndFeel (&knobLookAndFeel);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 76, 22);
+    slider.setRange (low, high, interval);
+    slider.setNumDecimalPlacesToDisplay (decimals);
+    slider.setTextValueSuffix (suffix);
+    show (slider);
+}
+
+void ZoreVizuroProcessorEditor::setUpDetail (juce::Slider& slider, double low, double high, double interval)
+{
+    setUpLinear (slider, low, high, interval, 0, {});
+}
+
+void ZoreVizuroProcessorEditor::setUpBlend (PercentSlider& slider, const char* parameterId, const char* tooltip)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 56, 24);
+    slider.setRange (0.0, 1.0, 0.0);
+    slider.setDoubleClickReturnValue (true, 1.0);
+    slider.setTooltip (tooltip);
+    slider.setLookAndFeel (&knobLookAndFeel);
+    show (slider);
+    attach (slider, parameterId);
+}
+
+void ZoreVizuroProcessorEditor::setUpChoice (juce::ComboBox& box, const juce::StringArray& items, int firstId)
+{
+    box.addItemList (items, firstId);
+    box.setColour (juce::ComboBox::backgroundColourId, panel);
+    box.setColour (juce::ComboBox::textColourId, lightText);
+    box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff37414d));
+    box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff7fa6c9));
+    show (box);
+}
+
+void ZoreVizuroProcessorEditor::setUpChoice (juce::ComboBox& box, const char* parameterId)
+{
+    static const std::pair<juce::ComboBox ZoreVizuroProcessorEditor::*, const char*> order[] = {
+        { &ZoreVizuroProcessorEditor::speakerBox, "speaker" },
+        { &ZoreVizuroProcessorEditor::outputPadBox, "output" },
+        { &ZoreVizuroProcessorEditor::lookaheadBox, "lookahead" },
+        { &ZoreVizuroProcessorEditor::responseProfileBox, "responseprofile" },
+        { &ZoreVizuroProcessorEditor::outputTargetBox, "outputtarget" },
+        { &ZoreVizuroProcessorEditor::mixModeBox, "mixmode" },
+        { &ZoreVizuroProcessorEditor::venueBox, "venue" },
+    };
+
+    setUpChoice (box, choicesOf (parameterId));
+
+    for (size_t i = 0; i < std::size (order); ++i)
+        if (&(this->*order[i].first) == &box)
+            comboBoxAttachments[i] = std::make_unique<ComboBoxAttachment> (processor.apvts, parameterId, box);
+}
+
+void ZoreVizuroProcessorEditor::setUpHeader (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (voxtram::uiFont (13.8f, true));
+    label.setColour (juce::Label::textColourId, juce::Colour (0xffaab6c8));
+    label.setJustificationType (juce::Justification::centredLeft);
+    show (label);
+}
+
+void ZoreVizuroProcessorEditor::setUpItem (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (voxtram::uiFont (13.0f, true));
+    label.setColour (juce::Label::textColourId, lightText);
+    label.setJustificationType (juce::Justification::centredRight);
+    show (label);
+}
+
+void ZoreVizuroProcessorEditor::setUpToggles (int first, int last)
+{
+    const auto& rows = toggleRows();
+    const bool switches = first >= 15;
+
+    for (int i = first; i <= last; ++i)
+    {
+        const auto& row = rows[(size_t) i];
+        auto& button = this->*row.button;
+        button.setButtonText (row.caption);
+
+        if (row.tooltip != nullptr)
+            button.setTooltip (row.tooltip);
+
+        show (button);
+
+        if (! switches)
+            buttonAttachments[(size_t) i] = std::make_unique<ButtonAttachment> (processor.apvts, row.parameterId, button);
+    }
+
+    // The knob switches are all made first, then all bound.
+    if (switches)
+        for (int i = first; i <= last; ++i)
+            buttonAttachments[(size_t) i] = std::make_unique<ButtonAttachment> (processor.apvts, rows[(size_t) i].parameterId,
+                                                                                this->*rows[(size_t) i].button);
+}
+
+void ZoreVizuroProcessorEditor::setUpTextButtons (int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+    {
+        const auto& row = textButtonRows()[(size_t) i];
+        auto& button = this->*row.button;
+        button.setButtonText (row.caption);
+        button.setColour (juce::TextButton::buttonColourId, juce::Colour (row.colour));
+        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (row.onColour));
+        button.setColour (juce::TextButton::textColourOffId, juce::Colour (row.textOff));
+        button.setColour (juce::TextButton::textColourOnId, juce::Colour (row.textOn));
+        button.setClickingTogglesState (row.toggling);
+
+        if (row.tooltip != nullptr)
+            button.setTooltip (row.tooltip);
+
+        show (button);
+    }
+}
+
+//==============================================================================
+void ZoreVizuroProcessorEditor::selectMicrophone()
+{
+    const int id = micBox.getSelectedId();
+
+    if (id <= 0)
+        return;
+
+    if (auto* mic = processor.apvts.getParameter ("mic"))
+        mic->setValueNotifyingHost ((float) (id - 1) / 14.0f);
+}
+
+void ZoreVizuroProcessorEditor::syncMicrophoneBox()
+{
+    const float raw = processor.apvts.getRawParameterValue ("mic")->load();
+    const int index = juce::jlimit (0, 14, (int) std::lround (std::isfinite (raw) ? raw : 0.0f));
+
+    if (micBox.getSelectedId() != index + 1)
+        micBox.setSelectedId (index + 1, juce::dontSendNotification);
+}
+
+void ZoreVizuroProcessorEditor::timerCallback()
+{
+    syncMicrophoneBox();
+    updateControlStates();
+}
+
+void ZoreVizuroProcessorEditor::parameterChanged (const juce::String&, float)
+{
+    // Any thread, the audio thread included: only post. The updater's one
+    // message is made in advance and coalesces changes, so posting neither
+    // allocates nor floods the queue; it dies with the editor.
+    controlStateRefresh.triggerAsyncUpdate();
+}
+
+void ZoreVizuroProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff0c0e12));
+}

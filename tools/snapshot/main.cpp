@@ -1,0 +1,96 @@
+// Renders the editor offscreen (no display needed) to a PNG:
+//   voxtram-snapshot [--view simple|advanced] [--page none|engine|output|eq|reverb|control]
+//                    [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png
+
+#include "editor/ZoreVizuroProcessorEditor.h"
+
+#include <cstdio>
+
+namespace
+{
+int usage (const char* problem)
+{
+    std::fprintf (stderr,
+                  "%s\nusage: voxtram-snapshot [--view simple|advanced] [--page none|engine|output|eq|reverb|control]\n"
+                  "                        [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png\n",
+                  problem);
+    return 2;
+}
+
+bool pageNamed (const juce::String& name, EditorPage& page)
+{
+    const std::pair<const char*, EditorPage> pages[] = { { "none", EditorPage::None },     { "engine", EditorPage::Engine },
+                                                         { "output", EditorPage::Output }, { "eq", EditorPage::Eq },
+                                                         { "reverb", EditorPage::Reverb }, { "control", EditorPage::Control } };
+    for (const auto& [n, p] : pages)
+        if (name == n)
+            return (page = p), true;
+
+    return false;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    bool advanced = false;
+    EditorPage page = EditorPage::None;
+    int width = 1080, height = 732;
+    float scale = 1.0f;
+    juce::String out;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        const juce::String value = i + 1 < argc ? juce::String (argv[i + 1]) : juce::String();
+
+        if (arg == "--view" && (value == "simple" || value == "advanced"))
+            advanced = value == "advanced";
+        else if (arg == "--page" && pageNamed (value, page))
+            advanced = advanced || page != EditorPage::None;
+        else if (arg == "--size" && value.containsChar ('x'))
+        {
+            width = value.upToFirstOccurrenceOf ("x", false, false).getIntValue();
+            height = value.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+        }
+        else if (arg == "--scale")
+            scale = value.getFloatValue();
+        else if (arg == "--out")
+            out = value;
+        else
+            return usage (("unknown or incomplete option: " + arg).toRawUTF8());
+
+        ++i;
+    }
+
+    if (out.isEmpty())
+        return usage ("--out is required");
+    if (width < 1 || height < 1 || width > 8000 || height > 8000 || ! (scale > 0.0f && scale <= 4.0f))
+        return usage ("size or scale out of range");
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    ZoreVizuroProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditorIfNeeded());
+    auto* editor = dynamic_cast<ZoreVizuroProcessorEditor*> (created.get());
+
+    if (editor == nullptr)
+        return usage ("the processor opened no editor of its own");
+
+    editor->setSize (width, height); // the resize limits apply, as in a host
+    editor->showView (advanced, page);
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (out);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    {
+        std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    std::printf ("%s: %dx%d, %s view%s\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight(),
+                 advanced ? "advanced" : "simple", page == EditorPage::None ? "" : ", page open");
+    return 0;
+}
