@@ -111,6 +111,10 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
 
     const float w = juce::jmax (0.0f, (float) width - 16.0f), h = juce::jmax (0.0f, (float) height - 16.0f);
     const float size = juce::jmin (w, h);
+
+    if (size <= 0.0f) // too small to show anything
+        return;
+
     const float radius = size / 2.0f;
     const float left = (float) x + 8.0f + w / 2.0f - radius;
     const float top = (float) y + 8.0f + h / 2.0f - radius;
@@ -129,7 +133,7 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     g.setGradientFill (body);
     g.fillEllipse (left, top, size, size);
 
-    const float arcRadius = radius - 2.8f;
+    const float arcRadius = juce::jmax (0.0f, radius - 2.8f);
     strokeArc (g, cx, cy, arcRadius, start, end, 1.5f,
                e ? orange.withAlpha ((juce::uint8) 56) : juce::Colour (0xff4a5260).withAlpha ((juce::uint8) 107));
 
