@@ -108,19 +108,6 @@ int main (int argc, char** argv)
     ZoreVizuroProcessor processor;
     processor.prepareToPlay (rate, blockSize);
 
-    // JUCE 7.0.5's generic editor registers processor listeners that host
-    // automation then walks without the processor's lock: it races and can
-    // crash inside JUCE whatever the processor does. The editor step runs
-    // once the processor opens an editor of its own.
-    const bool editorStep = [&]
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        return dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()) == nullptr;
-    }();
-
-    if (! editorStep)
-        std::printf ("the processor opens JUCE's generic editor: the editor step is left out\n");
-
     std::atomic<bool> stop { false };
     std::atomic<long> blocks { 0 }, nonFinite { 0 }, moves { 0 };
     SavedStates saved;
@@ -235,9 +222,6 @@ int main (int argc, char** argv)
 
             case 6:
             {
-                if (! editorStep)
-                    break;
-
                 std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
 
                 if (editor != nullptr)
