@@ -67,7 +67,7 @@ void ZoreVizuroProcessorEditor::updateControlStates()
 {
     const auto on = [this] (const char* id)
     {
-        return processor.apvts.getRawParameterValue (id)->load() > 0.5f;
+        return audioProcessor.apvts.getRawParameterValue (id)->load() > 0.5f;
     };
 
     const bool advancedMode = advancedShown && ! infoShown;

@@ -141,7 +141,7 @@ const std::array<ZoreVizuroProcessorEditor::TextButtonRow, 20>& ZoreVizuroProces
     return rows;
 }
 
-ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : juce::AudioProcessorEditor (p), audioProcessor (p)
 {
     sliderAttachments.reserve (42);
     designControls.reserve (128);
@@ -223,19 +223,19 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
 
     learnKickButton.onClick = [this]
     {
-        processor.startLearning (1);
+        audioProcessor.startLearning (1);
     };
     learnSnareButton.onClick = [this]
     {
-        processor.startLearning (2);
+        audioProcessor.startLearning (2);
     };
     learnHiHatButton.onClick = [this]
     {
-        processor.startLearning (3);
+        audioProcessor.startLearning (3);
     };
     clearLearnButton.onClick = [this]
     {
-        processor.clearLearnedHits();
+        audioProcessor.clearLearnedHits();
     };
 
     for (auto* button : { &learnKickButton, &learnSnareButton, &learnHiHatButton, &clearLearnButton })
@@ -293,11 +293,11 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
 
     calibrateButton.onClick = [this]
     {
-        processor.startCalibration();
+        audioProcessor.startCalibration();
     };
     analyzeButton.onClick = [this]
     {
-        processor.startAnalysis();
+        audioProcessor.startAnalysis();
     };
     helpButton.onClick = [this]
     {
@@ -306,19 +306,19 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
     };
     defaultButton.onClick = [this]
     {
-        processor.resetAllParametersToDefaults();
+        audioProcessor.resetAllParametersToDefaults();
     };
     factoryPresetButton.onClick = [this]
     {
-        processor.applyFactoryPreset();
+        audioProcessor.applyFactoryPreset();
     };
     saveButton.onClick = [this]
     {
-        processor.saveProfile (profileSlotBox.getSelectedId() - 1);
+        audioProcessor.saveProfile (profileSlotBox.getSelectedId() - 1);
     };
     loadButton.onClick = [this]
     {
-        processor.loadProfile (profileSlotBox.getSelectedId() - 1);
+        audioProcessor.loadProfile (profileSlotBox.getSelectedId() - 1);
     };
 
     presetNameEditor.setMultiLine (false);
@@ -338,24 +338,24 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
     const auto rename = [this]
     {
         const int slot = profileSlotBox.getSelectedId() - 1;
-        processor.setProfileName (slot, presetNameEditor.getText());
-        profileSlotBox.changeItemText (slot + 1, processor.getProfileName (slot));
-        presetNameEditor.setText (processor.getProfileName (slot), false);
+        audioProcessor.setProfileName (slot, presetNameEditor.getText());
+        profileSlotBox.changeItemText (slot + 1, audioProcessor.getProfileName (slot));
+        presetNameEditor.setText (audioProcessor.getProfileName (slot), false);
     };
     renameButton.onClick = rename;
 
     juce::StringArray slotNames;
     for (int slot = 0; slot < ZoreVizuroProcessor::numProfileSlots; ++slot)
-        slotNames.add (processor.getProfileName (slot));
+        slotNames.add (audioProcessor.getProfileName (slot));
     setUpChoice (profileSlotBox, slotNames);
     profileSlotBox.setSelectedId (1, juce::dontSendNotification);
     profileSlotBox.onChange = [this]
     {
         if (const int id = profileSlotBox.getSelectedId(); id > 0)
-            presetNameEditor.setText (processor.getProfileName (id - 1), false);
+            presetNameEditor.setText (audioProcessor.getProfileName (id - 1), false);
     };
 
-    presetNameEditor.setText (processor.getProfileName (0), false);
+    presetNameEditor.setText (audioProcessor.getProfileName (0), false);
     presetNameEditor.onReturnKey = rename;
     presetNameEditor.onFocusLost = rename;
 
@@ -442,12 +442,12 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
     {
         notches[i]->setLookAndFeel (&knobLookAndFeel);
         show (*notches[i]);
-        notchAttachments[i] = std::make_unique<SliderAttachment> (processor.apvts, notchIds[i], *notches[i]);
+        notchAttachments[i] = std::make_unique<SliderAttachment> (audioProcessor.apvts, notchIds[i], *notches[i]);
     }
 
     for (const auto* id : listenedParameterIds)
-        if (processor.apvts.getParameter (id) != nullptr)
-            processor.apvts.addParameterListener (id, this);
+        if (audioProcessor.apvts.getParameter (id) != nullptr)
+            audioProcessor.apvts.addParameterListener (id, this);
 
     syncMicrophoneBox();
     updateControlStates();
@@ -458,8 +458,8 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
 ZoreVizuroProcessorEditor::~ZoreVizuroProcessorEditor()
 {
     for (const auto* id : listenedParameterIds)
-        if (processor.apvts.getParameter (id) != nullptr)
-            processor.apvts.removeParameterListener (id, this);
+        if (audioProcessor.apvts.getParameter (id) != nullptr)
+            audioProcessor.apvts.removeParameterListener (id, this);
 
     stopTimer();
     setLookAndFeel (nullptr);
@@ -478,7 +478,7 @@ void ZoreVizuroProcessorEditor::show (juce::Component& component)
 
 void ZoreVizuroProcessorEditor::attach (juce::Slider& slider, const char* parameterId)
 {
-    sliderAttachments.push_back (std::make_unique<SliderAttachment> (processor.apvts, parameterId, slider));
+    sliderAttachments.push_back (std::make_unique<SliderAttachment> (audioProcessor.apvts, parameterId, slider));
 }
 
 void ZoreVizuroProcessorEditor::setUpKnob (PercentSlider& knob, bool large)
@@ -564,7 +564,7 @@ void ZoreVizuroProcessorEditor::setUpChoice (juce::ComboBox& box, const char* pa
 
     for (size_t i = 0; i < std::size (order); ++i)
         if (&(this->*order[i].first) == &box)
-            comboBoxAttachments[i] = std::make_unique<ComboBoxAttachment> (processor.apvts, parameterId, box);
+            comboBoxAttachments[i] = std::make_unique<ComboBoxAttachment> (audioProcessor.apvts, parameterId, box);
 }
 
 void ZoreVizuroProcessorEditor::setUpHeader (juce::Label& label, const juce::String& text)
@@ -602,13 +602,13 @@ void ZoreVizuroProcessorEditor::setUpToggles (int first, int last)
         show (button);
 
         if (! switches)
-            buttonAttachments[(size_t) i] = std::make_unique<ButtonAttachment> (processor.apvts, row.parameterId, button);
+            buttonAttachments[(size_t) i] = std::make_unique<ButtonAttachment> (audioProcessor.apvts, row.parameterId, button);
     }
 
     // The knob switches are all made first, then all bound.
     if (switches)
         for (int i = first; i <= last; ++i)
-            buttonAttachments[(size_t) i] = std::make_unique<ButtonAttachment> (processor.apvts, rows[(size_t) i].parameterId,
+            buttonAttachments[(size_t) i] = std::make_unique<ButtonAttachment> (audioProcessor.apvts, rows[(size_t) i].parameterId,
                                                                                 this->*rows[(size_t) i].button);
 }
 
@@ -640,13 +640,13 @@ void ZoreVizuroProcessorEditor::selectMicrophone()
     if (id <= 0)
         return;
 
-    if (auto* mic = processor.apvts.getParameter ("mic"))
+    if (auto* mic = audioProcessor.apvts.getParameter ("mic"))
         mic->setValueNotifyingHost ((float) (id - 1) / 14.0f);
 }
 
 void ZoreVizuroProcessorEditor::syncMicrophoneBox()
 {
-    const float raw = processor.apvts.getRawParameterValue ("mic")->load();
+    const float raw = audioProcessor.apvts.getRawParameterValue ("mic")->load();
     const int index = juce::jlimit (0, 14, (int) std::lround (std::isfinite (raw) ? raw : 0.0f));
 
     if (micBox.getSelectedId() != index + 1)

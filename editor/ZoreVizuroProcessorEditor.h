@@ -61,7 +61,7 @@ public:
     static const std::array<const char*, 20> listenedParameterIds;
 
 private:
-    ZoreVizuroProcessor& processor;
+    ZoreVizuroProcessor& audioProcessor;
 
 public:
     KnobLookAndFeel knobLookAndFeel;
