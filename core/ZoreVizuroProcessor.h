@@ -97,6 +97,11 @@ public:
 
     static juce::String defaultProfileName (int slot);
 
+    // The slot the editor's slot menu shows, kept here so that a reopened
+    // editor comes back to the slot last chosen (not saved with the state).
+    int getSelectedProfileSlot() const noexcept { return selectedProfileSlot.load(); }
+    void setSelectedProfileSlot (int slot) noexcept { selectedProfileSlot = limitSlot (slot); }
+
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
 
@@ -139,6 +144,7 @@ private:
     std::array<juce::ValueTree, numProfileSlots> profileLearn;
     std::array<bool, numProfileSlots> profileHasLearn {};
     std::array<juce::String, numProfileSlots> profileName;
+    std::atomic<int> selectedProfileSlot { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoreVizuroProcessor)
 };

@@ -63,6 +63,22 @@ void ZoreVizuroProcessorEditor::showView (bool advanced, EditorPage page)
     updateControlStates();
 }
 
+void ZoreVizuroProcessorEditor::showOverlay (bool info, bool changelog)
+{
+    updatesShown = info && changelog;
+    infoShown = info;
+    infoButton.setToggleState (infoShown, juce::dontSendNotification);
+    updatesButton.setToggleState (updatesShown, juce::dontSendNotification);
+    updateControlStates();
+}
+
+void ZoreVizuroProcessorEditor::showCalibrationPanel (bool shown)
+{
+    helpShown = shown;
+    helpButton.setToggleState (shown, juce::dontSendNotification);
+    repaint();
+}
+
 void ZoreVizuroProcessorEditor::updateControlStates()
 {
     const auto on = [this] (const char* id)
@@ -86,6 +102,7 @@ void ZoreVizuroProcessorEditor::updateControlStates()
     const bool limActive = modulesEnabled && on ("limiteron");
     const bool punchActive = modulesEnabled && on ("punchknobon");
     const bool adaptActive = modulesEnabled && on ("adaptivehit");
+    const bool bypassed = on ("bypass");
 
     // Visibility.
     const std::pair<juce::Slider*, juce::Button*> knobs[] = {
@@ -135,9 +152,14 @@ void ZoreVizuroProcessorEditor::updateControlStates()
     if (advancedMode)
     {
         for (auto* c : std::initializer_list<juce::Component*> { &satModuleButton, &widthModuleButton, &learnPercussionButton,
-                                                                 &learnKickButton, &learnSnareButton, &learnHiHatButton,
-                                                                 &clearLearnButton, &cuppedButton, &popFilterButton })
+                                                                 &cuppedButton, &popFilterButton })
             setEnabledWithAlpha (*c, modulesEnabled, controlPage);
+
+        // Learning waits for the signal: a request made while bypassed would
+        // start whenever bypass goes off.
+        for (auto* c : std::initializer_list<juce::Component*> { &learnKickButton, &learnSnareButton, &learnHiHatButton,
+                                                                 &clearLearnButton })
+            setEnabledWithAlpha (*c, modulesEnabled && ! bypassed, controlPage);
 
         for (auto* c : std::initializer_list<juce::Component*> { &adaptMixSlider, &notchSlider1, &notchSlider2, &notchSlider3 })
             setEnabledWithAlpha (*c, modulesEnabled, enginePage);

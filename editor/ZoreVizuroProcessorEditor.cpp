@@ -304,22 +304,14 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
         helpShown = helpButton.getToggleState();
         repaint();
     };
-    defaultButton.onClick = [this]
-    {
-        audioProcessor.resetAllParametersToDefaults();
-    };
+    defaultButton.onClick = [this] { audioProcessor.resetAllParametersToDefaults(); };
     factoryPresetButton.onClick = [this]
     {
         audioProcessor.applyFactoryPreset();
+        setStatusMessage ("Loaded factory preset: Veduver Uzuvo");
     };
-    saveButton.onClick = [this]
-    {
-        audioProcessor.saveProfile (profileSlotBox.getSelectedId() - 1);
-    };
-    loadButton.onClick = [this]
-    {
-        audioProcessor.loadProfile (profileSlotBox.getSelectedId() - 1);
-    };
+    saveButton.onClick = [this] { saveSelectedSlot(); };
+    loadButton.onClick = [this] { loadSelectedSlot(); };
 
     presetNameEditor.setMultiLine (false);
     presetNameEditor.setReturnKeyStartsNewLine (false);
@@ -335,29 +327,27 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
     show (presetNameEditor);
 
     setUpTextButtons (17, 17); // RENAME
-    const auto rename = [this]
-    {
-        const int slot = profileSlotBox.getSelectedId() - 1;
-        audioProcessor.setProfileName (slot, presetNameEditor.getText());
-        profileSlotBox.changeItemText (slot + 1, audioProcessor.getProfileName (slot));
-        presetNameEditor.setText (audioProcessor.getProfileName (slot), false);
-    };
-    renameButton.onClick = rename;
+    renameButton.onClick = [this] { renameSelectedSlot(); };
 
     juce::StringArray slotNames;
     for (int slot = 0; slot < ZoreVizuroProcessor::numProfileSlots; ++slot)
         slotNames.add (audioProcessor.getProfileName (slot));
     setUpChoice (profileSlotBox, slotNames);
-    profileSlotBox.setSelectedId (1, juce::dontSendNotification);
+
+    // The slot last chosen, also in an editor opened again.
+    const int slot = audioProcessor.getSelectedProfileSlot();
+    profileSlotBox.setSelectedId (slot + 1, juce::dontSendNotification);
     profileSlotBox.onChange = [this]
     {
-        if (const int id = profileSlotBox.getSelectedId(); id > 0)
-            presetNameEditor.setText (audioProcessor.getProfileName (id - 1), false);
+        audioProcessor.setSelectedProfileSlot (selectedSlot());
+        presetNameEditor.setText (audioProcessor.getProfileName (selectedSlot()), false);
+        nameBeingEdited = false;
     };
 
-    presetNameEditor.setText (audioProcessor.getProfileName (0), false);
-    presetNameEditor.onReturnKey = rename;
-    presetNameEditor.onFocusLost = rename;
+    presetNameEditor.setText (audioProcessor.getProfileName (slot), false);
+    presetNameEditor.onTextChange = [this] { nameBeingEdited = true; };
+    presetNameEditor.onReturnKey = [this] { renameSelectedSlot(); };
+    presetNameEditor.onFocusLost = [this] { renameSelectedSlot(); };
 
     setUpTextButtons (0, 5);   // SHOW ADVANCED and the page tabs
     setUpTextButtons (18, 19); // INFO, UPDATES
@@ -655,19 +645,39 @@ void ZoreVizuroProcessorEditor::syncMicrophoneBox()
 
 void ZoreVizuroProcessorEditor::timerCallback()
 {
-    syncMicrophoneBox();
-    updateControlStates();
+    tick();
 }
 
 void ZoreVizuroProcessorEditor::parameterChanged (const juce::String&, float)
 {
-    // Any thread, the audio thread included: only post. The updater's one
-    // message is made in advance and coalesces changes, so posting neither
-    // allocates nor floods the queue; it dies with the editor.
-    controlStateRefresh.triggerAsyncUpdate();
+    // Any thread, the audio thread included: only raise the flag the next
+    // tick consumes (posting a message from here would allocate and lock).
+    controlStatesDirty = true;
 }
 
-void ZoreVizuroProcessorEditor::paint (juce::Graphics& g)
+void ZoreVizuroProcessorEditor::tick()
 {
-    g.fillAll (juce::Colour (0xff0c0e12));
+    advanceGlow();
+    syncMicrophoneBox();
+    refreshProfilePanel();
+
+    if (statusMessageTicks > 0)
+        --statusMessageTicks;
+
+    assistantTick();
+
+    // The controls' states depend on the view (whose handlers update them at
+    // once), the listened switches (the flag), and limiteron and bypass.
+    const float limiterOn = audioProcessor.apvts.getRawParameterValue ("limiteron")->load();
+    const float bypass = audioProcessor.apvts.getRawParameterValue ("bypass")->load();
+
+    if (controlStatesDirty.exchange (false) || limiterOn != lastLimiterOn || bypass != lastBypass)
+    {
+        lastLimiterOn = limiterOn;
+        lastBypass = bypass;
+        updateControlStates();
+    }
+
+    updateAssistantButtons();
+    repaint();
 }

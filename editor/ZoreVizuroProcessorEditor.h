@@ -7,6 +7,7 @@
 #include "../core/ZoreVizuroProcessor.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -51,11 +52,32 @@ public:
     // The view: simple or advanced, and the open page of the advanced view.
     void showView (bool advanced, EditorPage page);
     bool isAdvancedShown() const noexcept { return advancedShown; }
+
+    // The INFO overlay, with the control guide or the changelog, as INFO and
+    // UPDATES leave it; and the calibration panel, as "i" leaves it.
+    void showOverlay (bool info, bool changelog);
+    void showCalibrationPanel (bool shown);
     EditorPage getCurrentPage() const noexcept { return currentPage; }
 
     // The canvas mapping of the last layout.
     float getDesignScale() const noexcept { return designScale; }
     juce::Point<int> getDesignOffset() const noexcept { return { designOffsetX, designOffsetY }; }
+
+    // One tick of the 60 Hz timer: the wave, the microphone menu, the slot
+    // panel, the status countdown, the assistants' texts and lights, the
+    // controls' states when something they depend on changed, and a repaint.
+    void tick();
+
+    // What the performer sees of the assistants and the slot actions.
+    static constexpr int statusMessageLife = 140; // ticks
+    void setStatusMessage (const juce::String& text);
+    const juce::String& getStatusMessage() const noexcept { return statusMessage; }
+    int getStatusMessageTicks() const noexcept { return statusMessageTicks; }
+    float getHitFlash (int hitClass) const noexcept { return hitFlash[(size_t) juce::jlimit (1, 3, hitClass) - 1]; }
+    float getGlowLevel() const noexcept { return glowLevel; }
+    float getGlowPhase() const noexcept { return glowPhase; }
+    bool isInfoShown() const noexcept { return infoShown; }
+    bool isUpdatesShown() const noexcept { return updatesShown; }
 
     // The parameters whose changes re-evaluate the controls' states.
     static const std::array<const char*, 20> listenedParameterIds;
@@ -128,21 +150,20 @@ private:
     // Workflow state
     juce::String statusMessage;
     int statusMessageTicks = 0;
+    float glowLevel = 0.0f, glowPhase = 0.0f;
+    std::array<float, 3> hitFlash {};
+    juce::String listeningStatusText;
+    bool nameBeingEdited = false;
+    bool wasCalibrating = false, wasAnalyzing = false;
+
+    // Set by parameter changes on any thread; the next tick re-evaluates the
+    // controls. The tick also watches the two switches nobody listens to.
+    std::atomic<bool> controlStatesDirty { true };
+    float lastLimiterOn = -1.0f, lastBypass = -1.0f;
 
     // The controls laid out on the design canvas, in the order they were
     // added; only these take the design transform.
     std::vector<juce::Component*> designControls;
-
-    // Parameter changes from any thread re-evaluate the controls on the
-    // message thread.
-    struct ControlStateRefresh : juce::AsyncUpdater
-    {
-        explicit ControlStateRefresh (ZoreVizuroProcessorEditor& e) : editor (e) { }
-        void handleAsyncUpdate() override { editor.updateControlStates(); }
-        ZoreVizuroProcessorEditor& editor;
-    };
-
-    ControlStateRefresh controlStateRefresh { *this };
 
     // Tooltips show in the editor's own window.
     juce::TooltipWindow tooltipWindow { this };
@@ -167,6 +188,30 @@ private:
 
     void selectMicrophone();
     void syncMicrophoneBox();
+
+    // The slot panel and presets
+    int selectedSlot() const;
+    void saveSelectedSlot();
+    void loadSelectedSlot();
+    void renameSelectedSlot();
+    void refreshProfilePanel();
+
+    // The assistants
+    void assistantTick();
+    void updateAssistantButtons();
+    void drawCalibrationPanel (juce::Graphics&);
+    void drawAnalyzeBox (juce::Graphics&, juce::Rectangle<float> pagePanel);
+
+    // Painting
+    void advanceGlow();
+    void paintWave (juce::Graphics&);
+    void paintPage (juce::Graphics&);
+    void paintKnobCaptions (juce::Graphics&);
+    void paintStatusBox (juce::Graphics&, juce::Rectangle<float> box);
+    void paintInfoOverlay (juce::Graphics&);
+    static void drawGuideEntry (juce::Graphics&, juce::Rectangle<int> area, const juce::String& title,
+                                const juce::String& description);
+    bool mainViewShown() const noexcept { return ! infoShown && ! (advancedShown && currentPage != EditorPage::None); }
 
     void updateControlStates();
     void updatePageVisibility();

@@ -378,6 +378,8 @@ TEST (NonFiniteInput, AParameterSetToNaNPlaysAsItsDefault)
         EXPECT_TRUE (finite) << name;
 
         if (dynamic_cast<juce::AudioParameterChoice*> (parameter) == nullptr)
+        {
             EXPECT_EQ (worst, 0.0f) << name;
+        }
     }
 }

@@ -1,6 +1,9 @@
 // Renders the editor offscreen (no display needed) to a PNG:
 //   voxtram-snapshot [--view simple|advanced] [--page none|engine|output|eq|reverb|control]
-//                    [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png
+//                    [--overlay none|guide|changelog] [--panel none|idle|listening|calibrated]
+//                    [--status TEXT] [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png
+// --panel shows the calibration panel ("i"); "listening" and "calibrated"
+// show it as during and after a CALIBRATE run (example figures).
 
 #include "editor/ZoreVizuroProcessorEditor.h"
 
@@ -12,7 +15,8 @@ int usage (const char* problem)
 {
     std::fprintf (stderr,
                   "%s\nusage: voxtram-snapshot [--view simple|advanced] [--page none|engine|output|eq|reverb|control]\n"
-                  "                        [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png\n",
+                  "                        [--overlay none|guide|changelog] [--panel none|idle|listening|calibrated]\n"
+                  "                        [--status TEXT] [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png\n",
                   problem);
     return 2;
 }
@@ -36,7 +40,7 @@ int main (int argc, char** argv)
     EditorPage page = EditorPage::None;
     int width = 1080, height = 732;
     float scale = 1.0f;
-    juce::String out;
+    juce::String out, overlay = "none", panel = "none", status;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -54,6 +58,12 @@ int main (int argc, char** argv)
         }
         else if (arg == "--scale")
             scale = value.getFloatValue();
+        else if (arg == "--overlay" && (value == "none" || value == "guide" || value == "changelog"))
+            overlay = value;
+        else if (arg == "--panel" && (value == "none" || value == "idle" || value == "listening" || value == "calibrated"))
+            panel = value;
+        else if (arg == "--status" && i + 1 < argc)
+            status = value;
         else if (arg == "--out")
             out = value;
         else
@@ -75,8 +85,30 @@ int main (int argc, char** argv)
     if (editor == nullptr)
         return usage ("the processor opened no editor of its own");
 
+    if (panel == "listening")
+    {
+        processor.calibrating = true;
+        processor.calibrateProgress = 0.62f;
+        processor.detectedHitClass = 2;
+        processor.detectedHitStrength = 0.8f;
+    }
+    else if (panel == "calibrated")
+    {
+        processor.calibrateDone = true;
+        processor.calibrateResult.gate = 0.18f;
+        processor.calibrateResult.loudness = 0.41f;
+        processor.calibrateResult.smart = 0.66f;
+        processor.calibrateResult.floorDb = -61.4f;
+        processor.calibrateResult.peakDb = -4.2f;
+    }
+
     editor->setSize (width, height); // the resize limits apply, as in a host
     editor->showView (advanced, page);
+    editor->showOverlay (overlay != "none", overlay == "changelog");
+    editor->showCalibrationPanel (panel != "none");
+    if (status.isNotEmpty())
+        editor->setStatusMessage (status);
+    editor->tick(); // one tick: button texts, lights, the wave
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (out);

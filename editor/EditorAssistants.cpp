@@ -1,0 +1,270 @@
+// CALIBRATE, ANALYZE and LEARN as the editor shows them: button texts, the
+// hit lights, the calibration panel and the ANALYZE box.
+
+#include "EditorFonts.h"
+#include "ZoreVizuroProcessorEditor.h"
+
+namespace
+{
+const juce::Colour orange { 0xfff15a00 };
+const juce::Colour chipColour { 0xff20242c };
+const char* const inputHint = "In the app, check that the input is not muted (Settings).";
+
+void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area,
+           juce::Justification j = juce::Justification::centredLeft)
+{
+    g.drawText (s, area, j, true);
+}
+
+juce::String percent (float proportion)
+{
+    return juce::String (juce::roundToInt (proportion * 100.0f)) + "%";
+}
+} // namespace
+
+void ZoreVizuroProcessorEditor::assistantTick()
+{
+    const int learning = audioProcessor.getLearnMode();
+    const float learnProgress = audioProcessor.getLearnProgress();
+    const int learned = audioProcessor.getLearnedMask();
+
+    const std::tuple<juce::TextButton*, const char*, const char*> learnButtons[] = {
+        { &learnKickButton, "KICK ", "LEARN KICK" },
+        { &learnSnareButton, "SNARE ", "LEARN SNARE" },
+        { &learnHiHatButton, "HI-HAT ", "LEARN HI-HAT" },
+    };
+
+    for (int c = 1; c <= 3; ++c)
+    {
+        const auto& [button, word, idle] = learnButtons[c - 1];
+        const auto wanted =
+            learning == c ? word + percent (learnProgress) : juce::String (idle) + ((learned & (1 << (c - 1))) != 0 ? " *" : "");
+        if (button->getButtonText() != wanted)
+            button->setButtonText (wanted);
+    }
+
+    if (clearLearnButton.getButtonText() != "CLEAR")
+        clearLearnButton.setButtonText ("CLEAR");
+
+    for (auto& flash : hitFlash)
+        flash = juce::jmax (0.0f, flash * 0.86f);
+
+    int h = learning;
+    if (h <= 0)
+    {
+        const int detected = audioProcessor.detectedHitClass.load();
+        h = detected >= 1 && detected <= 3 ? detected : 0;
+    }
+
+    if (audioProcessor.detectedHitStrength.load() > 0.24f && h >= 1 && h <= 3)
+        hitFlash[(size_t) h - 1] = 1.0f;
+
+    if (audioProcessor.calibrating.load())
+    {
+        static const char* const analysing[] = { "Listening for Kick / Snare / Hi-Hat...", "Analyzing Kick transients...",
+                                                 "Analyzing Snare transients...", "Analyzing Hi-Hat transients..." };
+        listeningStatusText = analysing[h >= 1 && h <= 3 ? h : 0];
+    }
+    else
+    {
+        listeningStatusText.clear();
+    }
+}
+
+void ZoreVizuroProcessorEditor::updateAssistantButtons()
+{
+    const bool calibrating = audioProcessor.calibrating.load();
+    const bool analyzing = audioProcessor.analyzing.load();
+
+    calibrateButton.setToggleState (calibrating, juce::dontSendNotification);
+    if (calibrateButton.getButtonText() != "CALIBRATE")
+        calibrateButton.setButtonText ("CALIBRATE");
+
+    analyzeButton.setToggleState (analyzing, juce::dontSendNotification);
+    const auto analyzeText = analyzing ? "ANALYZE " + percent (audioProcessor.analyzeProgress.load()) : juce::String ("ANALYZE");
+    if (analyzeButton.getButtonText() != analyzeText)
+        analyzeButton.setButtonText (analyzeText);
+
+    // A request made while bypassed would wait and then rewrite parameters
+    // whenever bypass goes off: the assistants wait for the signal instead.
+    const bool bypassed = audioProcessor.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
+    calibrateButton.setEnabled (! bypassed);
+    analyzeButton.setEnabled (! bypassed);
+
+    // A run that heard nothing says so where the performer looks.
+    if (wasCalibrating && ! calibrating && audioProcessor.calibrateNoInput.load())
+        setStatusMessage ("CALIBRATE heard no input: nothing was changed");
+    if (wasAnalyzing && ! analyzing && audioProcessor.analyzeNoInput.load())
+        setStatusMessage ("ANALYZE heard no input: nothing was changed");
+
+    wasCalibrating = calibrating;
+    wasAnalyzing = analyzing;
+}
+
+void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
+{
+    // In the advanced view the big knobs take the lower left, so the panel
+    // sits under the title there.
+    const juce::Rectangle<float> p { 34.0f, advancedShown ? 212.0f : 662.0f, 346.0f, 94.0f };
+    const auto accent = advancedShown ? orange : juce::Colour (0xff37c4ff);
+
+    g.setColour (juce::Colour (0xff0c0e12));
+    g.fillRoundedRectangle (p, 6.0f);
+
+    if (audioProcessor.calibrating.load())
+    {
+        const float progress = audioProcessor.calibrateProgress.load();
+        g.setColour (orange);
+        g.setFont (voxtram::condensedFont (14.0f));
+        text (g, "LISTENING " + percent (progress), { p.getX() + 12, p.getY() + 8, p.getWidth() - 24, 20 });
+        g.setColour (juce::Colour (0xff9399a4));
+        g.setFont (voxtram::uiFont (12.0f, false));
+        text (g, "Keep beatboxing in your normal volume.", { p.getX() + 12, p.getY() + 30, p.getWidth() - 24, 18 });
+        g.setColour (juce::Colour (0xffb8c0cb));
+        g.setFont (voxtram::uiFont (11.5f, false));
+        text (g, listeningStatusText.isEmpty() ? juce::String ("Listening for kick/snare/hi-hat...") : listeningStatusText,
+              { p.getX() + 12, p.getY() + 48, p.getWidth() - 24, 16 });
+
+        const char* const labels[] = { "K", "S", "H" };
+        for (int i = 0; i < 3; ++i)
+        {
+            const float x = p.getX() + 12.0f + 68.0f * (float) i, y = p.getY() + 64.0f;
+            g.setColour (chipColour);
+            g.fillRoundedRectangle (x, y, 62.0f, 16.0f, 6.0f);
+            g.setColour (accent.withAlpha (juce::jlimit (0.08f, 1.0f, hitFlash[(size_t) i] * 0.88f + 0.12f)));
+            g.fillEllipse (x + 4.0f, y + 3.0f, 9.0f, 9.0f);
+            g.setColour (juce::Colour (0xffced6e1));
+            g.setFont (voxtram::uiFont (10.5f, true));
+            text (g, labels[i], { x + 16.0f, y, 44.0f, 16.0f });
+        }
+
+        const juce::Rectangle<float> track { p.getX() + 12, p.getBottom() - 18, p.getWidth() - 24, 6 };
+        g.setColour (chipColour);
+        g.fillRoundedRectangle (track, 3.0f);
+        g.setColour (orange);
+        g.fillRoundedRectangle (track.withWidth ((float) juce::jmax (0, (int) (track.getWidth() * progress))), 3.0f);
+        return;
+    }
+
+    const auto q = p.reduced (12.0f, 6.0f);
+
+    if (audioProcessor.calibrateNoInput.load())
+    {
+        g.setColour (accent);
+        g.setFont (voxtram::condensedFont (13.0f));
+        text (g, "NO INPUT", { q.getX(), q.getY(), q.getWidth(), 18 });
+        g.setColour (juce::Colour (0xffd7dde7));
+        g.setFont (voxtram::uiFont (12.0f, false));
+        text (g, "CALIBRATE heard nothing; no setting was changed.", { q.getX(), q.getY() + 24, q.getWidth(), 18 });
+        g.setColour (juce::Colour (0xff7d8694));
+        g.setFont (voxtram::uiFont (11.0f, false));
+        text (g, inputHint, { q.getX(), q.getY() + 44, q.getWidth(), 18 });
+        g.setColour (juce::Colour (0xff5f6772));
+        g.setFont (voxtram::uiFont (10.5f, false));
+        text (g, "Press CALIBRATE to re-run", { q.getX(), q.getY() + 62, q.getWidth(), 18 });
+        return;
+    }
+
+    if (audioProcessor.calibrateDone.load())
+    {
+        const auto& r = audioProcessor.calibrateResult;
+        g.setColour (accent);
+        g.setFont (voxtram::condensedFont (13.0f));
+        text (g, "CALIBRATED", { q.getX(), q.getY(), q.getWidth(), 18 });
+        g.setColour (juce::Colour (0xffd7dde7));
+        g.setFont (voxtram::uiFont (12.0f, false));
+        text (g,
+              "GATE " + percent (r.gate.load()) + "   LOUD " + percent (r.loudness.load()) + "   AUTO "
+                  + percent (r.smart.load()),
+              { q.getX(), q.getY() + 24, q.getWidth(), 18 });
+        g.setColour (juce::Colour (0xff7d8694));
+        g.setFont (voxtram::uiFont (11.0f, false));
+        text (g, "Noise floor " + juce::String (r.floorDb.load(), 1) + " dB   Peak " + juce::String (r.peakDb.load(), 1) + " dB",
+              { q.getX(), q.getY() + 44, q.getWidth(), 18 });
+        g.setColour (juce::Colour (0xff5f6772));
+        g.setFont (voxtram::uiFont (10.5f, false));
+        text (g, "Press CALIBRATE to re-run", { q.getX(), q.getY() + 62, q.getWidth(), 18 });
+        return;
+    }
+
+    g.setColour (juce::Colour (0xff9399a4));
+    g.setFont (voxtram::uiFont (12.5f, false));
+    g.drawMultiLineText (
+        "Press CALIBRATE and beatbox 4 sec.\nAuto-sets Gate, Loud and Smart.\nTip: keep your normal performance volume.",
+        (int) p.getX() + 12, (int) p.getY() + 18, (int) p.getWidth() - 24, juce::Justification::left);
+}
+
+void ZoreVizuroProcessorEditor::drawAnalyzeBox (juce::Graphics& g, juce::Rectangle<float> panel)
+{
+    const juce::Rectangle<float> box { panel.getX() + 22, panel.getBottom() - 76, panel.getWidth() - 44, 68 };
+    g.setColour (juce::Colour (0xff12161d));
+    g.fillRoundedRectangle (box, 6.0f);
+    const auto in = box.reduced (12.0f, 8.0f);
+
+    if (audioProcessor.analyzing.load())
+    {
+        const float progress = audioProcessor.analyzeProgress.load();
+        g.setColour (orange);
+        g.setFont (voxtram::condensedFont (12.6f));
+        text (g, "ANALYZE: measuring input (5 seconds)", { in.getX(), in.getY(), in.getWidth(), 18 });
+        g.setColour (juce::Colour (0xffb8c0cb));
+        g.setFont (voxtram::uiFont (11.5f, false));
+        text (g, "Perform normally; RMS and peak are tracked at the plugin input.",
+              { in.getX(), in.getY() + 20, in.getWidth(), 34 });
+        const juce::Rectangle<float> track { in.getX(), in.getY() + 48, in.getWidth(), 6 };
+        g.setColour (chipColour);
+        g.fillRoundedRectangle (track, 3.0f);
+        g.setColour (orange);
+        g.fillRoundedRectangle (track.withWidth ((float) juce::jmax (4, (int) (in.getWidth() * progress))), 3.0f);
+        g.setColour (juce::Colour (0xff9ea7b4));
+        g.setFont (voxtram::uiFont (11.0f, false));
+        text (g, percent (progress), { in.getX(), in.getY() + 46, in.getWidth(), 14 }, juce::Justification::centredRight);
+        return;
+    }
+
+    if (audioProcessor.analyzeNoInput.load())
+    {
+        g.setColour (orange);
+        g.setFont (voxtram::condensedFont (12.6f));
+        text (g, "ANALYZE: NO INPUT", { in.getX(), in.getY(), in.getWidth(), 18 });
+        g.setColour (juce::Colour (0xffd7dde7));
+        g.setFont (voxtram::uiFont (11.4f, false));
+        text (g, "Nothing reached the input in 5 seconds; no setting was changed.",
+              { in.getX(), in.getY() + 20, in.getWidth(), 18 });
+        g.setColour (juce::Colour (0xff9ea7b4));
+        text (g, inputHint, { in.getX(), in.getY() + 36, in.getWidth(), 14 });
+        return;
+    }
+
+    if (audioProcessor.analyzeDone.load())
+    {
+        const auto& r = audioProcessor.analyzeResult;
+        g.setColour (orange);
+        g.setFont (voxtram::condensedFont (12.6f));
+        text (g, "ANALYZE: last pass", { in.getX(), in.getY(), in.getWidth(), 18 });
+        g.setFont (voxtram::uiFont (11.4f, false));
+        g.setColour (juce::Colour (0xffd7dde7));
+        text (g,
+              "Est. program ~ " + juce::String (r.lufsEstimate.load(), 1) + " LUFS   RMS " + juce::String (r.rmsDb.load(), 1)
+                  + " dB   Peak " + juce::String (r.peakDb.load(), 1) + " dB",
+              { in.getX(), in.getY() + 20, in.getWidth(), 18 });
+        g.setColour (juce::Colour (0xff9ea7b4));
+        text (g, "Applied: YouTube -14 target, limiter on, transient shaper on.",
+              { in.getX(), in.getY() + 36, in.getWidth(), 14 });
+        text (g,
+              "Limiter ceiling " + juce::String (r.ceiling.load(), 2) + " dB   Attack " + percent (r.attack.load())
+                  + "   Sustain " + percent (r.sustain.load()),
+              { in.getX(), in.getY() + 50, in.getWidth(), 16 });
+        return;
+    }
+
+    g.setColour (juce::Colour (0xff7d8694));
+    g.setFont (voxtram::condensedFont (12.4f));
+    text (g, "ANALYZE", { in.getX(), in.getY(), in.getWidth(), 16 });
+    g.setColour (juce::Colour (0xffb8c0cb));
+    g.setFont (voxtram::uiFont (11.2f, false));
+    text (g,
+          "Captures 5 seconds of input level (RMS + peak), then sets limiter ceiling and transient Attack/Sustain toward a "
+          "stable -14 LUFS-style balance.",
+          { in.getX(), in.getY() + 18, in.getWidth(), 46 });
+}

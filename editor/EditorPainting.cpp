@@ -1,0 +1,333 @@
+// What the editor paints itself: background, wave, title, page panels and
+// captions, knob captions, the status box and the INFO overlay.
+
+#include "EditorFonts.h"
+#include "GuideText.h"
+#include "ZoreVizuroProcessorEditor.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour orange { 0xfff15a00 };
+const juce::Colour panelColour { 0xff0c0e12 };
+const juce::Colour captionColour { 0xff9ea7b4 };
+const char* const pageHint = "Click the same module again to close it, or select another module to switch.";
+
+using Rect = juce::Rectangle<int>;
+
+void text (juce::Graphics& g, const juce::String& s, Rect area, juce::Justification j)
+{
+    g.drawText (s, area, j, true);
+}
+
+struct Caption
+{
+    const char* text;
+    int y;
+};
+
+bool switchOn (ZoreVizuroProcessor& p, const char* id)
+{
+    return p.apvts.getRawParameterValue (id)->load() > 0.5f;
+}
+} // namespace
+
+void ZoreVizuroProcessorEditor::advanceGlow()
+{
+    // A non-finite peak (a host feeding garbage to a bypassed chain) counts
+    // as silence, so the wave cannot stick at NaN.
+    const auto finite = [] (float v)
+    {
+        return std::isfinite (v) ? v : 0.0f;
+    };
+    const float peak = (finite (audioProcessor.outputPeakLeft.load()) + finite (audioProcessor.outputPeakRight.load())) * 0.5f;
+
+    glowLevel += (peak - glowLevel) * 0.17f;
+    glowPhase += glowLevel * 0.18f + 0.036f;
+
+    if (glowPhase > juce::MathConstants<float>::twoPi)
+        glowPhase -= juce::MathConstants<float>::twoPi;
+
+    if (! std::isfinite (glowLevel) || ! std::isfinite (glowPhase))
+        glowLevel = glowPhase = 0.0f;
+}
+
+void ZoreVizuroProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff020304));
+    g.addTransform (juce::AffineTransform::scale (designScale).translated ((float) designOffsetX, (float) designOffsetY));
+
+    paintWave (g);
+
+    const bool pageOpen = advancedShown && currentPage != EditorPage::None;
+
+    if (! pageOpen)
+    {
+        g.setColour (juce::Colour (0xfff3f4f8));
+        g.setFont (voxtram::impactFont (52.0f));
+        text (g, "VOXTRAM", { 0, 58, designWidth, 64 }, juce::Justification::centred);
+    }
+
+    if (! infoShown)
+    {
+        if (pageOpen)
+            paintPage (g);
+        else
+            paintKnobCaptions (g);
+    }
+
+    // The calibration panel shows where its "i" can close it.
+    if ((helpShown || audioProcessor.calibrating.load()) && mainViewShown())
+        drawCalibrationPanel (g);
+
+    if (infoShown)
+        paintInfoOverlay (g);
+}
+
+void ZoreVizuroProcessorEditor::paintWave (juce::Graphics& g)
+{
+    const float amplitude = juce::jlimit (0.0f, 1.0f, glowLevel * 1.2f) * 18.0f + 10.0f;
+    juce::Path wave;
+    wave.startNewSubPath (0.0f, 205.0f);
+
+    for (int x = 0; x <= designWidth; x += 4)
+    {
+        const float t = (float) x / (float) designWidth * juce::MathConstants<float>::twoPi;
+        const float y = 205.0f + amplitude * std::sin (2.2f * t + glowPhase) + 4.0f * std::sin (5.0f * t - 0.6f * glowPhase);
+        wave.lineTo ((float) x, y);
+    }
+
+    g.setColour (orange.withAlpha (0.48f));
+    g.strokePath (wave, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
+{
+    const juce::Rectangle<float> panel { 34.0f, 78.0f, 1172.0f, currentPage == EditorPage::Control ? 720.0f : 498.0f };
+    g.setColour (panelColour);
+    g.fillRoundedRectangle (panel, 10.0f);
+
+    if (currentPage == EditorPage::Control)
+        return; // its title and hint are painted over the children
+
+    static const Caption engine[] = { { "LIMITER SPEED", 118 }, { "RESPONSE", 156 },   { "TARGET", 194 },
+                                      { "BEAST MODE", 232 },    { "VENUE", 270 },      { "MIC PRESET", 308 },
+                                      { "FB NOTCH 1", 342 },    { "FB NOTCH 2", 372 }, { "FB NOTCH 3", 402 },
+                                      { "ADAPT MIX", 434 } };
+    static const Caption output[] = { { "PROFILE", 118 },  { "PRESET NAME", 156 }, { "INPUT GAIN", 194 }, { "AUTO GAIN", 232 },
+                                      { "OUT GAIN", 270 }, { "PAD", 308 },         { "LISTEN", 346 },     { "LIMIT TP", 384 } };
+    static const Caption eq[] = { { "LINEAR PHASE", 118 }, { "LOW", 158 }, { "MID", 196 }, { "HIGH", 234 } };
+    static const Caption reverb[] = { { "LEVEL", 128 },   { "DECAY", 166 }, { "COLOR", 204 },
+                                      { "LOW-CUT", 242 }, { "WIDTH", 280 }, { "DUCK", 318 } };
+
+    struct PageCaptions
+    {
+        const char* title;
+        const Caption* captions;
+        size_t count;
+        int x, width;
+    };
+
+    const auto page = [&]() -> PageCaptions
+    {
+        switch (currentPage)
+        {
+            case EditorPage::Engine:
+                return { "ENGINE - FINE CONTROL", engine, std::size (engine), 82, 126 };
+            case EditorPage::Output:
+                return { "OUTPUT - FINE CONTROL", output, std::size (output), 82, 126 };
+            case EditorPage::Eq:
+                return { "EQ - FINE CONTROL", eq, std::size (eq), 82, 126 };
+            case EditorPage::Reverb:
+            case EditorPage::None:
+            case EditorPage::Control:
+                break;
+        }
+        return { "REVERB - FINE CONTROL", reverb, std::size (reverb), 386, 104 };
+    }();
+
+    g.setColour (orange);
+    g.setFont (voxtram::condensedFont (18.0f));
+    text (g, page.title, { 48, 84, 1158, 24 }, juce::Justification::centredLeft);
+
+    g.setColour (captionColour);
+    g.setFont (voxtram::uiFont (12.8f, false));
+    text (g, pageHint, { 34, 86, 1158, 22 }, juce::Justification::centredRight);
+
+    g.setFont (voxtram::condensedFont (13.0f));
+    for (size_t i = 0; i < page.count; ++i)
+        text (g, page.captions[i].text, { page.x, page.captions[i].y, page.width, 28 }, juce::Justification::centredLeft);
+
+    if (currentPage == EditorPage::Reverb)
+    {
+        text (g, "LIVE REVERB", { 494, 94, 230, 22 }, juce::Justification::centredLeft);
+        text (g, "FLAVOUR REVERB", { 748, 94, 230, 22 }, juce::Justification::centredLeft);
+    }
+
+    if (currentPage == EditorPage::Engine)
+    {
+        g.setColour (juce::Colour (0xff7d8694));
+        g.setFont (voxtram::uiFont (10.5f, false));
+        text (g, "Anti-feedback notches are always active (stage-safe).", { 82, 458, 520, 18 }, juce::Justification::centredLeft);
+        drawAnalyzeBox (g, panel);
+    }
+
+    // The slot actions report where they are clicked, clear of the controls.
+    if (currentPage == EditorPage::Output)
+        paintStatusBox (g, { 494.0f, 424.0f, 360.0f, 24.0f });
+}
+
+void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
+{
+    struct KnobCaption
+    {
+        const char* text;
+        const char* switchId;
+    };
+
+    static const KnobCaption small[] = { { "GATE", "gateknobon" },   { "SMACK", "smackknobon" },    { "LOUD", "loudknobon" },
+                                         { "WIDTH", "widthknobon" }, { "AIR", "airknobon" },        { "SMART", "smartknobon" },
+                                         { "LIVE", "liveknobon" },   { "FLAVOUR", "flavourknobon" } };
+    static const KnobCaption big[] = { { "BEAST", "beastknobon" }, { "SUB", "subknobon" }, { "DETAIL", "detailknobon" } };
+    const juce::Colour dimmed (0xff4f5866), bigOn = orange, bigOff (0xff6a5a48);
+
+    g.setFont (voxtram::condensedFont (17.0f));
+
+    if (advancedShown)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            g.setColour (switchOn (audioProcessor, small[i].switchId) ? captionColour : dimmed);
+            text (g, small[i].text, { 112 + 128 * i, 316, 120, 24 }, juce::Justification::centred);
+        }
+    }
+    else
+    {
+        const int simpleKnobs[] = { 0, 1, 2, 5 }; // GATE, SMACK, LOUD, SMART
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto& caption = small[simpleKnobs[i]];
+            g.setColour (switchOn (audioProcessor, caption.switchId) ? juce::Colour (0xff838b96) : dimmed);
+            text (g, caption.text, { 320 + 160 * i, 316, 120, 24 }, juce::Justification::centred);
+        }
+    }
+
+    g.setColour (juce::Colour (0xff262b33));
+    g.fillRect (advancedShown ? juce::Rectangle<int> (70, 520, 1100, 1) : juce::Rectangle<int> (300, 520, 640, 1));
+
+    g.setFont (voxtram::condensedFont (22.0f));
+    const auto bigCaption = [&] (const KnobCaption& c, Rect area)
+    {
+        g.setColour (switchOn (audioProcessor, c.switchId) ? bigOn : bigOff);
+        text (g, c.text, area, juce::Justification::centred);
+    };
+
+    if (advancedShown)
+    {
+        for (int i = 0; i < 3; ++i)
+            bigCaption (big[i], { 230 + 290 * i, 540, 200, 30 });
+    }
+    else
+    {
+        bigCaption (big[0], { 375, 540, 200, 30 });
+        bigCaption (big[2], { 665, 540, 200, 30 });
+    }
+
+    // Under the title, clear of every control of both views.
+    paintStatusBox (g, { 470.0f, 130.0f, 300.0f, 24.0f });
+}
+
+void ZoreVizuroProcessorEditor::paintStatusBox (juce::Graphics& g, juce::Rectangle<float> box)
+{
+    if (statusMessageTicks <= 0 || statusMessage.isEmpty())
+        return;
+
+    g.setColour (panelColour.withAlpha (juce::jmin (1.0f, (float) statusMessageTicks / (float) statusMessageLife) * 0.95f));
+    g.fillRoundedRectangle (box, 6.0f);
+    g.setColour (captionColour);
+    g.setFont (voxtram::uiFont (12.0f, true));
+    text (g, statusMessage, box.reduced (10.0f, 2.0f).toNearestInt(), juce::Justification::centredLeft);
+}
+
+void ZoreVizuroProcessorEditor::paintInfoOverlay (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xdb000000));
+    g.fillRect (0, 0, designWidth, designHeight);
+
+    const juce::Rectangle<float> panel { 50.0f, 54.0f, 1140.0f, 732.0f };
+    g.setColour (panelColour);
+    g.fillRoundedRectangle (panel, 14.0f);
+    g.setColour (juce::Colour (0xff2a313c));
+    g.drawRoundedRectangle (panel, 14.0f, 1.4f);
+
+    g.setColour (juce::Colour (0xfff3f4f8));
+    g.setFont (voxtram::impactFont (28.0f));
+    text (g, "CONTROL GUIDE", { 50, 54, 280, 70 }, juce::Justification::centredLeft);
+    g.setColour (juce::Colour (0xff8d97a5));
+    g.setFont (voxtram::uiFont (13.5f, false));
+    text (g, "Use the top modules to switch control pages.", { 330, 64, 860, 50 }, juce::Justification::centredRight);
+
+    if (updatesShown)
+    {
+        const juce::Rectangle<float> card { 100.0f, 160.0f, 1040.0f, 590.0f };
+        g.setColour (juce::Colour (0xff10151c));
+        g.fillRoundedRectangle (card, 10.0f);
+        g.setColour (juce::Colour (0xff27303a));
+        g.drawRoundedRectangle (card, 10.0f, 1.0f);
+
+        g.setColour (orange);
+        g.setFont (voxtram::impactFont (24.0f));
+        text (g, "V2 CHANGELOG", { 120, 176, 1000, 34 }, juce::Justification::centredLeft);
+        g.setColour (juce::Colour (0xff7f8b9a));
+        g.setFont (voxtram::uiFont (12.8f, false));
+        text (g, "Major V2 updates for cleaner sound, anti-aliasing, live control and workflow.", { 120, 210, 1000, 24 },
+              juce::Justification::centredLeft);
+        g.setColour (captionColour);
+        g.setFont (voxtram::uiFont (12.2f, false));
+        g.drawFittedText (voxtram::guide::changelog, { 120, 244, 1000, 490 }, juce::Justification::topLeft, 22);
+        return;
+    }
+
+    // Two columns of entries; a column with more entries than fit at full
+    // height gives each a little less, so that every entry shows.
+    const auto column = [&g] (const voxtram::guide::Entry* entries, size_t count, Rect area)
+    {
+        const int n = (int) count;
+        int gap = 10;
+        int height = juce::jmin (64, (area.getHeight() - gap * (n - 1)) / n);
+
+        if (height < 52)
+        {
+            gap = 4;
+            height = juce::jmin (64, (area.getHeight() - gap * (n - 1)) / n);
+        }
+
+        int y = area.getY();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const int h = juce::jmin (height, area.getBottom() - y);
+            drawGuideEntry (g, { area.getX(), y, area.getWidth(), h }, entries[i].title, entries[i].description);
+            y += h + juce::jmin (gap, area.getBottom() - y - h);
+        }
+    };
+
+    column (voxtram::guide::leftColumn, std::size (voxtram::guide::leftColumn), { 78, 142, 530, 626 });
+    column (voxtram::guide::rightColumn, std::size (voxtram::guide::rightColumn), { 632, 142, 530, 626 });
+}
+
+void ZoreVizuroProcessorEditor::drawGuideEntry (juce::Graphics& g, Rect area, const juce::String& title,
+                                                const juce::String& description)
+{
+    const int titleHeight = juce::jmin (area.getHeight(), 20);
+    g.setColour (orange);
+    g.setFont (voxtram::condensedFont (14.5f));
+    text (g, title, { area.getX(), area.getY(), area.getWidth(), titleHeight }, juce::Justification::centredLeft);
+
+    g.setColour (juce::Colour (0xffd7dde7));
+    g.setFont (voxtram::uiFont (12.5f, false));
+    g.drawFittedText (
+        description,
+        { area.getX(), area.getY() + titleHeight + 4, area.getWidth(), juce::jmax (0, area.getHeight() - titleHeight - 4) },
+        juce::Justification::topLeft, 4);
+}

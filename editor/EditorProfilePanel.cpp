@@ -1,0 +1,82 @@
+// The profile slots, the name field and the two presets as the editor shows
+// them, with their status messages.
+
+#include "ZoreVizuroProcessorEditor.h"
+
+int ZoreVizuroProcessorEditor::selectedSlot() const
+{
+    return juce::jmax (0, profileSlotBox.getSelectedId() - 1);
+}
+
+void ZoreVizuroProcessorEditor::setStatusMessage (const juce::String& text)
+{
+    statusMessage = text;
+    statusMessageTicks = statusMessageLife;
+}
+
+void ZoreVizuroProcessorEditor::saveSelectedSlot()
+{
+    const int slot = selectedSlot();
+    audioProcessor.saveProfile (slot);
+    setStatusMessage ("Saved to " + audioProcessor.getProfileName (slot));
+}
+
+void ZoreVizuroProcessorEditor::loadSelectedSlot()
+{
+    const int slot = selectedSlot();
+
+    if (audioProcessor.hasProfile (slot))
+    {
+        audioProcessor.loadProfile (slot);
+        setStatusMessage ("Loaded " + audioProcessor.getProfileName (slot));
+    }
+    else
+    {
+        setStatusMessage (audioProcessor.getProfileName (slot) + " is empty");
+    }
+}
+
+void ZoreVizuroProcessorEditor::renameSelectedSlot()
+{
+    const int slot = selectedSlot();
+    audioProcessor.setProfileName (slot, presetNameEditor.getText());
+    const auto stored = audioProcessor.getProfileName (slot);
+    presetNameEditor.setText (stored, false);
+    nameBeingEdited = false;
+    refreshProfilePanel();
+    setStatusMessage ("Renamed slot to " + stored);
+}
+
+void ZoreVizuroProcessorEditor::refreshProfilePanel()
+{
+    for (int i = 0; i < ZoreVizuroProcessor::numProfileSlots; ++i)
+    {
+        const auto name = audioProcessor.getProfileName (i);
+
+        if (profileSlotBox.getItemText (i) != name)
+        {
+            profileSlotBox.changeItemText (i + 1, name);
+
+            // changeItemText leaves the shown text as it was; selecting the
+            // same item again shows the new one.
+            if (profileSlotBox.getSelectedId() == i + 1)
+                profileSlotBox.setSelectedId (i + 1, juce::dontSendNotification);
+        }
+    }
+
+    const int slot = selectedSlot();
+
+    // While the performer types (and until the typed name is confirmed or
+    // given up) the field is theirs.
+    if (! presetNameEditor.hasKeyboardFocus (true) && ! nameBeingEdited)
+    {
+        const auto name = audioProcessor.getProfileName (slot);
+        if (presetNameEditor.getText() != name)
+            presetNameEditor.setText (name, false);
+    }
+
+    const bool filled = audioProcessor.hasProfile (slot);
+    loadButton.setEnabled (filled);
+    if (juce::roundToInt (loadButton.getAlpha() * 255.0f) != juce::roundToInt ((filled ? 1.0f : 0.45f) * 255.0f))
+        loadButton.setAlpha (filled ? 1.0f : 0.45f);
+}
