@@ -49,6 +49,11 @@ void ZoreVizuroProcessorEditor::renameSelectedSlot()
 
 void ZoreVizuroProcessorEditor::refreshProfilePanel()
 {
+    // The selection as it stands before any item changes its text: JUCE
+    // reads no selection while the shown text differs from the item's.
+    const int selectedId = profileSlotBox.getSelectedId();
+    bool shownNameChanged = false;
+
     for (int i = 0; i < ZoreVizuroProcessor::numProfileSlots; ++i)
     {
         const auto name = audioProcessor.getProfileName (i);
@@ -56,13 +61,14 @@ void ZoreVizuroProcessorEditor::refreshProfilePanel()
         if (profileSlotBox.getItemText (i) != name)
         {
             profileSlotBox.changeItemText (i + 1, name);
-
-            // changeItemText leaves the shown text as it was; selecting the
-            // same item again shows the new one.
-            if (profileSlotBox.getSelectedId() == i + 1)
-                profileSlotBox.setSelectedId (i + 1, juce::dontSendNotification);
+            shownNameChanged = shownNameChanged || selectedId == i + 1;
         }
     }
+
+    // changeItemText leaves the shown text as it was; selecting the same
+    // item again shows the new one.
+    if (shownNameChanged)
+        profileSlotBox.setSelectedId (selectedId, juce::dontSendNotification);
 
     const int slot = selectedSlot();
 

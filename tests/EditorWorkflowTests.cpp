@@ -1,0 +1,354 @@
+// The editor over time: its views and pages, how controls follow the
+// switches, and what the 60 Hz tick shows of the assistants and the slots.
+
+#include "editor/ZoreVizuroProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+void runPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+// A click as the performer makes it: a toggling button flips first.
+void click (juce::Button& b)
+{
+    if (b.getClickingTogglesState())
+        b.setToggleState (! b.getToggleState(), juce::dontSendNotification);
+
+    if (b.onClick)
+        b.onClick();
+
+    runPendingMessages();
+}
+
+struct Workflow : ::testing::Test
+{
+    ZoreVizuroProcessor processor;
+    std::unique_ptr<ZoreVizuroProcessorEditor> editor;
+
+    void SetUp() override
+    {
+        processor.prepareToPlay (48000.0, 512);
+        editor = std::make_unique<ZoreVizuroProcessorEditor> (processor);
+    }
+
+    void ticks (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            editor->tick();
+    }
+
+    float raw (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
+};
+
+struct View
+{
+    bool advanced;
+    EditorPage page;
+    bool info, updates;
+};
+
+void expectView (const ZoreVizuroProcessorEditor& e, View v, int step)
+{
+    EXPECT_EQ (e.isAdvancedShown(), v.advanced) << "step " << step;
+    EXPECT_EQ (e.getCurrentPage(), v.page) << "step " << step;
+    EXPECT_EQ (e.isInfoShown(), v.info) << "step " << step;
+    EXPECT_EQ (e.isUpdatesShown(), v.updates) << "step " << step;
+}
+} // namespace
+
+TEST_F (Workflow, ViewsFollowEveryTransition)
+{
+    auto& e = *editor;
+    using P = EditorPage;
+    const std::pair<juce::Button*, View> steps[] = {
+        { &e.showAdvancedButton, { true, P::None, false, false } }, // simple -> advanced
+        { &e.eqTabButton, { true, P::Eq, false, false } },          // -> page
+        { &e.eqTabButton, { true, P::None, false, false } },        // same tab closes it
+        { &e.reverbTabButton, { true, P::Reverb, false, false } },
+        { &e.controlTabButton, { true, P::Control, false, false } }, // straight to another page
+        { &e.infoButton, { true, P::Control, true, false } },        // guide over the page
+        { &e.infoButton, { true, P::Control, false, false } },       // the page again
+        { &e.updatesButton, { true, P::Control, true, true } },      // changelog, INFO on
+        { &e.updatesButton, { true, P::Control, false, false } },    // closes the overlay
+        { &e.updatesButton, { true, P::Control, true, true } },
+        { &e.infoButton, { true, P::Control, false, false } },       // INFO off closes the changelog too
+        { &e.showAdvancedButton, { false, P::None, false, false } }, // HIDE ADVANCED resets the page
+        { &e.showAdvancedButton, { true, P::None, false, false } },  // knobs, not the page
+    };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        click (*steps[i].first);
+        expectView (e, steps[i].second, (int) i);
+    }
+
+    EXPECT_FALSE (e.updatesButton.getToggleState());
+    EXPECT_FALSE (e.infoButton.getToggleState());
+    EXPECT_EQ (e.infoButton.getButtonText(), "?");
+    EXPECT_EQ (e.showAdvancedButton.getButtonText(), "HIDE ADVANCED");
+
+    click (e.infoButton); // the tabs hide under the overlay
+    EXPECT_FALSE (e.engineTabButton.isVisible());
+    EXPECT_EQ (e.infoButton.getButtonText(), "X");
+}
+
+TEST_F (Workflow, WildcardExclusiveGreysTheModulesUntilHybridReleasesThem)
+{
+    auto& e = *editor;
+    e.showView (true, EditorPage::Control);
+    processor.setParameterValue ("wildcardmode", 1.0f);
+    processor.setParameterValue ("wildcardhybridfx", 0.0f);
+    ticks (1);
+
+    for (auto* knob : { &e.gateKnob, &e.smackKnob, &e.loudKnob, &e.widthKnob, &e.airKnob, &e.smartKnob, &e.liveKnob,
+                        &e.flavourKnob, &e.beastKnob, &e.subKnob, &e.detailKnob })
+        EXPECT_FALSE (knob->isEnabled());
+
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &e.satModuleButton, &e.widthModuleButton, &e.learnKickButton, &e.cuppedButton, &e.popFilterButton, &e.eqAmountSlider,
+             &e.antiPopSlider, &e.transientAttackSlider, &e.adaptMixPathSlider, &e.chainLabels[0] })
+    {
+        EXPECT_FALSE (c->isEnabled());
+        EXPECT_NEAR (c->getAlpha(), 0.38f, 1.0f / 255.0f);
+    }
+
+    for (auto* c : std::initializer_list<juce::Component*> { &e.wildcardButton, &e.wildcardHybridButton, &e.bypassButton,
+                                                             &e.voiceModeButton, &e.eqModuleButton, &e.dynModuleButton,
+                                                             &e.revModuleButton, &e.limModuleButton })
+    {
+        EXPECT_TRUE (c->isEnabled());
+        EXPECT_FLOAT_EQ (c->getAlpha(), 1.0f);
+    }
+
+    processor.setParameterValue ("wildcardhybridfx", 1.0f);
+    ticks (1);
+    EXPECT_TRUE (e.satModuleButton.isEnabled());
+    EXPECT_TRUE (e.eqAmountSlider.isEnabled());
+    EXPECT_TRUE (e.beastKnob.isEnabled());
+}
+
+TEST_F (Workflow, ASwitchGreysOnlyWhatHangsOnIt)
+{
+    auto& e = *editor;
+    e.showView (true, EditorPage::None);
+
+    processor.setParameterValue ("dynamicson", 0.0f);
+    ticks (1);
+    for (auto* knob : { &e.gateKnob, &e.smackKnob, &e.loudKnob, &e.smartKnob, &e.detailKnob })
+        EXPECT_FALSE (knob->isEnabled());
+    for (auto* knob : { &e.beastKnob, &e.subKnob, &e.liveKnob, &e.flavourKnob, &e.airKnob, &e.widthKnob })
+        EXPECT_TRUE (knob->isEnabled());
+    EXPECT_FALSE (e.dynAmountSlider.isEnabled());
+
+    processor.setParameterValue ("dynamicson", 1.0f);
+    processor.setParameterValue ("loudknobon", 0.0f);
+    ticks (1);
+    EXPECT_FALSE (e.loudKnob.isEnabled());
+    EXPECT_EQ (e.loudKnob.findColour (juce::Slider::textBoxTextColourId), juce::Colour (0xff6c7480));
+    EXPECT_TRUE (e.gateKnob.isEnabled());
+    EXPECT_TRUE (e.loudKnobOnButton.isEnabled());
+    EXPECT_TRUE (e.loudKnobOnButton.isVisible());
+}
+
+TEST_F (Workflow, UnlistenedAutomationReachesTheControlsWithinATick)
+{
+    auto& e = *editor;
+    e.showView (true, EditorPage::Control);
+    ASSERT_TRUE (e.limAmountSlider.isEnabled());
+
+    std::thread host (
+        [this]
+        {
+        processor.setParameterValue ("limiteron", 0.0f);
+        processor.setParameterValue ("mic", 9.0f);
+    });
+    host.join();
+
+    ticks (1);
+    EXPECT_FALSE (e.limAmountSlider.isEnabled());
+    EXPECT_EQ (e.micBox.getSelectedId(), 10);
+    EXPECT_EQ (raw ("mic"), 9.0f); // shown, not written back
+}
+
+TEST_F (Workflow, TheTickShowsLearningAnalysisAndHitLights)
+{
+    auto& e = *editor;
+    auto* detector = processor.getHitDetector();
+    ASSERT_NE (detector, nullptr);
+
+    detector->learningClass = 1;
+    detector->learnProgress = 0.37f;
+    detector->learnedMask = 2;
+    processor.analyzing = true;
+    processor.analyzeProgress = 0.42f;
+    ticks (1);
+
+    EXPECT_EQ (e.learnKickButton.getButtonText(), "KICK 37%");
+    EXPECT_EQ (e.learnSnareButton.getButtonText(), "LEARN SNARE *");
+    EXPECT_EQ (e.learnHiHatButton.getButtonText(), "LEARN HI-HAT");
+    EXPECT_EQ (e.analyzeButton.getButtonText(), "ANALYZE 42%");
+    EXPECT_TRUE (e.analyzeButton.getToggleState());
+
+    // While learning Snare every strong hit lights the "S" chip.
+    detector->learningClass = 2;
+    processor.detectedHitClass = 3;
+    processor.detectedHitStrength = 0.9f;
+    ticks (1);
+    EXPECT_EQ (e.getHitFlash (2), 1.0f);
+    EXPECT_EQ (e.getHitFlash (3), 0.0f);
+
+    processor.detectedHitStrength = 0.0f;
+    ticks (30);
+    EXPECT_GT (e.getHitFlash (2), 0.01f);
+    ticks (1);
+    EXPECT_LT (e.getHitFlash (2), 0.01f); // about half a second
+
+    // An inward K never lights a chip.
+    detector->learningClass = 0;
+    processor.detectedHitClass = 4;
+    processor.detectedHitStrength = 0.9f;
+    ticks (1);
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_LT (e.getHitFlash (c), 0.01f);
+}
+
+TEST_F (Workflow, AssistantsWaitWhileBypassed)
+{
+    auto& e = *editor;
+    e.showView (true, EditorPage::Control);
+    processor.setParameterValue ("bypass", 1.0f);
+    ticks (1);
+
+    for (auto* b : { &e.calibrateButton, &e.analyzeButton, &e.learnKickButton, &e.learnSnareButton, &e.learnHiHatButton,
+                     &e.clearLearnButton })
+        EXPECT_FALSE (b->isEnabled()) << b->getButtonText();
+
+    processor.setParameterValue ("bypass", 0.0f);
+    ticks (1);
+    EXPECT_TRUE (e.calibrateButton.isEnabled());
+    EXPECT_TRUE (e.learnKickButton.isEnabled());
+}
+
+TEST_F (Workflow, ARunThatHeardNothingSaysSo)
+{
+    auto& e = *editor;
+    processor.calibrating = true;
+    ticks (1);
+    processor.calibrating = false;
+    processor.calibrateNoInput = true;
+    ticks (1);
+    EXPECT_TRUE (e.getStatusMessage().contains ("no input"));
+    EXPECT_EQ (e.getStatusMessageTicks(), ZoreVizuroProcessorEditor::statusMessageLife);
+}
+
+TEST_F (Workflow, StatusMessagesFadeOverTheirTicks)
+{
+    auto& e = *editor;
+    e.factoryPresetButton.onClick(); // no message loop: only our own ticks count down
+    EXPECT_EQ (e.getStatusMessage(), "Loaded factory preset: Veduver Uzuvo");
+    EXPECT_EQ (e.getStatusMessageTicks(), 140);
+
+    ticks (139);
+    EXPECT_EQ (e.getStatusMessageTicks(), 1) << e.getStatusMessage();
+    ticks (5);
+    EXPECT_EQ (e.getStatusMessageTicks(), 0);
+
+    e.defaultButton.onClick(); // leaves the message as it was
+    EXPECT_EQ (e.getStatusMessage(), "Loaded factory preset: Veduver Uzuvo");
+    EXPECT_EQ (e.getStatusMessageTicks(), 0);
+}
+
+TEST_F (Workflow, SlotPanelSavesLoadsAndRenames)
+{
+    auto& e = *editor;
+    e.showView (true, EditorPage::Output);
+
+    e.profileSlotBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (e.presetNameEditor.getText(), "Profile 3");
+    ticks (1);
+    EXPECT_FALSE (e.loadButton.isEnabled());
+    EXPECT_NEAR (e.loadButton.getAlpha(), 0.45f, 1.0f / 255.0f);
+
+    click (e.saveButton);
+    EXPECT_EQ (e.getStatusMessage(), "Saved to Profile 3");
+    ticks (1);
+    EXPECT_TRUE (e.loadButton.isEnabled());
+    EXPECT_FLOAT_EQ (e.loadButton.getAlpha(), 1.0f);
+
+    const juce::String forty ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
+    ASSERT_EQ (forty.length(), 40);
+    e.presetNameEditor.setText (forty, true);
+    runPendingMessages();
+    click (e.renameButton);
+    ticks (1);
+    EXPECT_EQ (e.presetNameEditor.getText(), forty.substring (0, 30));
+    EXPECT_EQ (e.profileSlotBox.getItemText (2), forty.substring (0, 30));
+    EXPECT_EQ (e.profileSlotBox.getText(), forty.substring (0, 30)); // the shown text too
+    EXPECT_EQ (e.getStatusMessage(), "Renamed slot to " + forty.substring (0, 30));
+
+    e.presetNameEditor.setText ("   ", true);
+    runPendingMessages();
+    click (e.renameButton);
+    EXPECT_EQ (e.presetNameEditor.getText(), "Profile 3");
+    EXPECT_EQ (e.getStatusMessage(), "Renamed slot to Profile 3");
+
+    click (e.loadButton);
+    EXPECT_EQ (e.getStatusMessage(), "Loaded Profile 3");
+}
+
+TEST_F (Workflow, ATypedNameSurvivesTicksUntilItIsConfirmed)
+{
+    auto& e = *editor;
+    e.showView (true, EditorPage::Output);
+
+    // Typing marks the field as the performer's; focus may already be gone
+    // when a tick runs before the rename does.
+    e.presetNameEditor.setText ("Stage set", true);
+    runPendingMessages(); // the editor hears of the typing
+    ticks (3);
+    EXPECT_EQ (e.presetNameEditor.getText(), "Stage set");
+
+    e.presetNameEditor.onFocusLost();
+    EXPECT_EQ (processor.getProfileName (0), "Stage set");
+    ticks (1);
+    EXPECT_EQ (e.presetNameEditor.getText(), "Stage set");
+}
+
+TEST_F (Workflow, AReopenedEditorShowsTheSlotLastChosen)
+{
+    editor->profileSlotBox.setSelectedId (4, juce::sendNotificationSync);
+    editor.reset();
+    editor = std::make_unique<ZoreVizuroProcessorEditor> (processor);
+
+    EXPECT_EQ (editor->profileSlotBox.getSelectedId(), 4);
+    EXPECT_EQ (editor->presetNameEditor.getText(), "Profile 4");
+    click (editor->saveButton);
+    EXPECT_TRUE (processor.hasProfile (3));
+    EXPECT_FALSE (processor.hasProfile (0));
+}
+
+TEST_F (Workflow, GarbageOutputPeaksLeaveTheWaveFinite)
+{
+    processor.outputPeakLeft = std::numeric_limits<float>::quiet_NaN();
+    processor.outputPeakRight = std::numeric_limits<float>::infinity();
+    ticks (3);
+    processor.outputPeakLeft = processor.outputPeakRight = 0.5f;
+    ticks (3);
+
+    EXPECT_TRUE (std::isfinite (editor->getGlowLevel()));
+    EXPECT_TRUE (std::isfinite (editor->getGlowPhase()));
+    EXPECT_GT (editor->getGlowLevel(), 0.1f);
+}
