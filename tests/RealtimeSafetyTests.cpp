@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -316,4 +317,40 @@ TEST (RealtimeSafety, OnlyABlockLargerThanAnnouncedMayGrowBuffersAndOnlyOnce)
     EXPECT_GT (counts[0], 0);
     EXPECT_EQ (counts[1], 0);
     EXPECT_EQ (counts[3], 0);
+}
+
+TEST (RealtimeSafety, AnOpenEditorAddsNoAllocationToAutomationOnTheAudioThread)
+{
+    // A host automating a listened switch on its audio thread reaches the
+    // editor's parameter listener there.
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    const char* const switches[] = { "eqon", "wildcardmode", "gateknobon", "adaptivehit" };
+    const auto automate = [&] (float value)
+    {
+        for (const auto* id : switches)
+        {
+            auto* parameter = p.apvts.getParameter (id);
+            parameter->setValueNotifyingHost (value);
+        }
+    };
+
+    long counted = -1;
+    std::thread audio ([&]
+    {
+        automate (0.0f); // the framework's own first-time set-up is not counted
+        allocations = 0;
+        {
+            CountedScope scope;
+            for (int i = 0; i < 50; ++i)
+                automate ((float) (i % 2));
+        }
+        counted = allocations.load();
+    });
+    audio.join();
+
+    EXPECT_EQ (counted, 0);
 }

@@ -102,7 +102,14 @@ int main (int argc, char** argv)
         processor.calibrateResult.peakDb = -4.2f;
     }
 
-    editor->setSize (width, height); // the resize limits apply, as in a host
+    // The resize limits apply, as in a host.
+    if (auto* limits = editor->getConstrainer())
+    {
+        width = juce::jlimit (limits->getMinimumWidth(), limits->getMaximumWidth(), width);
+        height = juce::jlimit (limits->getMinimumHeight(), limits->getMaximumHeight(), height);
+    }
+
+    editor->setSize (width, height);
     editor->showView (advanced, page);
     editor->showOverlay (overlay != "none", overlay == "changelog");
     editor->showCalibrationPanel (panel != "none");
