@@ -33,10 +33,10 @@ void paintFrames (benchmark::State& state, int width, int height, bool advanced,
         benchmark::DoNotOptimize (frame.getPixelAt (width / 2, height / 2));
     }
 
-    state.counters["ms_per_frame"] = benchmark::Counter ((double) state.iterations() * 1.0e-3,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["core_share_60Hz"] = benchmark::Counter ((double) state.iterations() / 60.0,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] =
+        benchmark::Counter ((double) state.iterations() * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_share_60Hz"] =
+        benchmark::Counter ((double) state.iterations() / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

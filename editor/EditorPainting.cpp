@@ -175,7 +175,7 @@ void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
 
     // The slot actions report where they are clicked, clear of the controls.
     if (currentPage == EditorPage::Output)
-        paintStatusBox (g, { 494.0f, 424.0f, 360.0f, 24.0f });
+        paintStatusBox (g, { 494.0f, 424.0f, 360.0f, 24.0f }, juce::Colour (0xff12161d)); // lighter than the page
 }
 
 void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
@@ -235,15 +235,15 @@ void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
     }
 
     // Under the title, clear of every control of both views.
-    paintStatusBox (g, { 470.0f, 130.0f, 300.0f, 24.0f });
+    paintStatusBox (g, { 470.0f, 130.0f, 300.0f, 24.0f }, panelColour);
 }
 
-void ZoreVizuroProcessorEditor::paintStatusBox (juce::Graphics& g, juce::Rectangle<float> box)
+void ZoreVizuroProcessorEditor::paintStatusBox (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour fill)
 {
     if (statusMessageTicks <= 0 || statusMessage.isEmpty())
         return;
 
-    g.setColour (panelColour.withAlpha (juce::jmin (1.0f, (float) statusMessageTicks / (float) statusMessageLife) * 0.95f));
+    g.setColour (fill.withAlpha (juce::jmin (1.0f, (float) statusMessageTicks / (float) statusMessageLife) * 0.95f));
     g.fillRoundedRectangle (box, 6.0f);
     g.setColour (captionColour);
     g.setFont (voxtram::uiFont (12.0f, true));
@@ -289,31 +289,44 @@ void ZoreVizuroProcessorEditor::paintInfoOverlay (juce::Graphics& g)
         return;
     }
 
-    // Two columns of entries; a column with more entries than fit at full
-    // height gives each a little less, so that every entry shows.
     const auto column = [&g] (const voxtram::guide::Entry* entries, size_t count, Rect area)
     {
-        const int n = (int) count;
-        int gap = 10;
-        int height = juce::jmin (64, (area.getHeight() - gap * (n - 1)) / n);
-
-        if (height < 52)
-        {
-            gap = 4;
-            height = juce::jmin (64, (area.getHeight() - gap * (n - 1)) / n);
-        }
-
-        int y = area.getY();
+        const auto areas = guideEntryAreas ((int) count, area);
         for (size_t i = 0; i < count; ++i)
-        {
-            const int h = juce::jmin (height, area.getBottom() - y);
-            drawGuideEntry (g, { area.getX(), y, area.getWidth(), h }, entries[i].title, entries[i].description);
-            y += h + juce::jmin (gap, area.getBottom() - y - h);
-        }
+            drawGuideEntry (g, areas[i], entries[i].title, entries[i].description);
     };
 
     column (voxtram::guide::leftColumn, std::size (voxtram::guide::leftColumn), { 78, 142, 530, 626 });
     column (voxtram::guide::rightColumn, std::size (voxtram::guide::rightColumn), { 632, 142, 530, 626 });
+}
+
+std::array<juce::Rectangle<int>, ZoreVizuroProcessorEditor::maxGuideEntries>
+ZoreVizuroProcessorEditor::guideEntryAreas (int count, juce::Rectangle<int> column)
+{
+    // Entries of 64 with gaps of 10 from the top; a column with more entries
+    // than fit that way gives each a little less (and the gaps 4), so that
+    // every entry shows its title and two lines of description.
+    count = juce::jlimit (1, maxGuideEntries, count);
+    int gap = 10;
+    int height = juce::jmin (64, (column.getHeight() - gap * (count - 1)) / count);
+
+    if (height < 52)
+    {
+        gap = 4;
+        height = juce::jmin (64, (column.getHeight() - gap * (count - 1)) / count);
+    }
+
+    std::array<juce::Rectangle<int>, maxGuideEntries> areas {};
+    int y = column.getY();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int h = juce::jmax (0, juce::jmin (height, column.getBottom() - y));
+        areas[(size_t) i] = { column.getX(), y, column.getWidth(), h };
+        y += h + juce::jmax (0, juce::jmin (gap, column.getBottom() - y - h));
+    }
+
+    return areas;
 }
 
 void ZoreVizuroProcessorEditor::drawGuideEntry (juce::Graphics& g, Rect area, const juce::String& title,

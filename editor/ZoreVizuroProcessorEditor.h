@@ -79,6 +79,10 @@ public:
     bool isInfoShown() const noexcept { return infoShown; }
     bool isUpdatesShown() const noexcept { return updatesShown; }
 
+    // Where the control guide's entries go in a column of the overlay.
+    static constexpr int maxGuideEntries = 16;
+    static std::array<juce::Rectangle<int>, maxGuideEntries> guideEntryAreas (int count, juce::Rectangle<int> column);
+
     // The parameters whose changes re-evaluate the controls' states.
     static const std::array<const char*, 20> listenedParameterIds;
 
@@ -207,7 +211,7 @@ private:
     void paintWave (juce::Graphics&);
     void paintPage (juce::Graphics&);
     void paintKnobCaptions (juce::Graphics&);
-    void paintStatusBox (juce::Graphics&, juce::Rectangle<float> box);
+    void paintStatusBox (juce::Graphics&, juce::Rectangle<float> box, juce::Colour fill);
     void paintInfoOverlay (juce::Graphics&);
     static void drawGuideEntry (juce::Graphics&, juce::Rectangle<int> area, const juce::String& title,
                                 const juce::String& description);

@@ -352,3 +352,79 @@ TEST_F (Workflow, GarbageOutputPeaksLeaveTheWaveFinite)
     EXPECT_TRUE (std::isfinite (editor->getGlowPhase()));
     EXPECT_GT (editor->getGlowLevel(), 0.1f);
 }
+
+TEST (EditorPaint, EveryGuideEntryShowsItsTitleAndTwoLines)
+{
+    const juce::Rectangle<int> column { 632, 142, 530, 626 };
+
+    for (const int count : { 9, 11 })
+    {
+        const auto areas = ZoreVizuroProcessorEditor::guideEntryAreas (count, column);
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_GE (areas[(size_t) i].getHeight(), 52) << count << " entries, entry " << i;
+            EXPECT_TRUE (column.contains (areas[(size_t) i])) << count << " entries, entry " << i;
+            if (i > 0)
+            {
+                EXPECT_GE (areas[(size_t) i].getY(), areas[(size_t) i - 1].getBottom());
+            }
+        }
+    }
+
+    // A column that fits keeps full-height entries.
+    EXPECT_EQ (ZoreVizuroProcessorEditor::guideEntryAreas (8, column)[0].getHeight(), 64);
+}
+
+namespace
+{
+juce::Image paintEditor (ZoreVizuroProcessorEditor& e)
+{
+    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    juce::Graphics g (image);
+    e.paintEntireComponent (g, true);
+    return image;
+}
+
+// The window point of a design point.
+juce::Point<int> onScreen (const ZoreVizuroProcessorEditor& e, float x, float y)
+{
+    return { juce::roundToInt (x * e.getDesignScale()) + e.getDesignOffset().x,
+             juce::roundToInt (y * e.getDesignScale()) + e.getDesignOffset().y };
+}
+} // namespace
+
+TEST_F (Workflow, StatusMessagesShowWhereTheirActionsAre)
+{
+    auto& e = *editor;
+    const auto pixelAt = [&] (float x, float y) // a design point left of any text
+    {
+        const auto p = onScreen (e, x, y);
+        return paintEditor (e).getPixelAt (p.x, p.y);
+    };
+    const auto near = [] (juce::Colour a, juce::uint32 b)
+    {
+        const juce::Colour c (b);
+        return std::abs (a.getRed() - c.getRed()) <= 6 && std::abs (a.getGreen() - c.getGreen()) <= 6
+               && std::abs (a.getBlue() - c.getBlue()) <= 6;
+    };
+
+    e.showView (false, EditorPage::None);
+    EXPECT_TRUE (near (pixelAt (474.0f, 142.0f), 0xff020304));
+    e.factoryPresetButton.onClick();
+    EXPECT_TRUE (near (pixelAt (474.0f, 142.0f), 0xff0c0e12)) << "the simple view, where VEDUVER UZUVO is";
+
+    e.showView (true, EditorPage::Output);
+    EXPECT_TRUE (near (pixelAt (498.0f, 436.0f), 0xff12161d)) << "the OUTPUT page, where SAVE, LOAD and RENAME are";
+
+    e.showView (true, EditorPage::Eq);
+    EXPECT_TRUE (near (pixelAt (498.0f, 436.0f), 0xff0c0e12)) << "other pages show only their panel";
+}
+
+TEST_F (Workflow, MarginsAroundTheCanvasAreBackground)
+{
+    editor->setSize (1680, 620);
+    ticks (1);
+    const auto image = paintEditor (*editor);
+    EXPECT_EQ (image.getPixelAt (100, 300), juce::Colour (0xff020304));
+    EXPECT_EQ (image.getPixelAt (1600, 300), juce::Colour (0xff020304));
+}
