@@ -428,3 +428,29 @@ TEST_F (Workflow, MarginsAroundTheCanvasAreBackground)
     EXPECT_EQ (image.getPixelAt (100, 300), juce::Colour (0xff020304));
     EXPECT_EQ (image.getPixelAt (1600, 300), juce::Colour (0xff020304));
 }
+
+TEST_F (Workflow, AQuietTickLeavesTheControlsAlone)
+{
+    // updateControlStates brings the tabs, switches and module buttons to the
+    // front: a control raised by hand stays on top only while no update runs.
+    auto& e = *editor;
+    e.showView (true, EditorPage::None);
+    ticks (2);
+
+    const auto raisedStaysOnTop = [&]
+    {
+        e.gateKnob.toFront (false);
+        const int before = e.getIndexOfChildComponent (&e.gateKnob);
+        ticks (1);
+        return e.getIndexOfChildComponent (&e.gateKnob) == before;
+    };
+
+    EXPECT_TRUE (raisedStaysOnTop()) << "nothing changed";
+
+    processor.setParameterValue ("limiteron", 0.0f);
+    EXPECT_FALSE (raisedStaysOnTop()) << "an unlistened switch changed";
+
+    processor.setParameterValue ("gateknobon", 0.0f);
+    EXPECT_FALSE (raisedStaysOnTop()) << "a listened switch changed";
+    EXPECT_FALSE (e.gateKnob.isEnabled());
+}
