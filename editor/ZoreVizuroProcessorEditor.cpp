@@ -209,17 +209,7 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
 
     setUpToggles (0, 6); // BYPASS .. LEARN PERCUSSION
 
-    for (int i = 9; i <= 12; ++i) // the learn buttons
-    {
-        const auto& row = textButtonRows()[(size_t) i];
-        auto& button = this->*row.button;
-        button.setButtonText (row.caption);
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (row.colour));
-        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (row.onColour));
-        button.setColour (juce::TextButton::textColourOffId, juce::Colour (row.textOff));
-        button.setColour (juce::TextButton::textColourOnId, juce::Colour (row.textOn));
-        button.setTooltip (row.tooltip);
-    }
+    setUpTextButtons (9, 12, false); // the learn buttons, shown once their handlers are set
 
     learnKickButton.onClick = [this]
     {
@@ -602,7 +592,7 @@ void ZoreVizuroProcessorEditor::setUpToggles (int first, int last)
                                                                                 this->*rows[(size_t) i].button);
 }
 
-void ZoreVizuroProcessorEditor::setUpTextButtons (int first, int last)
+void ZoreVizuroProcessorEditor::setUpTextButtons (int first, int last, bool showNow)
 {
     for (int i = first; i <= last; ++i)
     {
@@ -618,7 +608,8 @@ void ZoreVizuroProcessorEditor::setUpTextButtons (int first, int last)
         if (row.tooltip != nullptr)
             button.setTooltip (row.tooltip);
 
-        show (button);
+        if (showNow)
+            show (button);
     }
 }
 

@@ -188,7 +188,7 @@ private:
     void setUpHeader (juce::Label&, const juce::String& text);
     void setUpItem (juce::Label&, const juce::String& text);
     void setUpToggles (int first, int last);
-    void setUpTextButtons (int first, int last);
+    void setUpTextButtons (int first, int last, bool showNow = true);
 
     void selectMicrophone();
     void syncMicrophoneBox();

@@ -4,23 +4,13 @@
 #include "editor/EditorFonts.h"
 #include "editor/ZoreVizuroProcessorEditor.h"
 
-#include <gtest/gtest.h>
+#include "MessagePump.h"
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <gtest/gtest.h>
 
 namespace
 {
-void runMessagesFor (double milliseconds)
-{
-    const double end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+using voxtram::test::runMessagesFor;
 
 float normalised (ZoreVizuroProcessor& p, const char* id)
 {

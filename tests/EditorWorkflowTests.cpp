@@ -3,23 +3,16 @@
 
 #include "editor/ZoreVizuroProcessorEditor.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
-void runPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
+using voxtram::test::runPendingMessages;
 
 // A click as the performer makes it: a toggling button flips first.
 void click (juce::Button& b)

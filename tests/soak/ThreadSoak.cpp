@@ -7,6 +7,7 @@
 // reports any data race; in any build it fails on a crash, a non-finite
 // output sample, or a saved state that does not load back to a valid one.
 
+#include "MessagePump.h"
 #include "fuzz/StateFingerprint.h"
 
 #include <juce_events/juce_events.h>
@@ -19,23 +20,10 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-// JUCE's own message pump (the plug-in is built without modal loops, so
-// MessageManager::runDispatchLoopUntil is not there to call).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
-void runMessagesFor (double milliseconds)
-{
-    const double end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+using voxtram::test::runMessagesFor;
 
 class SavedStates
 {
