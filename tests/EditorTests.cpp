@@ -133,7 +133,7 @@ TEST_F (EditorTest, MicrophoneMenuWritesTheChoiceAndFollowsAutomation)
     EXPECT_FLOAT_EQ (normalised (processor, "mic"), 0.0f);
 
     processor.setParameterValue ("mic", 12.0f); // automation: Sennheiser e945
-    runMessagesFor (60);
+    e.tick();
     EXPECT_EQ (e.micBox.getSelectedId(), 13);
     EXPECT_EQ (e.micBox.getText(), "Sennheiser e945");
     EXPECT_NEAR (processor.apvts.getRawParameterValue ("mic")->load(), 12.0f, 1e-6);
@@ -187,7 +187,8 @@ TEST_F (EditorTest, ChangesFromAnotherThreadReachTheControlsOnTheMessageThread)
         processor.setParameterValue ("dynamicson", 0.0f);
     });
     automation.join();
-    runMessagesFor (60);
+    runMessagesFor (20); // whatever the message loop brings meanwhile
+    e.tick();
 
     EXPECT_FALSE (e.gateKnob.isEnabled());
     EXPECT_EQ (e.gateKnob.findColour (juce::Slider::textBoxTextColourId), juce::Colour (0xff6c7480));

@@ -26,6 +26,16 @@ void click (juce::Button& b)
     runPendingMessages();
 }
 
+// Typing into the name field: its text, and the change it reports (at once,
+// so that no timer tick of the message loop slips in between).
+void type (juce::TextEditor& field, const juce::String& text)
+{
+    field.setText (text, false);
+
+    if (field.onTextChange)
+        field.onTextChange();
+}
+
 struct Workflow : ::testing::Test
 {
     ZoreVizuroProcessor processor;
@@ -283,8 +293,7 @@ TEST_F (Workflow, SlotPanelSavesLoadsAndRenames)
 
     const juce::String forty ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
     ASSERT_EQ (forty.length(), 40);
-    e.presetNameEditor.setText (forty, true);
-    runPendingMessages();
+    type (e.presetNameEditor, forty);
     click (e.renameButton);
     ticks (1);
     EXPECT_EQ (e.presetNameEditor.getText(), forty.substring (0, 30));
@@ -292,8 +301,7 @@ TEST_F (Workflow, SlotPanelSavesLoadsAndRenames)
     EXPECT_EQ (e.profileSlotBox.getText(), forty.substring (0, 30)); // the shown text too
     EXPECT_EQ (e.getStatusMessage(), "Renamed slot to " + forty.substring (0, 30));
 
-    e.presetNameEditor.setText ("   ", true);
-    runPendingMessages();
+    type (e.presetNameEditor, "   ");
     click (e.renameButton);
     EXPECT_EQ (e.presetNameEditor.getText(), "Profile 3");
     EXPECT_EQ (e.getStatusMessage(), "Renamed slot to Profile 3");
@@ -309,8 +317,7 @@ TEST_F (Workflow, ATypedNameSurvivesTicksUntilItIsConfirmed)
 
     // Typing marks the field as the performer's; focus may already be gone
     // when a tick runs before the rename does.
-    e.presetNameEditor.setText ("Stage set", true);
-    runPendingMessages(); // the editor hears of the typing
+    type (e.presetNameEditor, "Stage set");
     ticks (3);
     EXPECT_EQ (e.presetNameEditor.getText(), "Stage set");
 
