@@ -160,6 +160,15 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& 
 
 const std::array<ParameterSpec, numParameters>& parameterTable() { return table; }
 
+const ParameterSpec* findParameterSpec (const juce::String& id)
+{
+    for (const auto& spec : table)
+        if (id == spec.id)
+            return &spec;
+
+    return nullptr;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;

@@ -33,6 +33,9 @@ constexpr int numParameters = 86;
 // The parameter set in creation order, which is the order hosts index them in.
 const std::array<ParameterSpec, numParameters>& parameterTable();
 
+// The row of a parameter ID, or nullptr for an ID the table does not have.
+const ParameterSpec* findParameterSpec (const juce::String& id);
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // Anti-feedback notch centre for a choice index of the notch lists, in Hz.

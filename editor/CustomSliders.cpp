@@ -14,12 +14,9 @@ constexpr int lastNotch = (int) notchFrequencies.size() - 1;
 // The notch labels as the parameters list them.
 juce::String notchLabel (int index)
 {
-    for (const auto& spec : parameterTable())
-        if (juce::String (spec.id) == "fbfreq1")
-            return spec.choices.items[juce::jlimit (0, spec.choices.size - 1, index)];
-
-    jassertfalse;
-    return {};
+    const auto* spec = findParameterSpec ("fbfreq1");
+    jassert (spec != nullptr);
+    return spec->choices.items[juce::jlimit (0, spec->choices.size - 1, index)];
 }
 
 // Nearest integer, halves to even (the default rounding mode).

@@ -20,23 +20,13 @@ const char* const widthTooltip =
 // parameter's choice index plus one.
 constexpr int microphoneMenuOrder[] = { 0, 1, 3, 4, 9, 11, 2, 14, 5, 12, 6, 7, 10, 8, 13 };
 
-const voxtram::ParameterSpec& specFor (const char* id)
-{
-    for (const auto& spec : voxtram::parameterTable())
-        if (juce::String (spec.id) == id)
-            return spec;
-
-    jassertfalse;
-    return voxtram::parameterTable().front();
-}
-
 juce::StringArray choicesOf (const char* id)
 {
-    const auto& spec = specFor (id);
     juce::StringArray items;
 
-    for (int i = 0; i < spec.choices.size; ++i)
-        items.add (spec.choices.items[i]);
+    if (const auto* spec = voxtram::findParameterSpec (id))
+        for (int i = 0; i < spec->choices.size; ++i)
+            items.add (spec->choices.items[i]);
 
     return items;
 }
@@ -150,14 +140,15 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
     setResizable (true, true);
     setResizeLimits (900, 620, 1680, 1140);
 
-    for (auto* knob : { &gateKnob, &smackKnob, &loudKnob, &widthKnob, &airKnob })
-        setUpKnob (*knob, false);
+    for (auto [knob, id] : { std::pair { &gateKnob, "gate" }, { &smackKnob, "smack" }, { &loudKnob, "loudness" },
+                             { &widthKnob, "width" }, { &airKnob, "air" } })
+        setUpKnob (*knob, id, false);
 
     airKnob.setTooltip ("High shelf brightness plus a level-aware harmonic exciter on very highs (~9.8 kHz+); quiets down "
                         "when there is little real HF signal so hiss does not get exaggerated.");
 
-    for (auto* knob : { &smartKnob, &liveKnob, &flavourKnob })
-        setUpKnob (*knob, false);
+    for (auto [knob, id] : { std::pair { &smartKnob, "smart" }, { &liveKnob, "live" }, { &flavourKnob, "flavour" } })
+        setUpKnob (*knob, id, false);
 
     setUpLinear (adaptMixSlider, 0.0, 1.0, 0.001, 2, {});
     attach (adaptMixSlider, "adaptmix");
@@ -204,8 +195,8 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
     setUpLinear (ceilingSlider, -6.0, 0.0, 0.01, 1, {});
     attach (ceilingSlider, "limiterceiling");
 
-    for (auto* knob : { &beastKnob, &subKnob, &detailKnob })
-        setUpKnob (*knob, true);
+    for (auto [knob, id] : { std::pair { &beastKnob, "beast" }, { &subKnob, "sub" }, { &detailKnob, "detail" } })
+        setUpKnob (*knob, id, true);
 
     setUpToggles (0, 6); // BYPASS .. LEARN PERCUSSION
 
@@ -461,17 +452,8 @@ void ZoreVizuroProcessorEditor::attach (juce::Slider& slider, const char* parame
     sliderAttachments.push_back (std::make_unique<SliderAttachment> (audioProcessor.apvts, parameterId, slider));
 }
 
-void ZoreVizuroProcessorEditor::setUpKnob (PercentSlider& knob, bool large)
+void ZoreVizuroProcessorEditor::setUpKnob (PercentSlider& knob, const char* parameterId, bool large)
 {
-    static const std::pair<PercentSlider ZoreVizuroProcessorEditor::*, const char*> knobParameters[] = {
-        { &ZoreVizuroProcessorEditor::gateKnob, "gate" },     { &ZoreVizuroProcessorEditor::smackKnob, "smack" },
-        { &ZoreVizuroProcessorEditor::loudKnob, "loudness" }, { &ZoreVizuroProcessorEditor::widthKnob, "width" },
-        { &ZoreVizuroProcessorEditor::airKnob, "air" },       { &ZoreVizuroProcessorEditor::smartKnob, "smart" },
-        { &ZoreVizuroProcessorEditor::liveKnob, "live" },     { &ZoreVizuroProcessorEditor::flavourKnob, "flavour" },
-        { &ZoreVizuroProcessorEditor::beastKnob, "beast" },   { &ZoreVizuroProcessorEditor::subKnob, "sub" },
-        { &ZoreVizuroProcessorEditor::detailKnob, "detail" },
-    };
-
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setRange (0.0, 1.0, 0.0);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, large ? 78 : 56, large ? 24 : 20);
@@ -484,9 +466,7 @@ void ZoreVizuroProcessorEditor::setUpKnob (PercentSlider& knob, bool large)
     knob.setLookAndFeel (&knobLookAndFeel);
     show (knob);
 
-    for (const auto& [member, id] : knobParameters)
-        if (&(this->*member) == &knob)
-            attach (knob, id);
+    attach (knob, parameterId);
 }
 
 void ZoreVizuroProcessorEditor::setUpLinear (juce::Slider& slider, double low, double high, double interval, int decimals,

@@ -179,7 +179,7 @@ private:
 
     void show (juce::Component&);
     void attach (juce::Slider&, const char* parameterId);
-    void setUpKnob (PercentSlider&, bool large);
+    void setUpKnob (PercentSlider&, const char* parameterId, bool large);
     void setUpLinear (juce::Slider&, double low, double high, double interval, int decimals, const juce::String& suffix);
     void setUpDetail (juce::Slider&, double low, double high, double interval);
     void setUpBlend (PercentSlider&, const char* parameterId, const char* tooltip);

@@ -33,15 +33,6 @@ juce::String legalValues (const ParameterSpec& spec)
     return number (spec.start) + " .. " + number (spec.end);
 }
 
-const ParameterSpec* findSpec (const std::string& id)
-{
-    for (const auto& spec : parameterTable())
-        if (id == spec.id)
-            return &spec;
-
-    return nullptr;
-}
-
 bool parseNumber (const juce::String& text, float& out)
 {
     const auto t = text.trim();
@@ -61,7 +52,7 @@ bool parseNumber (const juce::String& text, float& out)
 
 std::string setParameterFromText (juce::AudioProcessorValueTreeState& state, const std::string& id, const std::string& value)
 {
-    const auto* spec = findSpec (id);
+    const auto* spec = findParameterSpec (juce::String (id));
     auto* parameter = state.getParameter (id);
 
     if (spec == nullptr || parameter == nullptr)
