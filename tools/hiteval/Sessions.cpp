@@ -1,0 +1,130 @@
+#include "Sessions.h"
+
+#include <algorithm>
+
+namespace voxtram::hiteval
+{
+namespace
+{
+int classFromName (juce::String name)
+{
+    name = name.trim();
+
+    if (name.equalsIgnoreCase ("Kick"))
+        return 1;
+    if (name.equalsIgnoreCase ("Snare"))
+        return 2;
+    if (name.equalsIgnoreCase ("HH"))
+        return 3;
+
+    return 0;
+}
+
+Recording recordingFor (const juce::File& audio)
+{
+    return { audio, readAnnotations (audio.withFileExtension ("csv")) };
+}
+} // namespace
+
+bool Session::teachable() const
+{
+    return hasPhrase() || ! takes[0].empty() || ! takes[1].empty() || ! takes[2].empty();
+}
+
+std::vector<AnnotatedHit> readAnnotations (const juce::File& csv)
+{
+    juce::StringArray lines;
+    lines.addLines (csv.loadFileAsString());
+    lines.removeEmptyStrings (true);
+    std::vector<AnnotatedHit> hits;
+
+    for (int i = 0; i + 1 < lines.size(); i += 2)
+    {
+        const auto start = juce::StringArray::fromTokens (lines[i], ",", "");
+        const auto end = juce::StringArray::fromTokens (lines[i + 1], ",", "");
+
+        if (start.size() < 2 || end.size() < 1)
+            continue;
+
+        const int hitClass = classFromName (start[1]);
+
+        if (hitClass == 0)
+            continue;
+
+        hits.push_back ({ start[0].trim().getDoubleValue(), end[0].trim().getDoubleValue(), hitClass });
+    }
+
+    std::sort (hits.begin(), hits.end(),
+               [] (const auto& a, const auto& b)
+               {
+        return a.startSeconds < b.startSeconds;
+    });
+    return hits;
+}
+
+std::vector<Session> findSessions (const juce::File& root)
+{
+    std::vector<Session> sessions;
+    auto folders = root.findChildFiles (juce::File::findDirectories, false);
+    folders.sort();
+
+    for (const auto& folder : folders)
+    {
+        Session s;
+        s.name = folder.getFileName().toStdString();
+        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.flac;*.wav");
+        files.sort();
+
+        for (const auto& f : files)
+        {
+            if (! f.withFileExtension ("csv").existsAsFile())
+                continue;
+
+            const auto name = f.getFileNameWithoutExtension();
+            const auto recording = recordingFor (f);
+
+            if (name.startsWith ("Kick_"))
+                s.takes[0].push_back (recording);
+            else if (name.startsWith ("Snare_"))
+                s.takes[1].push_back (recording);
+            else if (name.startsWith ("HH_"))
+                s.takes[2].push_back (recording);
+            else if (name.startsWith ("Freestyle"))
+                s.scored.push_back (recording);
+            else if (name.endsWithIgnoreCase ("P2"))
+                s.phrase = recording;
+            else if (name.endsWithIgnoreCase ("I2"))
+                s.scored.push_back (recording);
+        }
+
+        if (! s.scored.empty() || s.teachable())
+            sessions.push_back (std::move (s));
+    }
+
+    return sessions;
+}
+
+Audio readAudio (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    Audio a;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr || reader->lengthInSamples <= 0)
+        return a;
+
+    const int n = (int) reader->lengthInSamples;
+    const int channels = (int) std::max (1u, reader->numChannels);
+    juce::AudioBuffer<float> buffer (channels, n);
+    reader->read (&buffer, 0, n, 0, true, true);
+
+    a.sampleRate = reader->sampleRate;
+    a.samples.assign ((size_t) n, 0.0f);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            a.samples[(size_t) i] += buffer.getSample (c, i) / (float) channels;
+
+    return a;
+}
+
+} // namespace voxtram::hiteval

@@ -1,0 +1,311 @@
+// voxtram-hiteval: how well the strip hears a performer's hits, measured on
+// annotated recordings (the layout of the project's beatbox share), untaught
+// and after LEARN, at several host block sizes.
+
+#include "Evaluation.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <set>
+
+using namespace voxtram::hiteval;
+
+namespace
+{
+// Sessions kept aside from tuning: a third of each kind, each performer's
+// sessions on one side only.
+const std::set<std::string> heldOutSessions {
+    "ASR_1624992547175", "LOD_1624992635178", "BEA", "CAV", "JOL", "MAR", "RIC", "ZGA", "GCG", "JSO"
+};
+
+struct Options
+{
+    juce::File root;
+    std::vector<int> blocks { 32, 128, 512, 2048 };
+    std::string split = "all"; // all, tuning, held-out
+    std::set<std::string> only;
+    bool untaught = true, taught = true, perSession = true, confusion = false;
+    double floorF = -1.0, floorTaught = -1.0, floorUntaught = -1.0, ceilingMs = -1.0;
+};
+
+const char* usage = R"(usage: voxtram-hiteval [options] FOLDER
+
+FOLDER holds one folder per session: Kick_X, Snare_X, HH_X and Freestyle_X
+recordings, or a phrase (..P2) and an improvisation (..I2), each beside a CSV
+of annotated starts and ends.
+
+  --blocks 32,128,512,2048   host block sizes to play at
+  --split all|tuning|held-out  which sessions (held-out: kept aside from tuning)
+  --sessions A,B             only these sessions
+  --untaught-only, --taught-only
+  --summary                  averages only, no row per session
+  --confusion                the confusion matrix of each run
+  --floor-f X                fail (exit 1) when the mean onset F is below X
+  --floor-taught X           ... when after LEARN any class's mean accuracy is below X
+  --floor-untaught X         ... when untaught the mean accuracy is below X
+  --ceiling-ms X             ... when the class is known later than X ms on average
+)";
+
+std::vector<std::string> splitList (const std::string& text)
+{
+    std::vector<std::string> out;
+
+    for (const auto& t : juce::StringArray::fromTokens (juce::String (text), ",", ""))
+        if (t.trim().isNotEmpty())
+            out.push_back (t.trim().toStdString());
+
+    return out;
+}
+
+bool parse (int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        const auto next = [&]() -> std::string
+        {
+            return i + 1 < argc ? argv[++i] : "";
+        };
+
+        if (a == "--blocks")
+        {
+            o.blocks.clear();
+
+            for (const auto& b : splitList (next()))
+                o.blocks.push_back (std::max (1, std::atoi (b.c_str())));
+        }
+        else if (a == "--split")
+            o.split = next();
+        else if (a == "--sessions")
+            for (const auto& s : splitList (next()))
+                o.only.insert (s);
+        else if (a == "--untaught-only")
+            o.taught = false;
+        else if (a == "--taught-only")
+            o.untaught = false;
+        else if (a == "--summary")
+            o.perSession = false;
+        else if (a == "--confusion")
+            o.confusion = true;
+        else if (a == "--floor-f")
+            o.floorF = std::atof (next().c_str());
+        else if (a == "--floor-taught")
+            o.floorTaught = std::atof (next().c_str());
+        else if (a == "--floor-untaught")
+            o.floorUntaught = std::atof (next().c_str());
+        else if (a == "--ceiling-ms")
+            o.ceilingMs = std::atof (next().c_str());
+        else if (! a.empty() && a[0] != '-' && o.root == juce::File())
+            o.root = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (a));
+        else
+            return false;
+    }
+
+    return o.root != juce::File() && (o.split == "all" || o.split == "tuning" || o.split == "held-out") && ! o.blocks.empty();
+}
+
+std::string cell (double v, int width = 6, int decimals = 2)
+{
+    char text[32];
+
+    if (v < 0.0)
+        std::snprintf (text, sizeof (text), "%*s", width, "-");
+    else
+        std::snprintf (text, sizeof (text), "%*.*f", width, decimals, v);
+
+    return text;
+}
+
+// Means over sessions; each class accuracy over the sessions where that class was found.
+struct Averages
+{
+    double p = 0, r = 0, f = 0, extraPerMinute = 0, ms = 0;
+    double classes[4] { 0, 0, 0, 0 }; // [0] all classes
+    int sessions = 0;
+    Tally pooled;
+};
+
+Averages average (const std::vector<SessionResult>& results)
+{
+    Averages a;
+    int classSessions[4] {};
+
+    for (const auto& r : results)
+    {
+        const auto& t = r.tally;
+        a.p += t.precision();
+        a.r += t.recall();
+        a.f += t.f();
+        a.extraPerMinute += t.seconds > 0 ? 60.0 * t.extra / t.seconds : 0.0;
+        a.ms += t.meanKnownMs();
+
+        for (int c = 0; c <= 3; ++c)
+        {
+            const double acc = c == 0 ? t.accuracy() : t.classAccuracy (c);
+
+            if (acc >= 0.0)
+            {
+                a.classes[c] += acc;
+                ++classSessions[c];
+            }
+        }
+
+        a.pooled.add (t);
+        ++a.sessions;
+    }
+
+    const double n = std::max (1, a.sessions);
+    a.p /= n;
+    a.r /= n;
+    a.f /= n;
+    a.extraPerMinute /= n;
+    a.ms /= n;
+
+    for (int c = 0; c <= 3; ++c)
+        a.classes[c] = classSessions[c] > 0 ? a.classes[c] / classSessions[c] : -1.0;
+
+    return a;
+}
+
+void printHeader()
+{
+    std::printf ("%-20s %5s %6s %6s %6s %7s %6s %6s %6s %6s %7s %7s\n", "session", "hits", "P", "R", "F", "extra/m", "Kick",
+                 "Snare", "Hi-hat", "all", "ms", "p90 ms");
+}
+
+void printRow (const std::string& name, const Tally& t)
+{
+    std::printf ("%-20s %5d %s %s %s %s %s %s %s %s %s %s\n", name.c_str(), t.found + t.missed, cell (t.precision()).c_str(),
+                 cell (t.recall()).c_str(), cell (t.f()).c_str(),
+                 cell (t.seconds > 0 ? 60.0 * t.extra / t.seconds : 0.0, 7, 1).c_str(), cell (t.classAccuracy (1)).c_str(),
+                 cell (t.classAccuracy (2)).c_str(), cell (t.classAccuracy (3)).c_str(), cell (t.accuracy()).c_str(),
+                 cell (t.meanKnownMs(), 7, 1).c_str(), cell (t.percentileKnownMs (0.9), 7, 1).c_str());
+}
+
+void printAverage (const Averages& a)
+{
+    std::printf ("%-20s %5d %s %s %s %s %s %s %s %s %s %s\n", "mean over sessions", a.pooled.found + a.pooled.missed,
+                 cell (a.p).c_str(), cell (a.r).c_str(), cell (a.f).c_str(), cell (a.extraPerMinute, 7, 1).c_str(),
+                 cell (a.classes[1]).c_str(), cell (a.classes[2]).c_str(), cell (a.classes[3]).c_str(),
+                 cell (a.classes[0]).c_str(), cell (a.ms, 7, 1).c_str(), cell (a.pooled.percentileKnownMs (0.9), 7, 1).c_str());
+}
+
+void printConfusion (const Tally& t)
+{
+    std::printf ("  annotated \\ reported    None   Kick  Snare Hi-hat InwardK\n");
+    const char* names[] = { "", "Kick", "Snare", "Hi-hat" };
+
+    for (int a = 1; a <= 3; ++a)
+    {
+        std::printf ("  %-22s", names[a]);
+
+        for (int r = 0; r <= 4; ++r)
+            std::printf (" %6d", t.confusion[(size_t) a][(size_t) r]);
+
+        std::printf ("\n");
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Options o;
+
+    if (! parse (argc, argv, o))
+    {
+        std::cerr << usage;
+        return 2;
+    }
+
+    if (! o.root.isDirectory())
+    {
+        std::cerr << "voxtram-hiteval: " << o.root.getFullPathName() << " is not a folder\n";
+        return 2;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::vector<Session> sessions;
+
+    for (auto& s : findSessions (o.root))
+    {
+        const bool heldOut = heldOutSessions.count (s.name) > 0;
+
+        if ((o.split == "tuning" && heldOut) || (o.split == "held-out" && ! heldOut))
+            continue;
+
+        if (! o.only.empty() && o.only.count (s.name) == 0)
+            continue;
+
+        sessions.push_back (std::move (s));
+    }
+
+    if (sessions.empty())
+    {
+        std::cerr << "voxtram-hiteval: no annotated sessions found in " << o.root.getFullPathName() << "\n";
+        return 2;
+    }
+
+    bool belowFloor = false;
+
+    for (const int block : o.blocks)
+    {
+        for (const bool teach : { false, true })
+        {
+            if ((teach && ! o.taught) || (! teach && ! o.untaught))
+                continue;
+
+            std::vector<SessionResult> results;
+
+            for (const auto& s : sessions)
+                if (! s.scored.empty() && (! teach || s.teachable()))
+                    results.push_back (evaluateSession (s, block, teach, formats));
+
+            std::printf ("\n== block %d, %s, %zu sessions (%s)\n", block, teach ? "after LEARN" : "untaught", results.size(),
+                         o.split.c_str());
+            printHeader();
+
+            if (o.perSession)
+                for (const auto& r : results)
+                    printRow (r.session, r.tally);
+
+            const auto a = average (results);
+            printAverage (a);
+
+            if (o.confusion)
+                printConfusion (a.pooled);
+
+            const auto fail = [&] (const char* what, double value, double limit)
+            {
+                std::printf ("BELOW FLOOR: block %d %s: %s %.3f (limit %.3f)\n", block, teach ? "after LEARN" : "untaught", what,
+                             value, limit);
+                belowFloor = true;
+            };
+
+            if (o.floorF >= 0.0 && a.f < o.floorF)
+                fail ("onset F", a.f, o.floorF);
+
+            if (o.ceilingMs >= 0.0 && a.ms > o.ceilingMs)
+                fail ("mean ms to class", a.ms, o.ceilingMs);
+
+            if (! teach && o.floorUntaught >= 0.0 && a.classes[0] < o.floorUntaught)
+                fail ("accuracy", a.classes[0], o.floorUntaught);
+
+            if (teach && o.floorTaught >= 0.0)
+                for (int c = 1; c <= 3; ++c)
+                    if (a.classes[c] >= 0.0 && a.classes[c] < o.floorTaught)
+                        fail (c == 1   ? "Kick accuracy"
+                              : c == 2 ? "Snare accuracy"
+                                       : "Hi-hat accuracy",
+                              a.classes[c], o.floorTaught);
+        }
+    }
+
+    std::fflush (stdout);
+    return belowFloor ? 1 : 0;
+}
