@@ -2,7 +2,11 @@
 
 #include "StateEnvelope.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace voxtram
 {
@@ -10,8 +14,11 @@ namespace
 {
 const juce::Identifier hitLearnType { "ADAPTIVE_HIT_LEARN" };
 const juce::Identifier hitType { "HIT" };
-const juce::Identifier classId { "class" }, countId { "count" }, transientId { "transient" },
-                       lowRatioId { "lowRatio" }, highRatioId { "highRatio" }, zcrId { "zcr" };
+const juce::Identifier classId { "class" }, countId { "count" }, transientId { "transient" }, lowRatioId { "lowRatio" },
+    highRatioId { "highRatio" }, zcrId { "zcr" }, layoutId { "exampleLayout" }, examplesId { "examples" };
+
+// Longest example text worth reading: every value at its longest.
+constexpr int maxExamplesText = maxExamples * timbreSize * 24;
 
 // A learned feature is a finite single-precision number; anything else reads 0.
 float toFeature (double value) noexcept
@@ -25,8 +32,8 @@ float toFeature (double value) noexcept
 int toInt (const juce::var& v) noexcept
 {
     if (v.isInt() || v.isInt64() || v.isBool())
-        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                                   (juce::int64) std::numeric_limits<int>::max(), (juce::int64) v);
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
+                                   (juce::int64) v);
     if (v.isDouble())
     {
         const auto d = (double) v;
@@ -41,9 +48,78 @@ double toDouble (const juce::var& v) noexcept
     return v.isString() ? v.toString().getDoubleValue() : (double) v;
 }
 
-void store (HitProfileSet& set, int hitClass, int count, double transient, double lowRatio, double highRatio, double zcr)
+// The examples of a class as text: each value exact to the last bit.
+juce::String examplesText (const HitProfileSet& set, size_t c)
+{
+    std::string text;
+    char number[32];
+
+    for (size_t e = 0; e < (size_t) std::clamp (set.exampleCount[c], 0, maxExamples); ++e)
+    {
+        for (const float v : set.examples[c][e])
+        {
+            std::snprintf (number, sizeof (number), "%.9g", (double) v);
+
+            if (! text.empty())
+                text += ' ';
+
+            text += number;
+        }
+    }
+
+    return juce::String (text);
+}
+
+// Reads an example list; false (and nothing stored) when it is not one
+// this build wrote.
+bool readExamples (HitProfileSet& set, size_t c, int layout, const juce::String& text)
+{
+    if (layout != timbreLayout || text.length() > maxExamplesText)
+        return false;
+
+    std::array<Timbre, maxExamples> examples {};
+    const auto utf8 = text.toStdString();
+    const char* p = utf8.c_str();
+    int values = 0;
+
+    for (;;)
+    {
+        while (*p == ' ')
+            ++p;
+
+        if (*p == '\0')
+            break;
+
+        char* end = nullptr;
+        const float v = std::strtof (p, &end);
+
+        if (end == p || (*end != ' ' && *end != '\0') || ! std::isfinite (v) || std::abs (v) > 1000.0f
+            || values >= maxExamples * timbreSize)
+            return false;
+
+        examples[(size_t) (values / timbreSize)][(size_t) (values % timbreSize)] = v;
+        ++values;
+        p = end;
+    }
+
+    if (values % timbreSize != 0)
+        return false;
+
+    set.examples[c] = examples;
+    set.exampleCount[c] = values / timbreSize;
+    return true;
+}
+
+void store (HitProfileSet& set, int hitClass, int count, double transient, double lowRatio, double highRatio, double zcr,
+            int layout, const juce::String& examples)
 {
     const auto c = (size_t) juce::jlimit (1, numLearnableClasses, hitClass) - 1;
+    set.exampleCount[c] = 0;
+    set.examples[c] = {};
+
+    if (examples.isNotEmpty())
+        readExamples (set, c, layout, examples);
+
     set.count[c] = std::max (0, count);
     set.transient[c] = toFeature (transient);
     set.lowRatio[c] = toFeature (lowRatio);
@@ -65,6 +141,13 @@ juce::ValueTree makeHitLearnTree (const HitProfileSet& set)
         hit.setProperty (lowRatioId, (double) set.lowRatio[c], nullptr);
         hit.setProperty (highRatioId, (double) set.highRatio[c], nullptr);
         hit.setProperty (zcrId, (double) set.zcr[c], nullptr);
+
+        if (set.exampleCount[c] > 0)
+        {
+            hit.setProperty (layoutId, timbreLayout, nullptr);
+            hit.setProperty (examplesId, examplesText (set, c), nullptr);
+        }
+
         tree.appendChild (hit, nullptr);
     }
 
@@ -82,7 +165,8 @@ HitProfileSet readHitLearnTree (const juce::ValueTree& tree)
 
         store (set, toInt (hit.getProperty (classId, 0)), toInt (hit.getProperty (countId, 0)),
                toDouble (hit.getProperty (transientId, 0.0)), toDouble (hit.getProperty (lowRatioId, 0.0)),
-               toDouble (hit.getProperty (highRatioId, 0.0)), toDouble (hit.getProperty (zcrId, 0.0)));
+               toDouble (hit.getProperty (highRatioId, 0.0)), toDouble (hit.getProperty (zcrId, 0.0)),
+               toInt (hit.getProperty (layoutId, 0)), hit.getProperty (examplesId, {}).toString());
     }
 
     return set;
@@ -99,9 +183,9 @@ HitProfileSet readHitLearnXml (const juce::XmlElement& element)
             return hit->hasAttribute (name) ? parseLeadingInt (hit->getStringAttribute (name)) : fallback;
         };
 
-        store (set, intAttribute (classId, 1), intAttribute (countId, 0),
-               hit->getDoubleAttribute (transientId), hit->getDoubleAttribute (lowRatioId),
-               hit->getDoubleAttribute (highRatioId), hit->getDoubleAttribute (zcrId));
+        store (set, intAttribute (classId, 1), intAttribute (countId, 0), hit->getDoubleAttribute (transientId),
+               hit->getDoubleAttribute (lowRatioId), hit->getDoubleAttribute (highRatioId), hit->getDoubleAttribute (zcrId),
+               intAttribute (layoutId, 0), hit->getStringAttribute (examplesId));
     }
 
     return set;

@@ -10,18 +10,35 @@ namespace voxtram
 {
 namespace
 {
+bool within (float v, float lowest, float highest) noexcept
+{
+    return std::isfinite (v) && v >= lowest && v <= highest;
+}
+
 // A learned feature set is kept only when it could have been learned: finite
 // features in their ranges, at most maxLearnedCount passes (a negative count
 // reads as none).
 bool isValidProfile (const HitProfileSet& set, size_t c) noexcept
 {
-    const auto within = [] (float v, float lowest, float highest)
-    {
-        return std::isfinite (v) && v >= lowest && v <= highest;
-    };
     return within (set.transient[c], 0.0f, 100.0f) && within (set.lowRatio[c], 0.0f, 1.0f)
            && within (set.highRatio[c], 0.0f, 1.0f) && within (set.zcr[c], 0.0f, 1.0f) && set.count[c] <= maxLearnedCount;
 }
+
+// Examples are kept only when every value could have been measured.
+bool areValidExamples (const HitProfileSet& set, size_t c) noexcept
+{
+    if (set.exampleCount[c] < 0 || set.exampleCount[c] > maxExamples)
+        return false;
+
+    for (size_t e = 0; e < (size_t) set.exampleCount[c]; ++e)
+        for (const float v : set.examples[c][e])
+            if (! within (v, -1000.0f, 1000.0f))
+                return false;
+
+    return true;
+}
+
+constexpr float kickHoldSeconds = 0.06f, otherHoldSeconds = 0.042f;
 } // namespace
 
 const char* hitClassName (int hitClass) noexcept
@@ -41,53 +58,104 @@ const char* hitClassName (int hitClass) noexcept
     }
 }
 
-void HitDetector::prepare (double newSampleRate) noexcept
+HitDetector::HitDetector()
 {
-    sampleRate = std::max (1.0, newSampleRate);
+    prepare (44100.0);
+}
+
+void HitDetector::prepare (double newSampleRate)
+{
+    sampleRate = std::max (1000.0, newSampleRate);
     const double v = 1.0 / sampleRate;
     fastCoefficient = (float) (1.0 - std::exp (-v / 0.0022));
     slowCoefficient = (float) (1.0 - std::exp (-v / 0.04));
     lowCoefficient = (float) (v / (v + 1.0 / (juce::MathConstants<double>::twoPi * 220.0)));
     bandCoefficient = (float) (v / (v + 1.0 / (juce::MathConstants<double>::twoPi * 3000.0)));
 
+    const int hop = HitOnsetTracker::hopSizeFor (sampleRate);
+    const int decisionHops = std::max (1, (int) std::lround (decisionSeconds * sampleRate / hop));
+    onsets.prepare (sampleRate, decisionHops);
+    decisionSamples = decisionHops * hop;
+    preDetectionSamples = (int) std::lround (preDetectionSeconds * sampleRate);
+    analyser.prepare (sampleRate, preDetectionSamples + decisionSamples);
+    window.assign ((size_t) analyser.windowLength(), 0.0f);
+
+    int size = 1;
+
+    while (size < (int) (0.1 * sampleRate) + analyser.windowLength())
+        size *= 2;
+
+    history.assign ((size_t) size, 0.0f);
+    historyMask = size - 1;
+
     fast = slow = low = band = previous = 0.0f;
+    partSums = {};
+    hopSums = {};
+    samplesSeen = 0;
+    hopFill = 0;
+    hopNumber = 0;
+    pendingOnset = pendingDetection = 0;
     features = {};
-    holdSamples = heldClass = 0;
-    heldConfidence = 0.0f;
+    timbre = {};
+    hitPeakDb = -100.0f;
+    blockHitCount = 0;
+    hitsNamed = 0;
+    shown = {};
+    holdSamples = 0;
+    namedThisBlock = false;
     clearLearning();
 }
 
-void HitDetector::extractFeatures (const juce::AudioBuffer<float>& buffer) noexcept
+HitDetector::Detection HitDetector::process (const juce::AudioBuffer<float>& buffer) noexcept
 {
+    handleRequests();
+
     const int n = buffer.getNumSamples();
     const int channels = buffer.getNumChannels();
     const float* left = channels > 0 ? buffer.getReadPointer (0) : nullptr;
     const float* right = channels > 1 ? buffer.getReadPointer (1) : nullptr;
+    const int hop = onsets.hopSize();
 
-    // fast, slow: envelopes of |t| (2.2 ms, 40 ms); low: one-pole below
-    // 220 Hz; band: one-pole below 3 kHz of what lies above 220 Hz.
+    blockHitCount = 0;
+    namedThisBlock = false;
+    int lastKnownAt = 0;
+
+    // f, s: the untaught rule's envelopes; lo, bd: its two bands; prev: the
+    // sample before (zero crossings). Sums run per hop.
     float f = fast, s = slow, lo = low, bd = band, prev = previous;
-    float onsetSum = 0.0f, lowSum = 0.0f, bandSum = 0.0f, levelSum = 0.0f;
-    int crossings = 0;
 
-    for (int i = 0; i < n && left != nullptr; ++i)
+    for (int i = 0; i < n; ++i)
     {
         // A sample that is not a finite number counts as silence here.
-        const float l = std::isfinite (left[i]) ? left[i] : 0.0f;
+        const float l = left != nullptr && std::isfinite (left[i]) ? left[i] : 0.0f;
         const float r = right == nullptr ? l : (std::isfinite (right[i]) ? right[i] : 0.0f);
         const float t = right == nullptr ? l : 0.5f * (l + r);
         const float a = std::abs (t);
 
         f += (a - f) * fastCoefficient;
         s += (a - s) * slowCoefficient;
-        onsetSum += std::max (f - s, 0.0f);
-        levelSum += s;
         lo += (t - lo) * lowCoefficient;
         bd += (t - lo - bd) * bandCoefficient;
-        lowSum += std::abs (lo);
-        bandSum += std::abs (bd);
-        crossings += (t >= 0.0f) != (prev >= 0.0f) ? 1 : 0;
+        hopSums.onset += std::max (f - s, 0.0f);
+        hopSums.level += s;
+        hopSums.low += std::abs (lo);
+        hopSums.band += std::abs (bd);
+        hopSums.crossings += (t >= 0.0f) != (prev >= 0.0f) ? 1 : 0;
+        ++hopSums.samples;
         prev = t;
+
+        onsets.push (t);
+        history[(size_t) (samplesSeen & historyMask)] = t;
+        ++samplesSeen;
+
+        if (++hopFill == hop)
+        {
+            hopFill = 0;
+            endHop (samplesSeen, i + 1);
+
+            if (namedThisBlock)
+                lastKnownAt = blockHits[(size_t) std::max (0, blockHitCount - 1)].knownAt;
+        }
     }
 
     fast = f;
@@ -96,105 +164,184 @@ void HitDetector::extractFeatures (const juce::AudioBuffer<float>& buffer) noexc
     band = bd;
     previous = prev;
 
-    const float d = 1.0f / (float) std::max (1, n);
-    const float lowLevel = d * lowSum, bandLevel = d * bandSum;
-    features.lowRatio = lowLevel / (lowLevel + bandLevel + 1.0e-6f);
-    features.highRatio = bandLevel / (lowLevel + bandLevel + 1.0e-6f);
-    features.transient = d * onsetSum;
-    features.zcr = d * (float) crossings;
-    features.level = d * levelSum;
-    blockOnsetSum = onsetSum;
-}
+    advanceLearning (n);
 
-HitDetector::Detection HitDetector::process (const juce::AudioBuffer<float>& buffer) noexcept
-{
-    handleRequests();
-
-    const int n = buffer.getNumSamples();
-    extractFeatures (buffer);
-
-    HitDecision decision; // None, confidence 0
-
-    // Silence, steady hiss and hum have no onset to speak of: no hit.
-    const bool onset = holdsOnset (features);
-
-    if (onset)
+    if (namedThisBlock)
     {
-        auto scores = scoreHit (features);
-
-        if (learnedMask.load() != 0)
-            addLearnedBias (scores, features, snapshotProfiles());
-
-        decision = decideHit (scores, features);
-    }
-
-    const auto detection = holdOrRelease (decision, n);
-    updateLearning (n, onset ? blockOnsetSum : 0.0f);
-    return detection;
-}
-
-HitDetector::Detection HitDetector::holdOrRelease (const HitDecision& d, int numSamples) noexcept
-{
-    if (d.hitClass != 0 && d.confidence >= d.threshold)
-    {
-        heldClass = d.hitClass;
-        heldConfidence = d.confidence;
-        holdSamples = (int) std::lround (d.holdSeconds * sampleRate);
-        return { d.hitClass, d.confidence };
+        const float hold = shown.hitClass == (int) HitClass::Kick ? kickHoldSeconds : otherHoldSeconds;
+        holdSamples = (int) std::lround (hold * sampleRate) - (n - lastKnownAt);
+        return shown;
     }
 
     if (holdSamples > 0)
     {
-        holdSamples -= numSamples;
-        return { heldClass, std::max (0.0f, heldConfidence - 0.03f) };
+        holdSamples -= n;
+        return { shown.hitClass, std::max (0.0f, shown.strength - 0.03f) };
     }
 
-    heldClass = 0;
-    heldConfidence = 0.0f;
+    shown = {};
     return {};
 }
 
-void HitDetector::updateLearning (int numSamples, float onsetSum) noexcept
+void HitDetector::endHop (int64_t hopEndSample, int offsetInBlock) noexcept
 {
-    if (learnClass == 0 || learnRemaining <= 0)
+    partSums[(size_t) (hopNumber & (partHistory - 1))] = hopSums;
+    hopSums = {};
+    ++hopNumber;
+
+    const auto onset = onsets.endHop();
+
+    if (onset.found)
+    {
+        pendingOnset = onset.startHop * onsets.hopSize();
+        pendingDetection = onset.detectionHop * onsets.hopSize();
+        nameHit (hopEndSample, offsetInBlock);
+    }
+}
+
+void HitDetector::measureHit() noexcept
+{
+    // The untaught rule's features, over the hops from the detection on.
+    const int hop = onsets.hopSize();
+    const int64_t firstHop = std::max (pendingDetection / hop, hopNumber - partHistory);
+    PartSums sum;
+
+    for (int64_t k = firstHop; k < hopNumber; ++k)
+    {
+        const auto& h = partSums[(size_t) (k & (partHistory - 1))];
+        sum.onset += h.onset;
+        sum.low += h.low;
+        sum.band += h.band;
+        sum.level += h.level;
+        sum.crossings += h.crossings;
+        sum.samples += h.samples;
+    }
+
+    const float d = 1.0f / (float) std::max (1, sum.samples);
+    const float lowLevel = d * sum.low, bandLevel = d * sum.band;
+    features.lowRatio = lowLevel / (lowLevel + bandLevel + 1.0e-6f);
+    features.highRatio = bandLevel / (lowLevel + bandLevel + 1.0e-6f);
+    features.transient = d * sum.onset;
+    features.zcr = d * (float) sum.crossings;
+    features.level = d * sum.level;
+
+    // The timbre, over the window from just before the detection.
+    const int64_t start = pendingDetection - preDetectionSamples;
+    float peak = 0.0f;
+
+    for (size_t j = 0; j < window.size(); ++j)
+    {
+        const int64_t at = start + (int64_t) j;
+        const float x = at >= 0 ? history[(size_t) (at & historyMask)] : 0.0f;
+        window[j] = x;
+        peak = std::max (peak, std::abs (x));
+    }
+
+    hitPeakDb = gainToDb (peak);
+    timbre = analyser.analyse (window.data());
+}
+
+void HitDetector::nameHit (int64_t, int offsetInBlock) noexcept
+{
+    measureHit();
+
+    auto scores = scoreHit (features);
+
+    if (learnedMask.load() != 0)
+        addLearnedBias (scores, features, profiles);
+
+    const auto untaught = readTimbre (decideHit (scores, features), timbre);
+    const auto call = callHit (untaught, exampleDistances (timbre, profiles));
+
+    Hit hit;
+    hit.hitClass = call.hitClass;
+    hit.strength = call.strength;
+    hit.peakDb = hitPeakDb;
+    hit.onsetSample = pendingOnset;
+    hit.knownAt = offsetInBlock;
+    hit.number = ++hitsNamed;
+
+    if (blockHitCount < maxHitsPerBlock)
+        blockHits[(size_t) blockHitCount++] = hit;
+
+    shown = { hit.hitClass, hit.strength };
+    namedThisBlock = true;
+
+    if (learnClass != 0 && passHitCount < maxPassHits)
+        passHits[(size_t) passHitCount++] = { features, timbre, hitPeakDb };
+}
+
+void HitDetector::advanceLearning (int numSamples) noexcept
+{
+    if (learnClass == 0)
         return;
 
-    // Each block counts by its onset strength: the hits are learned, not
-    // the silence between them.
-    const double w = onsetSum;
     learnRemaining -= numSamples;
-    sumTransient += w * features.transient;
-    sumLowRatio += w * features.lowRatio;
-    sumHighRatio += w * features.highRatio;
-    sumZcr += w * features.zcr;
-    sumWeight += w;
 
     if (learnTotal > 0)
         learnProgress = clamp01 (1.0f - (float) std::max (0, learnRemaining) / (float) learnTotal);
 
-    if (learnRemaining > 0)
+    // A hit found in the window is named before the pass ends.
+    if (learnRemaining > 0 || onsets.isPending())
         return;
 
+    completePass();
+}
+
+void HitDetector::completePass() noexcept
+{
     // A pass that heard no hit leaves the profile as it was.
-    if (sumWeight > 0.0)
+    if (passHitCount > 0)
     {
-        auto& p = profiles[(size_t) std::clamp (learnClass - 1, 0, numLearnableClasses - 1)];
-        const auto mean = [this] (double sum)
+        float loudest = -100.0f;
+
+        for (int h = 0; h < passHitCount; ++h)
+            loudest = std::max (loudest, passHits[(size_t) h].peakDb);
+
+        const auto c = (size_t) std::clamp (learnClass - 1, 0, numLearnableClasses - 1);
+        auto& p = profiles[c];
+        HitFeatures mean;
+        int kept = 0;
+
+        ++writeEpoch;
+
+        for (int h = 0; h < passHitCount; ++h)
         {
-            return (float) (sum / sumWeight);
-        };
+            const auto& ph = passHits[(size_t) h];
+
+            if (ph.peakDb < loudest - passKeepDb)
+                continue; // a breath or a click beside the sound being taught
+
+            mean.transient += ph.features.transient;
+            mean.lowRatio += ph.features.lowRatio;
+            mean.highRatio += ph.features.highRatio;
+            mean.zcr += ph.features.zcr;
+            ++kept;
+
+            const int slot = std::clamp (p.nextExample.load(), 0, maxExamples - 1);
+
+            for (size_t i = 0; i < (size_t) timbreSize; ++i)
+                p.examples[(size_t) slot][i].store (ph.timbre[i], std::memory_order_relaxed);
+
+            p.nextExample = (slot + 1) % maxExamples;
+            p.exampleCount = std::min (p.exampleCount.load() + 1, maxExamples);
+        }
+
         const bool learned = p.count.load() > 0;
-        const auto blend = [learned] (std::atomic<float>& stored, float value)
+        const auto blend = [learned, kept] (std::atomic<float>& stored, float sum)
         {
+            const float value = sum / (float) kept;
             stored = learned ? 0.64f * stored.load() + 0.36f * value : value;
         };
 
-        blend (p.transient, mean (sumTransient));
-        blend (p.lowRatio, mean (sumLowRatio));
-        blend (p.highRatio, mean (sumHighRatio));
-        blend (p.zcr, mean (sumZcr));
+        blend (p.transient, mean.transient);
+        blend (p.lowRatio, mean.lowRatio);
+        blend (p.highRatio, mean.highRatio);
+        blend (p.zcr, mean.zcr);
         p.count = std::min (p.count.load() + 1, maxLearnedCount);
-        learnedMask = learnedMask.load() | 1 << (learnClass - 1);
+        learnedMask = learnedMask.load() | 1 << c;
+
+        ++writeEpoch;
     }
 
     clearLearning();
@@ -205,7 +352,7 @@ void HitDetector::clearLearning() noexcept
     learnClass = 0;
     learnRemaining = 0;
     learnTotal = 0;
-    sumTransient = sumLowRatio = sumHighRatio = sumZcr = sumWeight = 0.0;
+    passHitCount = 0;
     learningClass = 0;
     learnProgress = 0.0f;
 }
@@ -219,6 +366,12 @@ void HitDetector::clearProfiles() noexcept
         p.highRatio = 0.0f;
         p.zcr = 0.0f;
         p.count = 0;
+        p.exampleCount = 0;
+        p.nextExample = 0;
+
+        for (auto& example : p.examples)
+            for (auto& v : example)
+                v.store (0.0f, std::memory_order_relaxed);
     }
 
     learnedMask = 0;
@@ -231,13 +384,13 @@ void HitDetector::handleRequests() noexcept
     // finished before it writes, or sees the epoch move and writes again.
     if (clearLearnRequest.load())
     {
-        ++clearEpoch;
+        ++writeEpoch;
         const bool clear = clearLearnRequest.exchange (false);
 
         if (clear)
             clearProfiles();
 
-        ++clearEpoch;
+        ++writeEpoch;
 
         if (clear)
             clearLearning();
@@ -264,11 +417,25 @@ HitProfileSet HitDetector::snapshotProfiles() const noexcept
 
     for (size_t c = 0; c < profiles.size(); ++c)
     {
-        set.transient[c] = profiles[c].transient;
-        set.lowRatio[c] = profiles[c].lowRatio;
-        set.highRatio[c] = profiles[c].highRatio;
-        set.zcr[c] = profiles[c].zcr;
-        set.count[c] = profiles[c].count;
+        const auto& p = profiles[c];
+        set.transient[c] = p.transient;
+        set.lowRatio[c] = p.lowRatio;
+        set.highRatio[c] = p.highRatio;
+        set.zcr[c] = p.zcr;
+        set.count[c] = p.count;
+
+        // Oldest first.
+        const int count = std::clamp (p.exampleCount.load(), 0, maxExamples);
+        const int next = std::clamp (p.nextExample.load(), 0, maxExamples - 1);
+        set.exampleCount[c] = count;
+
+        for (int e = 0; e < count; ++e)
+        {
+            const auto slot = (size_t) ((next - count + e + 2 * maxExamples) % maxExamples);
+
+            for (size_t i = 0; i < (size_t) timbreSize; ++i)
+                set.examples[c][(size_t) e][i] = p.examples[slot][i].load (std::memory_order_relaxed);
+        }
     }
 
     return set;
@@ -278,36 +445,45 @@ void HitDetector::loadProfiles (const HitProfileSet& set) noexcept
 {
     // A clear not yet served would undo this load: cancel it.
     clearLearnRequest = false;
-    int mask = 0;
 
     for (;;)
     {
-        // Wait out a clear the audio thread is in the middle of (it takes
-        // nanoseconds), write, and write again if one overlapped the writes.
+        // Wait out a clear or a pass the audio thread is writing (it takes
+        // microseconds), write, and write again if one overlapped the writes.
         unsigned epoch;
 
-        while (((epoch = clearEpoch.load()) & 1u) != 0)
+        while (((epoch = writeEpoch.load()) & 1u) != 0)
             std::this_thread::yield();
 
-        mask = 0;
+        int mask = 0;
 
         for (size_t c = 0; c < profiles.size(); ++c)
         {
+            auto& p = profiles[c];
             const bool valid = isValidProfile (set, c);
             const int count = valid ? std::max (0, set.count[c]) : 0;
-            profiles[c].transient = valid ? set.transient[c] : 0.0f;
-            profiles[c].lowRatio = valid ? set.lowRatio[c] : 0.0f;
-            profiles[c].highRatio = valid ? set.highRatio[c] : 0.0f;
-            profiles[c].zcr = valid ? set.zcr[c] : 0.0f;
-            profiles[c].count = count;
+            p.transient = valid ? set.transient[c] : 0.0f;
+            p.lowRatio = valid ? set.lowRatio[c] : 0.0f;
+            p.highRatio = valid ? set.highRatio[c] : 0.0f;
+            p.zcr = valid ? set.zcr[c] : 0.0f;
+            p.count = count;
 
-            if (count > 0)
+            const int examples = areValidExamples (set, c) ? set.exampleCount[c] : 0;
+
+            for (size_t e = 0; e < (size_t) maxExamples; ++e)
+                for (size_t i = 0; i < (size_t) timbreSize; ++i)
+                    p.examples[e][i].store (e < (size_t) examples ? set.examples[c][e][i] : 0.0f, std::memory_order_relaxed);
+
+            p.exampleCount = examples;
+            p.nextExample = examples % maxExamples;
+
+            if (count > 0 || examples > 0)
                 mask |= 1 << c;
         }
 
         learnedMask = mask;
 
-        if (clearEpoch.load() == epoch)
+        if (writeEpoch.load() == epoch)
             break;
     }
 

@@ -1,64 +1,89 @@
 #pragma once
 
 #include "HitClassifier.h"
+#include "HitOnsets.h"
 #include "HitProfile.h"
+#include "HitTimbre.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 namespace voxtram
 {
 
-// Classifies each block of the raw input as a beatbox sound and learns the
-// performer's own Kick, Snare and Hi-hat. The message thread talks to it
-// only through the atomics below and the profile snapshot and load.
+// Hears the performer's hits in the raw input, names each one (Kick,
+// Snare, Hi-hat, Inward K) and learns the performer's own Kick, Snare and
+// Hi-hat. It works on its own fixed hop of about a millisecond, whatever the
+// host's block: a sound gives one hit, found at the sample where it starts
+// and named a few milliseconds later, the same at every block size. The
+// message thread talks to it only through the atomics below and the
+// profile snapshot and load.
 class HitDetector
 {
 public:
-    // A block holds a hit only when its onset strength (the fast envelope's
-    // mean lead over the slow one) reaches a small floor and half the slow
-    // envelope's level: silence, and steady hiss or hum at any level (whose
-    // onset strength stays near a tenth of their level), hold none; a hit
-    // peaking at -60 dBFS still counts (its onset reaches twice its level).
-    static constexpr float onsetFloor = 2.0e-5f;
-    static constexpr float onsetToLevel = 0.5f;
+    // A hit is named decisionSeconds after its rise was detected, from what
+    // the window [detection - preDetectionSeconds, detection +
+    // decisionSeconds] holds: the sound itself, past the start of its rise.
+    static constexpr double decisionSeconds = 0.011;
+    static constexpr double preDetectionSeconds = 0.001;
 
-    static bool holdsOnset (const HitFeatures& f) noexcept
-    {
-        return f.transient >= onsetFloor && f.transient >= onsetToLevel * f.level;
-    }
+    HitDetector();
 
-    HitDetector() = default;
-
-    // Clears running and learning state for a new sample rate. Learned
-    // profiles survive: hosts restore saved state before they prepare.
-    void prepare (double sampleRate) noexcept;
+    // Clears running and learning state for a new sample rate (allocates).
+    // Learned profiles and examples survive: hosts restore saved state
+    // before they prepare.
+    void prepare (double sampleRate);
 
     struct Detection
     {
-        int hitClass = 0;      // HitClass value
+        int hitClass = 0;      // HitClass value, held a moment after each hit
         float strength = 0.0f; // confidence 0..1
     };
 
-    // Audio thread, once per block of raw input: serves the requests,
-    // classifies the block and updates a learning pass.
+    // One hit, in the block in which its class became known.
+    struct Hit
+    {
+        int hitClass = 0;
+        float strength = 0.0f;
+        float peakDb = -100.0f;  // peak of the analysed window, dBFS
+        int64_t onsetSample = 0; // where the sound starts, counted from preparation
+        int knownAt = 0;         // the sample of the block at which the class is known
+        uint32_t number = 0;     // running count since preparation, from 1
+    };
+
+    // Audio thread, once per block of raw input: serves the requests, finds
+    // and names hits and runs a learning pass. Returns the hit to show for
+    // the block: the last one named, held 60 ms (Kick) or 42 ms.
     Detection process (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // The hits named in the last processed block, in order.
+    static constexpr int maxHitsPerBlock = 64;
+    int numBlockHits() const noexcept { return blockHitCount; }
+    const Hit& blockHit (int index) const noexcept { return blockHits[(size_t) index]; }
+
+    // Hits named since preparation.
+    uint32_t hitCount() const noexcept { return hitsNamed; }
 
     // Consumes the clear and learn requests (a clear runs before a learn
     // that arrives with it).
     void handleRequests() noexcept;
 
-    // Message thread: copy out or replace all fifteen profile values. A load
-    // keeps only profiles whose features are finite and in range and whose
-    // count is 0..9 (others load as not learned), cancels a clear that has
-    // not been served yet, ends any learning pass, and is never undone by a
-    // clear the audio thread serves at the same moment.
+    // Message thread: copy out or replace the profiles with their examples.
+    // A load keeps only profiles whose features are finite and in range and
+    // whose count is 0..9 (others load as not learned) and only examples
+    // that are finite and plausible (a class's list otherwise loads empty),
+    // cancels a clear that has not been served yet, ends any learning pass,
+    // and is never undone by a clear the audio thread serves at the same
+    // moment.
     HitProfileSet snapshotProfiles() const noexcept;
     void loadProfiles (const HitProfileSet& set) noexcept;
 
-    // The last block's features, for inspection.
+    // The last named hit's measurements, for inspection.
     const HitFeatures& lastFeatures() const noexcept { return features; }
+    const Timbre& lastTimbre() const noexcept { return timbre; }
 
     std::array<HitProfile, numLearnableClasses> profiles;
 
@@ -70,31 +95,79 @@ public:
 
 private:
     static constexpr double learnWindowSeconds = 1.15;
+    static constexpr int maxPassHits = 8;
+    static constexpr float passKeepDb = 20.0f; // a pass keeps hits within this of its loudest
+    static constexpr int partHistory = 64;     // hops of the untaught rule's sums kept
 
     void clearLearning() noexcept;
     void clearProfiles() noexcept;
-    void extractFeatures (const juce::AudioBuffer<float>& buffer) noexcept;
-    Detection holdOrRelease (const HitDecision& decision, int numSamples) noexcept;
-    void updateLearning (int numSamples, float onsetSum) noexcept;
+    void endHop (int64_t hopEndSample, int offsetInBlock) noexcept;
+    void nameHit (int64_t decidedAt, int offsetInBlock) noexcept;
+    void measureHit() noexcept;
+    void advanceLearning (int numSamples) noexcept;
+    void completePass() noexcept;
 
     // Audio-thread detector state.
     double sampleRate = 44100.0;
+    HitOnsetTracker onsets;
+    HitTimbreAnalyser analyser;
+
+    // The untaught rule's one-pole filters: envelopes of |t| (2.2 ms, 40 ms),
+    // below 220 Hz, and below 3 kHz of what lies above 220 Hz.
     float fastCoefficient = 0.0f, slowCoefficient = 0.0f, lowCoefficient = 0.0f, bandCoefficient = 0.0f;
     float fast = 0.0f, slow = 0.0f, low = 0.0f, band = 0.0f, previous = 0.0f;
-    HitFeatures features;
-    float blockOnsetSum = 0.0f;
-    int holdSamples = 0, heldClass = 0;
-    float heldConfidence = 0.0f;
 
-    // Audio-thread learning state: sums of the features weighted by onset strength.
+    // Their sums per hop, the last partHistory hops.
+    struct PartSums
+    {
+        float onset = 0.0f, low = 0.0f, band = 0.0f, level = 0.0f;
+        int crossings = 0, samples = 0;
+    };
+    std::array<PartSums, partHistory> partSums {};
+    PartSums hopSums;
+
+    // The mono input of the last few tens of milliseconds.
+    std::vector<float> history;
+    int historyMask = 0;
+    std::vector<float> window;
+
+    int64_t samplesSeen = 0;
+    int hopFill = 0;
+    int64_t hopNumber = 0;
+    int preDetectionSamples = 0, decisionSamples = 0;
+
+    // Where the hit being named started, and where its rise was detected.
+    int64_t pendingOnset = 0, pendingDetection = 0;
+
+    HitFeatures features;
+    Timbre timbre {};
+    float hitPeakDb = -100.0f;
+
+    std::array<Hit, maxHitsPerBlock> blockHits {};
+    int blockHitCount = 0;
+    uint32_t hitsNamed = 0;
+
+    Detection shown;
+    int holdSamples = 0;
+    bool namedThisBlock = false;
+
+    // Audio-thread learning state: the pass's hits.
     int learnClass = 0;
     int learnRemaining = 0;
     int learnTotal = 0;
-    double sumTransient = 0.0, sumLowRatio = 0.0, sumHighRatio = 0.0, sumZcr = 0.0, sumWeight = 0.0;
+    struct PassHit
+    {
+        HitFeatures features;
+        Timbre timbre;
+        float peakDb;
+    };
+    std::array<PassHit, maxPassHits> passHits {};
+    int passHitCount = 0;
 
-    // Odd while the audio thread is clearing the profiles, so that a load on
-    // the message thread can tell it overlapped one and write again.
-    std::atomic<unsigned> clearEpoch { 0 };
+    // Odd while the audio thread is writing the profiles (a clear, or the
+    // end of a learning pass), so that a load on the message thread can
+    // tell it overlapped one and write again.
+    std::atomic<unsigned> writeEpoch { 0 };
 };
 
 } // namespace voxtram

@@ -2,11 +2,19 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 namespace voxtram
 {
 
-enum class HitClass : int { None = 0, Kick = 1, Snare = 2, HiHat = 3, InwardK = 4 };
+enum class HitClass : int
+{
+    None = 0,
+    Kick = 1,
+    Snare = 2,
+    HiHat = 3,
+    InwardK = 4
+};
 
 // "None", "Kick", "Snare", "Hi-hat", "Inward K"; any other number reads "None".
 const char* hitClassName (int hitClass) noexcept;
@@ -14,7 +22,17 @@ const char* hitClassName (int hitClass) noexcept;
 constexpr int numLearnableClasses = 3; // Kick, Snare, Hi-hat
 constexpr int maxLearnedCount = 9;
 
-// A learned sound. Every field is its own atomic so the message thread can
+// What LEARN keeps of each hit it hears: the sound's timbre over its first
+// milliseconds (see HitTimbre), up to maxExamples per class, the oldest
+// giving way. A saved example list names its layout, so that a later change
+// of the timbre's make-up is recognised rather than misread.
+constexpr int timbreSize = 18;
+constexpr int timbreLayout = 1;
+constexpr int maxExamples = 24;
+
+using Timbre = std::array<float, timbreSize>;
+
+// A learned sound. Every value is its own atomic so the message thread can
 // snapshot or replace a profile while the audio thread reads it.
 struct HitProfile
 {
@@ -23,9 +41,16 @@ struct HitProfile
     std::atomic<float> highRatio { 0.0f }; // share of the 220-3000 Hz band, 0..1
     std::atomic<float> zcr { 0.0f };       // zero crossings per sample
     std::atomic<int> count { 0 };          // completed learning passes, 0 = not learned
+
+    // The examples, a ring: exampleCount of them (0..maxExamples), the
+    // oldest at (nextExample - exampleCount) mod maxExamples.
+    std::array<std::array<std::atomic<float>, timbreSize>, maxExamples> examples {};
+    std::atomic<int> exampleCount { 0 };
+    std::atomic<int> nextExample { 0 };
 };
 
-// Plain copy of the three profiles; index 0 Kick, 1 Snare, 2 Hi-hat.
+// Plain copy of the three profiles; index 0 Kick, 1 Snare, 2 Hi-hat. The
+// examples of a class are listed oldest first.
 struct HitProfileSet
 {
     std::array<float, numLearnableClasses> transient {};
@@ -34,10 +59,21 @@ struct HitProfileSet
     std::array<float, numLearnableClasses> zcr {};
     std::array<int, numLearnableClasses> count {};
 
+    std::array<int, numLearnableClasses> exampleCount {};
+    std::array<std::array<Timbre, maxExamples>, numLearnableClasses> examples {};
+
     bool operator== (const HitProfileSet& other) const noexcept
     {
-        return transient == other.transient && lowRatio == other.lowRatio && highRatio == other.highRatio
-            && zcr == other.zcr && count == other.count;
+        if (! (transient == other.transient && lowRatio == other.lowRatio && highRatio == other.highRatio && zcr == other.zcr
+               && count == other.count && exampleCount == other.exampleCount))
+            return false;
+
+        for (std::size_t c = 0; c < (std::size_t) numLearnableClasses; ++c)
+            for (std::size_t e = 0; e < (std::size_t) exampleCount[c] && e < (std::size_t) maxExamples; ++e)
+                if (examples[c][e] != other.examples[c][e])
+                    return false;
+
+        return true;
     }
 };
 

@@ -10,30 +10,91 @@ namespace
 {
 constexpr int learnPasses = 3;
 
-// A phrase's annotated hits of one class, cut from 10 ms before each start
-// to its end and laid one after another as a performer repeats a sound when
-// asked to teach it: a hit every 0.4 s at least, silence between.
+// The quietest 50 ms of a recording: its room and microphone noise.
+std::vector<float> quietestStretch (const std::vector<float>& x, double fs)
+{
+    const auto length = std::max ((size_t) 1, (size_t) (0.05 * fs));
+    const auto step = std::max ((size_t) 1, (size_t) (0.01 * fs));
+    size_t best = 0;
+    double bestEnergy = -1.0;
+
+    for (size_t from = 0; from + length <= x.size(); from += step)
+    {
+        double e = 0.0;
+
+        for (size_t i = from; i < from + length; ++i)
+            e += (double) x[i] * x[i];
+
+        if (bestEnergy < 0.0 || e < bestEnergy)
+        {
+            bestEnergy = e;
+            best = from;
+        }
+    }
+
+    if (x.size() < length)
+        return std::vector<float> (length, 0.0f);
+
+    return { x.begin() + (long) best, x.begin() + (long) (best + length) };
+}
+
+// What a performer plays when asked to teach one class, made of a phrase:
+// each annotated hit of the class with the 60 ms before it and 20 ms after
+// it, every other annotated sound in that span replaced by the phrase's own
+// room noise, laid one after another over that noise a hit every 0.4 s at
+// least, joined with 5 ms crossfades.
 Audio teachingFromPhrase (const Audio& phrase, const std::vector<AnnotatedHit>& hits, int hitClass)
 {
     Audio out;
     out.sampleRate = phrase.sampleRate;
     const double fs = phrase.sampleRate;
+    const auto& x = phrase.samples;
+    const auto noise = quietestStretch (x, fs);
+    const auto fade = std::max ((size_t) 1, (size_t) (0.005 * fs));
+    const auto noiseAt = [&noise] (size_t i)
+    {
+        return noise[i % noise.size()];
+    };
 
     for (const auto& h : hits)
     {
         if (h.hitClass != hitClass)
             continue;
 
-        const auto from = (size_t) std::max (0.0, (h.startSeconds - 0.01) * fs);
-        const auto to = std::min (phrase.samples.size(), (size_t) std::max (0.0, h.endSeconds * fs));
+        const auto from = (size_t) std::max (0.0, (h.startSeconds - 0.06) * fs);
+        const auto to = std::min (x.size(), (size_t) std::max (0.0, (h.endSeconds + 0.02) * fs));
 
         if (to <= from)
             continue;
 
-        const auto spacing = std::max ((size_t) (0.4 * fs), to - from + (size_t) (0.1 * fs));
+        std::vector<float> segment (x.begin() + (long) from, x.begin() + (long) to);
+
+        // Other sounds within the span give way to the room noise.
+        for (const auto& other : hits)
+        {
+            if (&other == &h)
+                continue;
+
+            const auto a = (size_t) std::max (0.0, (other.startSeconds - 0.02) * fs);
+            const auto b = (size_t) std::max (0.0, other.endSeconds * fs);
+
+            for (size_t i = std::max (a, from); i < std::min (b, to); ++i)
+                segment[i - from] = noiseAt (i);
+        }
+
+        const auto spacing = std::max ((size_t) (0.4 * fs), segment.size() + (size_t) (0.1 * fs));
         const auto start = out.samples.size();
-        out.samples.resize (start + spacing, 0.0f);
-        std::copy (phrase.samples.begin() + (long) from, phrase.samples.begin() + (long) to, out.samples.begin() + (long) start);
+        out.samples.resize (start + spacing);
+
+        for (size_t i = 0; i < spacing; ++i)
+        {
+            const float bed = noiseAt (start + i);
+            const float sound = i < segment.size() ? segment[i] : bed;
+            const float in = std::min (1.0f, (float) i / (float) fade);
+            const float outGain = i < segment.size() ? std::min (1.0f, (float) (segment.size() - i) / (float) fade) : 0.0f;
+            const float g = std::min (in, outGain);
+            out.samples[start + i] = g * sound + (1.0f - g) * bed;
+        }
     }
 
     return out;
@@ -75,7 +136,30 @@ private:
     juce::MidiBuffer midi;
 };
 
-void teachClass (ZoreVizuroProcessor& p, const Audio& audio, int hitClass, int blockSize)
+// Writes the block's hits to the dump, with the last one's measurements.
+void dumpHits (ZoreVizuroProcessor& p, std::ostream* dump, const std::string& session, const std::string& what, double sampleRate)
+{
+    const auto* d = p.getHitDetector();
+
+    if (dump == nullptr || d == nullptr)
+        return;
+
+    for (int h = 0; h < d->numBlockHits(); ++h)
+    {
+        const auto& hit = d->blockHit (h);
+        const auto& f = d->lastFeatures();
+        *dump << session << "," << what << "," << (double) hit.onsetSample / sampleRate << "," << hit.hitClass << ","
+              << hit.peakDb << "," << f.transient << "," << f.lowRatio << "," << f.highRatio << "," << f.zcr << "," << f.level;
+
+        for (const float v : d->lastTimbre())
+            *dump << "," << v;
+
+        *dump << (h + 1 < d->numBlockHits() ? ",stale\n" : "\n");
+    }
+}
+
+void teachClass (ZoreVizuroProcessor& p, const Audio& audio, int hitClass, int blockSize, std::ostream* dump,
+                 const std::string& session)
 {
     if (audio.samples.empty())
         return;
@@ -89,39 +173,46 @@ void teachClass (ZoreVizuroProcessor& p, const Audio& audio, int hitClass, int b
         p.startLearning (hitClass);
 
         do
+        {
             feeder.feed (audio, position, true);
-        while (p.getLearnMode() != 0);
+            dumpHits (p, dump, session, "teach" + std::to_string (hitClass), audio.sampleRate);
+        } while (p.getLearnMode() != 0);
     }
 }
 
 // What the strip reported over one recording.
-std::vector<ReportedHit> play (ZoreVizuroProcessor& p, const Audio& audio, int blockSize)
+std::vector<ReportedHit> play (ZoreVizuroProcessor& p, const Audio& audio, const std::string& name, int blockSize,
+                               std::ostream* dump, const std::string& session)
 {
     p.prepareToPlay (audio.sampleRate, blockSize);
     Feeder feeder (p, blockSize);
     std::vector<ReportedHit> hits;
     int64_t position = 0;
-    int previous = 0;
+    const auto* detector = p.getHitDetector();
 
-    while (position < (int64_t) audio.samples.size())
+    // On past the end for 100 ms of silence, whatever the block, so that a
+    // sound at the very end is named at every block size alike.
+    const auto end = (int64_t) audio.samples.size() + (int64_t) (0.1 * audio.sampleRate);
+
+    while (position < end && detector != nullptr)
     {
         const auto start = feeder.feed (audio, position, false);
 
-        // A hit is a block whose shown class differs from the block
-        // before's, as the renderer counts them.
-        const int shown = p.detectedHitClass.load();
+        for (int h = 0; h < detector->numBlockHits(); ++h)
+        {
+            const auto& hit = detector->blockHit (h);
+            hits.push_back ({ hit.onsetSample, start + hit.knownAt, hit.hitClass });
+        }
 
-        if (shown != previous && shown > 0)
-            hits.push_back ({ start, start + blockSize, shown });
-
-        previous = shown;
+        dumpHits (p, dump, session, "play:" + name, audio.sampleRate);
     }
 
     return hits;
 }
 } // namespace
 
-SessionResult evaluateSession (const Session& session, int blockSize, bool teach, juce::AudioFormatManager& formats)
+SessionResult evaluateSession (const Session& session, int blockSize, bool teach, juce::AudioFormatManager& formats,
+                               std::ostream* dump)
 {
     SessionResult result;
     result.session = session.name;
@@ -145,7 +236,7 @@ SessionResult evaluateSession (const Session& session, int blockSize, bool teach
             if (material.samples.empty() && session.hasPhrase())
                 material = teachingFromPhrase (phrase, session.phrase.hits, c);
 
-            teachClass (p, material, c, blockSize);
+            teachClass (p, material, c, blockSize, dump, session.name);
         }
 
         result.learnedMask = p.getLearnedMask();
@@ -158,8 +249,10 @@ SessionResult evaluateSession (const Session& session, int blockSize, bool teach
         if (audio.samples.empty())
             continue;
 
-        result.tally.add (recording.hits, play (p, audio, blockSize), audio.sampleRate,
-                          (double) audio.samples.size() / audio.sampleRate);
+        result.tally.add (
+            recording.hits,
+            play (p, audio, recording.audio.getFileNameWithoutExtension().toStdString(), blockSize, dump, session.name),
+            audio.sampleRate, (double) audio.samples.size() / audio.sampleRate);
     }
 
     return result;

@@ -3,6 +3,8 @@
 #include "HitScore.h"
 #include "Sessions.h"
 
+#include <ostream>
+
 namespace voxtram::hiteval
 {
 
@@ -19,6 +21,11 @@ struct SessionResult
 // for, three LEARN passes each, through the processor's own startLearning:
 // from the class's single-sound take, or from the phrase's annotated hits of
 // that class played one after another.
-SessionResult evaluateSession (const Session& session, int blockSize, bool teach, juce::AudioFormatManager& formats);
+//
+// With `dump` set, every hit heard (teaching and scored) is written to it as
+// a CSV line: session, what was played (taught class, or "play"), onset in
+// seconds, reported class, then the untaught rule's features and the timbre.
+SessionResult evaluateSession (const Session& session, int blockSize, bool teach, juce::AudioFormatManager& formats,
+                               std::ostream* dump = nullptr);
 
 } // namespace voxtram::hiteval

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -28,6 +29,7 @@ struct Options
     std::string split = "all"; // all, tuning, held-out
     std::set<std::string> only;
     bool untaught = true, taught = true, perSession = true, confusion = false;
+    std::string dumpFile;
     double floorF = -1.0, floorTaught = -1.0, floorUntaught = -1.0, ceilingMs = -1.0;
 };
 
@@ -43,6 +45,7 @@ of annotated starts and ends.
   --untaught-only, --taught-only
   --summary                  averages only, no row per session
   --confusion                the confusion matrix of each run
+  --dump-hits FILE           every hit heard, with its measurements, as CSV (for tuning)
   --floor-f X                fail (exit 1) when the mean onset F is below X
   --floor-taught X           ... when after LEARN any class's mean accuracy is below X
   --floor-untaught X         ... when untaught the mean accuracy is below X
@@ -90,6 +93,8 @@ bool parse (int argc, char** argv, Options& o)
             o.perSession = false;
         else if (a == "--confusion")
             o.confusion = true;
+        else if (a == "--dump-hits")
+            o.dumpFile = next();
         else if (a == "--floor-f")
             o.floorF = std::atof (next().c_str());
         else if (a == "--floor-taught")
@@ -252,6 +257,10 @@ int main (int argc, char** argv)
     }
 
     bool belowFloor = false;
+    std::unique_ptr<std::ofstream> dump;
+
+    if (! o.dumpFile.empty())
+        dump = std::make_unique<std::ofstream> (o.dumpFile);
 
     for (const int block : o.blocks)
     {
@@ -264,7 +273,7 @@ int main (int argc, char** argv)
 
             for (const auto& s : sessions)
                 if (! s.scored.empty() && (! teach || s.teachable()))
-                    results.push_back (evaluateSession (s, block, teach, formats));
+                    results.push_back (evaluateSession (s, block, teach, formats, dump.get()));
 
             std::printf ("\n== block %d, %s, %zu sessions (%s)\n", block, teach ? "after LEARN" : "untaught", results.size(),
                          o.split.c_str());

@@ -118,6 +118,12 @@ std::vector<float> synthesiseHit (Sound sound, double fs, float peakDb, int vari
         x[i] = (float) v;
     }
 
+    // The last 5 ms fade out, so that a sound ends without a click of its own.
+    const auto fade = std::min (x.size(), (size_t) (0.005 * fs));
+
+    for (size_t i = 0; i < fade; ++i)
+        x[x.size() - 1 - i] *= (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * (double) i / (double) fade));
+
     normalise (x, peakDb);
     return x;
 }
