@@ -98,9 +98,9 @@ private:
         float tail = silenceDb, floor = 0.0f;
     };
 
-    float at (const std::array<float, historySize>& h, int64_t hopIndex) const noexcept
+    static float at (const std::array<float, historySize>& h, int64_t index) noexcept
     {
-        return h[(size_t) (hopIndex & historyMask)];
+        return h[(size_t) (index & historyMask)];
     }
 
     Tuning tuning;
