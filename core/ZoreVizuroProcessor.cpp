@@ -51,6 +51,9 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     detectedHitClass = 0;
     detectedHitStrength = 0.0f;
+    lastHitClass = 0;
+    lastHitOnsetSample = 0;
+    hitCount = 0;
     targetLufs = -14.0f;
     measuredLufs = -70.0f;
     truePeakDb = -90.0f;

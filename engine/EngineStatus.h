@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 namespace voxtram
 {
@@ -25,6 +26,14 @@ struct EngineStatus
 
     std::atomic<int> detectedHitClass { 0 };
     std::atomic<float> detectedHitStrength { 0.0f };
+
+    // The last hit heard: its class, the input sample where its sound starts
+    // (counted from preparation) and the number of hits heard since
+    // preparation, written in that order, so that a reader who sees the
+    // count unchanged before and after reading the other two read one hit.
+    std::atomic<int> lastHitClass { 0 };
+    std::atomic<int64_t> lastHitOnsetSample { 0 };
+    std::atomic<uint32_t> hitCount { 0 };
 
     std::atomic<float> measuredLufs { -70.0f }, shortTermLufs { -70.0f }, truePeakDb { -90.0f };
     std::atomic<float> targetLufs { -14.0f };

@@ -143,6 +143,8 @@ HitDecision readTimbre (const HitDecision& fromScores, const Timbre& t) noexcept
 
     if (centroidOctaves < -0.5f || lowShare > 0.6f)
         plain = (int) HitClass::Kick;
+    else if (centroidOctaves <= 1.0f && lowShare < 0.1f)
+        plain = (int) HitClass::Snare;
     else if (centroidOctaves > 1.0f && fromScores.hitClass != (int) HitClass::InwardK)
         plain = (int) HitClass::HiHat;
 

@@ -50,8 +50,9 @@ HitDecision decideHit (const HitScores& scores, const HitFeatures& features) noe
 
 // The untaught reading of a hit's timbre, over the scores: a spectrum
 // centred below about 700 Hz, or with most of its energy below 250 Hz, is a
-// Kick; one centred above 2 kHz is a Hi-hat, unless the scores call it an
-// Inward K (a hiss too); anything else keeps the scores' decision. A hit named from the timbre has
+// Kick; one centred between 700 Hz and 2 kHz with almost nothing below
+// 250 Hz is a Snare; one centred above 2 kHz is a Hi-hat, unless the scores
+// call it an Inward K (a hiss too); anything else keeps the scores' decision. A hit named from the timbre has
 // confidence 0.6 at least.
 HitDecision readTimbre (const HitDecision& fromScores, const Timbre& timbre) noexcept;
 

@@ -160,7 +160,17 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     HitDetector::Detection hit;
 
     if (detector != nullptr)
+    {
         hit = detector->process (buffer);
+
+        for (int h = 0; h < detector->numBlockHits(); ++h)
+        {
+            const auto& named = detector->blockHit (h);
+            status.lastHitClass = named.hitClass;
+            status.lastHitOnsetSample = named.onsetSample;
+            status.hitCount = named.number;
+        }
+    }
 
     status.detectedHitClass = hit.hitClass;
     status.detectedHitStrength = hit.strength;

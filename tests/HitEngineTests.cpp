@@ -1,5 +1,5 @@
-// The adaptive hit engine: classification, the level check, learning, and
-// what survives preparation and restores.
+// The adaptive hit engine: where hits are found and when they are named,
+// classification, learning, and what survives preparation and restores.
 
 #include "tools/render/BeatboxSounds.h"
 #include "EngineTestSupport.h"
@@ -72,6 +72,42 @@ void learn (HitDetector& d, Sound sound, int hitClass, float levelDb, int block,
     }
 }
 
+// Every hit the detector names over a signal in blocks of `block` (a last
+// partial block included), with the sample at which each was named.
+struct NamedHit
+{
+    int64_t onset, knownAt;
+    int hitClass;
+    uint32_t number;
+
+    bool operator== (const NamedHit& o) const
+    {
+        return onset == o.onset && knownAt == o.knownAt && hitClass == o.hitClass && number == o.number;
+    }
+};
+
+std::vector<NamedHit> namedHits (HitDetector& d, const std::vector<float>& x, int block)
+{
+    std::vector<NamedHit> hits;
+    juce::AudioBuffer<float> b (1, block);
+
+    for (size_t s = 0; s < x.size(); s += (size_t) block)
+    {
+        const int n = (int) std::min ((size_t) block, x.size() - s);
+        b.setSize (1, n, false, false, true);
+        std::copy (x.begin() + (long) s, x.begin() + (long) s + n, b.getWritePointer (0));
+        d.process (b);
+
+        for (int h = 0; h < d.numBlockHits(); ++h)
+        {
+            const auto& hit = d.blockHit (h);
+            hits.push_back ({ hit.onsetSample, (int64_t) s + hit.knownAt, hit.hitClass, hit.number });
+        }
+    }
+
+    return hits;
+}
+
 std::vector<float> noiseOrHum (bool hum, float rmsDb, double seconds)
 {
     juce::Random random (3);
@@ -107,6 +143,76 @@ TEST (HitDetector, ABlockWhoseEnergyLiesBelow220HzIsAKick)
     low.transient = 0.01f;
     low.zcr = 0.002f;
     EXPECT_EQ (decideHit (scoreHit (low), low).hitClass, (int) HitClass::Kick);
+}
+
+TEST (HitDetector, OneSoundGivesOneHitAtItsSampleWhateverTheBlock)
+{
+    // Each sound of the kit twice, over a quiet room, some after another
+    // sound's tail.
+    std::vector<Sound> kit;
+
+    for (int round = 0; round < 2; ++round)
+        for (const Sound sound : allSounds)
+            kit.push_back (sound);
+
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        auto take = makeTake (kit, rate, -14.0f, 0.3, 21, 6.0f);
+        juce::Random random (4);
+
+        for (auto& v : take.samples)
+            v += 0.0005f * (random.nextFloat() * 2.0f - 1.0f);
+
+        std::vector<NamedHit> reference;
+
+        for (const int block : { 1, 7, 32, 64, 128, 511, 512, 2048, 4096 })
+        {
+            HitDetector d;
+            d.prepare (rate);
+            const auto hits = namedHits (d, take.samples, block);
+            const auto where = std::to_string ((int) rate) + " Hz, block " + std::to_string (block);
+
+            ASSERT_EQ (hits.size(), take.hits.size()) << where << ": one hit per sound";
+
+            for (size_t h = 0; h < hits.size(); ++h)
+            {
+                EXPECT_NEAR ((double) hits[h].onset, (double) take.hits[h].first, 0.003 * rate) << where << ", hit " << h;
+                EXPECT_GT (hits[h].knownAt, hits[h].onset) << where;
+                EXPECT_LT (hits[h].knownAt - take.hits[h].first, (int64_t) (0.025 * rate)) << where << ": named soon after it starts";
+                EXPECT_EQ (hits[h].number, (uint32_t) h + 1) << where;
+            }
+
+            if (reference.empty())
+                reference = hits;
+            else
+                EXPECT_EQ (hits, reference) << where << ": the same onsets, classes and naming samples as in blocks of 1";
+
+            EXPECT_EQ (d.hitCount(), (uint32_t) take.hits.size());
+        }
+    }
+}
+
+TEST (HitDetector, NothingIsReportedOnSilenceOrARoomFloorAfterPreparation)
+{
+    for (const double rate : { 8000.0, 44100.0, 192000.0 })
+    {
+        juce::Random random (8);
+        std::vector<float> floorNoise ((size_t) (2.0 * rate));
+
+        for (auto& v : floorNoise)
+            v = 0.0003f * (random.nextFloat() * 2.0f - 1.0f); // about -75 dBFS, from the first sample
+
+        for (const int block : { 1, 64, 4096 })
+        {
+            HitDetector silent, room;
+            silent.prepare (rate);
+            room.prepare (rate);
+            EXPECT_TRUE (namedHits (silent, std::vector<float> ((size_t) (2.0 * rate), 0.0f), block).empty())
+                << rate << " Hz, block " << block << ": digital silence";
+            EXPECT_TRUE (namedHits (room, floorNoise, block).empty()) << rate << " Hz, block " << block << ": a room floor";
+            EXPECT_EQ (room.hitCount(), 0u);
+        }
+    }
 }
 
 TEST (HitDetector, SilenceSteadyHissAndHumHoldNoHit)
@@ -168,6 +274,39 @@ TEST (HitClassifier, TiesGoToTheEarlierClass)
 
     HitScores tooLow { 0.005f, 0.0f, 0.0f, 0.0f };
     EXPECT_EQ (decideHit (tooLow, quiet).confidence, 0.0f);
+}
+
+TEST (HitClassifier, TaughtClassesDecideAndInwardKKeepsOnlyHitsFarFromEveryExample)
+{
+    struct Case
+    {
+        const char* what;
+        int untaught;
+        std::array<float, 3> distances; // to the nearest Kick, Snare, Hi-hat example; negative: none
+        int expected;
+    };
+    const Case cases[] = {
+        { "nothing taught: the untaught decision", 3, { -1.0f, -1.0f, -1.0f }, 3 },
+        { "the nearest taught class", 3, { 1.0f, 3.0f, 2.0f }, 1 },
+        { "the untaught class's head start", 3, { 2.0f, 3.0f, 2.4f }, 3 },
+        { "Inward K near a taught example", 4, { 2.0f, 3.0f, 4.0f }, 1 },
+        { "Inward K far from every example", 4, { 7.0f, 8.0f, 9.0f }, 4 },
+        { "an untaught Snare far from the taught Kick", 2, { 7.0f, -1.0f, -1.0f }, 2 },
+        { "an untaught Snare near the taught Kick", 2, { 2.0f, -1.0f, -1.0f }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        HitDecision untaught;
+        untaught.hitClass = c.untaught;
+        untaught.confidence = 0.7f;
+        ExampleDistances d;
+        d.distance = c.distances;
+        const auto call = callHit (untaught, d);
+        EXPECT_EQ (call.hitClass, c.expected) << c.what;
+        EXPECT_GE (call.strength, 0.5f) << c.what;
+        EXPECT_LE (call.strength, 1.0f) << c.what;
+    }
 }
 
 TEST (HitDetector, ThreeSnarePassesCountThreeAndBlendTheirMeans)

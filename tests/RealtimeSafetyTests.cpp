@@ -5,6 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "TortureSetUps.h"
+#include "tools/render/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,56 @@ TEST (RealtimeSafety, HeaviestChainWithReverbsAndAssistantsRunningAllocatesNothi
     EXPECT_EQ (worst, 0);
     EXPECT_GE (finishedRuns, 3) << "runs finished inside counted blocks";
     EXPECT_TRUE (p.calibrateDone.load());
+}
+
+TEST (RealtimeSafety, LearningNamingAndClearingHitsAllocatesNothing)
+{
+    // Hits in every block size, LEARN passes of each class completing and
+    // adding examples, the taught classes deciding, then a CLEAR.
+    using voxtram::sounds::Sound;
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    const auto take = voxtram::sounds::makeTake ({ Sound::kick, Sound::snare, Sound::hiHat, Sound::inwardK, Sound::kick,
+                                                   Sound::snare, Sound::hiHat, Sound::kick },
+                                                 48000.0, -12.0f, 0.2, 3, 6.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (9);
+    size_t position = 0;
+    long worst = 0;
+    const uint32_t hitsBefore = p.hitCount.load();
+
+    for (int round = 0; round < 12; ++round)
+    {
+        if (round < 9)
+            p.startLearning (1 + round % 3);
+        else if (round == 11)
+            p.clearLearnedHits();
+
+        for (int b = 0; b < 300; ++b)
+        {
+            const int n = 1 + random.nextInt (512);
+            buffer.setSize (2, n, false, false, true);
+
+            for (int i = 0; i < n; ++i, position = (position + 1) % take.samples.size())
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, take.samples[position]);
+
+            allocations = 0;
+            {
+                CountedScope scope;
+                p.processBlock (buffer, midi);
+            }
+            worst = std::max (worst, allocations.load());
+        }
+
+        if (round == 8)
+            ASSERT_GT (p.getHitDetector()->snapshotProfiles().exampleCount[1], 0) << "passes added examples";
+    }
+
+    EXPECT_EQ (worst, 0);
+    EXPECT_GT (p.hitCount.load(), hitsBefore + 50) << "hits were named in counted blocks";
+    EXPECT_EQ (p.getLearnedMask(), 0) << "the clear was served in a counted block";
 }
 
 TEST (RealtimeSafety, NoSetUpRateLayoutOrBlockSizeOfTheTortureCasesAllocates)

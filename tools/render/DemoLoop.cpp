@@ -2,6 +2,8 @@
 
 #include "BeatboxSounds.h"
 
+#include "core/ZoreVizuroProcessor.h"
+
 namespace voxtram::render
 {
 
@@ -54,6 +56,35 @@ juce::AudioBuffer<float> makeDemoLoop (double sampleRate)
 
     loop.copyFrom (1, 0, loop, 0, 0, length);
     return loop;
+}
+
+void teachDemoSounds (ZoreVizuroProcessor& processor, double sampleRate, int blockSize)
+{
+    using sounds::Sound;
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    const Sound taught[] = { Sound::kick, Sound::snare, Sound::hiHat };
+
+    for (const auto sound : taught)
+    {
+        const auto take = sounds::makeTake ({ sound, sound, sound, sound, sound }, sampleRate, -12.0f, 0.3, 7, 2.0f);
+        size_t position = 0;
+
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            processor.startLearning (sounds::expectedClass (sound));
+
+            do
+            {
+                for (int i = 0; i < blockSize; ++i, position = (position + 1) % take.samples.size())
+                    for (int c = 0; c < 2; ++c)
+                        block.setSample (c, i, take.samples[position]);
+
+                processor.processBlock (block, midi);
+            } while (processor.getLearnMode() != 0);
+        }
+    }
 }
 
 } // namespace voxtram::render

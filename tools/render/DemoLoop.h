@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+class ZoreVizuroProcessor;
+
 namespace voxtram::render
 {
 
@@ -9,5 +11,9 @@ namespace voxtram::render
 // an inward K and some breath noise, as a dynamic microphone would give them
 // (hits peaking around -12 dBFS over a room floor near -62 dBFS), stereo.
 juce::AudioBuffer<float> makeDemoLoop (double sampleRate);
+
+// Teaches the processor the loop's kick, snare and hi-hat as a performer
+// would: three LEARN passes of each, the sound repeated throughout.
+void teachDemoSounds (ZoreVizuroProcessor& processor, double sampleRate, int blockSize);
 
 } // namespace voxtram::render

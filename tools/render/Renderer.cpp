@@ -271,7 +271,7 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
     juce::AudioBuffer<float> block (channels, o.blockSize);
     juce::MidiBuffer midi;
     juce::int64 position = 0, written = 0, toSkip = -1;
-    int previousHit = 0;
+    uint32_t hitsCounted = 0;
     float peak = 0.0f, bestTruePeak = -100.0f;
     const auto started = std::chrono::steady_clock::now();
 
@@ -287,12 +287,15 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
         if (toSkip < 0)
             toSkip = p.getLatencySamples();
 
-        const int hit = p.detectedHitClass.load();
+        // Every hit heard, by its class (a bypassed block hears none).
+        if (const auto* detector = p.getHitDetector(); detector != nullptr && p.hitCount.load() != hitsCounted)
+        {
+            for (int h = 0; h < detector->numBlockHits(); ++h)
+                if (const int c = detector->blockHit (h).hitClass; c > 0 && c < 5)
+                    ++report.hits[(size_t) c];
 
-        if (hit != previousHit && hit > 0 && hit < 5)
-            ++report.hits[(size_t) hit];
-
-        previousHit = hit;
+            hitsCounted = p.hitCount.load();
+        }
 
         int start = 0, n = o.blockSize;
 
@@ -382,6 +385,11 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
 
     if (! o.saveStateFile.empty() && ! o.demo && sameFile (fileFromArgument (o.input), fileFromArgument (o.saveStateFile)))
         throw Failure { outputRefused, "the state file " + o.saveStateFile + " is the input" };
+
+    // The demo shows the strip as a performer has taught it, unless a state
+    // brings its own learned hits.
+    if (o.demo && o.stateFile.empty())
+        teachDemoSounds (p, source->sampleRate(), o.blockSize);
 
     if (o.calibrate || o.analyze)
         runAssistants (p, *source, o, err);
