@@ -253,7 +253,9 @@ TEST (RealtimeSafety, LearningNamingAndClearingHitsAllocatesNothing)
         }
 
         if (round == 8)
+        {
             ASSERT_GT (p.getHitDetector()->snapshotProfiles().exampleCount[1], 0) << "passes added examples";
+        }
     }
 
     EXPECT_EQ (worst, 0);
