@@ -264,7 +264,17 @@ void hitDetector (benchmark::State& state)
 {
     HitDetector detector;
     detector.prepare (bench::sampleRate);
-    detector.loadProfiles ({ { 0.002f, 0.0017f, 0.0009f }, { 0.8f, 0.47f, 0.12f }, { 0.15f, 0.44f, 0.7f }, { 0.01f, 0.06f, 0.23f }, { 3, 3, 3 } });
+    // Every class taught to the full: each hit is measured against every example.
+    HitProfileSet taught { { 0.002f, 0.0017f, 0.0009f }, { 0.8f, 0.47f, 0.12f }, { 0.15f, 0.44f, 0.7f }, { 0.01f, 0.06f, 0.23f }, { 3, 3, 3 } };
+    juce::Random random (1);
+    taught.exampleCount = { maxExamples, maxExamples, maxExamples };
+
+    for (auto& examples : taught.examples)
+        for (auto& example : examples)
+            for (auto& v : example)
+                v = random.nextFloat() * 2.0f - 1.0f;
+
+    detector.loadProfiles (taught);
     runStage (state, [&] (juce::AudioBuffer<float>& b) { benchmark::DoNotOptimize (detector.process (b)); });
 }
 

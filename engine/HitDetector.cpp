@@ -120,49 +120,41 @@ HitDetector::Detection HitDetector::process (const juce::AudioBuffer<float>& buf
     namedThisBlock = false;
     int lastKnownAt = 0;
 
-    // f, s: the untaught rule's envelopes; lo, bd: its two bands; prev: the
-    // sample before (zero crossings). Sums run per hop.
-    float f = fast, s = slow, lo = low, bd = band, prev = previous;
+    // The block runs in chunks that end where hops end, each chunk's mono
+    // input made first, then measured by the untaught rule's filters and the
+    // onset tracker, every state in locals meanwhile.
+    float mono[HitOnsetTracker::maxHopSize];
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
-        // A sample that is not a finite number counts as silence here.
-        const float l = left != nullptr && std::isfinite (left[i]) ? left[i] : 0.0f;
-        const float r = right == nullptr ? l : (std::isfinite (right[i]) ? right[i] : 0.0f);
-        const float t = right == nullptr ? l : 0.5f * (l + r);
-        const float a = std::abs (t);
+        const int chunk = std::min (n - i, hop - hopFill);
 
-        f += (a - f) * fastCoefficient;
-        s += (a - s) * slowCoefficient;
-        lo += (t - lo) * lowCoefficient;
-        bd += (t - lo - bd) * bandCoefficient;
-        hopSums.onset += std::max (f - s, 0.0f);
-        hopSums.level += s;
-        hopSums.low += std::abs (lo);
-        hopSums.band += std::abs (bd);
-        hopSums.crossings += (t >= 0.0f) != (prev >= 0.0f) ? 1 : 0;
-        ++hopSums.samples;
-        prev = t;
+        for (int k = 0; k < chunk; ++k)
+        {
+            // A sample that is not a finite number counts as silence here.
+            const float l = left != nullptr && std::isfinite (left[i + k]) ? left[i + k] : 0.0f;
+            const float r = right == nullptr ? l : (std::isfinite (right[i + k]) ? right[i + k] : 0.0f);
+            mono[k] = right == nullptr ? l : 0.5f * (l + r);
+        }
 
-        onsets.push (t);
-        history[(size_t) (samplesSeen & historyMask)] = t;
-        ++samplesSeen;
+        for (int k = 0; k < chunk; ++k)
+            history[(size_t) ((samplesSeen + k) & historyMask)] = mono[k];
 
-        if (++hopFill == hop)
+        measureChunk (mono, chunk);
+        onsets.push (mono, chunk);
+        samplesSeen += chunk;
+        hopFill += chunk;
+        i += chunk;
+
+        if (hopFill == hop)
         {
             hopFill = 0;
-            endHop (samplesSeen, i + 1);
+            endHop (samplesSeen, i);
 
             if (namedThisBlock)
                 lastKnownAt = blockHits[(size_t) std::max (0, blockHitCount - 1)].knownAt;
         }
     }
-
-    fast = f;
-    slow = s;
-    low = lo;
-    band = bd;
-    previous = prev;
 
     advanceLearning (n);
 
@@ -181,6 +173,44 @@ HitDetector::Detection HitDetector::process (const juce::AudioBuffer<float>& buf
 
     shown = {};
     return {};
+}
+
+void HitDetector::measureChunk (const float* x, int numSamples) noexcept
+{
+    // f, s: envelopes of |t| (2.2 ms, 40 ms); lo: below 220 Hz; bd: below
+    // 3 kHz of what lies above 220 Hz; prev: the sample before, for zero
+    // crossings. The sums are the hop's.
+    float f = fast, s = slow, lo = low, bd = band, prev = previous;
+    float onsetSum = 0.0f, levelSum = 0.0f, lowSum = 0.0f, bandSum = 0.0f;
+    int crossings = 0;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float t = x[k];
+        const float a = std::abs (t);
+        f += (a - f) * fastCoefficient;
+        s += (a - s) * slowCoefficient;
+        lo += (t - lo) * lowCoefficient;
+        bd += (t - lo - bd) * bandCoefficient;
+        onsetSum += std::max (f - s, 0.0f);
+        levelSum += s;
+        lowSum += std::abs (lo);
+        bandSum += std::abs (bd);
+        crossings += (t >= 0.0f) != (prev >= 0.0f) ? 1 : 0;
+        prev = t;
+    }
+
+    fast = f;
+    slow = s;
+    low = lo;
+    band = bd;
+    previous = prev;
+    hopSums.onset += onsetSum;
+    hopSums.level += levelSum;
+    hopSums.low += lowSum;
+    hopSums.band += bandSum;
+    hopSums.crossings += crossings;
+    hopSums.samples += numSamples;
 }
 
 void HitDetector::endHop (int64_t hopEndSample, int offsetInBlock) noexcept

@@ -101,6 +101,7 @@ private:
 
     void clearLearning() noexcept;
     void clearProfiles() noexcept;
+    void measureChunk (const float* mono, int numSamples) noexcept;
     void endHop (int64_t hopEndSample, int offsetInBlock) noexcept;
     void nameHit (int64_t decidedAt, int offsetInBlock) noexcept;
     void measureHit() noexcept;

@@ -17,7 +17,7 @@ float toDb (float meanSquare) noexcept
 
 int HitOnsetTracker::hopSizeFor (double sampleRate) noexcept
 {
-    return std::max (1, (int) std::lround (std::max (1000.0, sampleRate) * 0.001));
+    return std::clamp ((int) std::lround (std::max (1000.0, sampleRate) * 0.001), 1, maxHopSize);
 }
 
 void HitOnsetTracker::prepare (double sampleRate, int decisionHops, const Tuning& t)
@@ -64,6 +64,43 @@ void HitOnsetTracker::reset() noexcept
     hopIndex = -1;
     lastDetection = -1000000; // a sound may start with the first sample
     pending = false;
+}
+
+void HitOnsetTracker::push (const float* x, int numSamples) noexcept
+{
+    static_assert (numBands == 3, "the bands run side by side below");
+
+    // Three high-passes in transposed direct form II, side by side so that
+    // their recurrences overlap: a, b, c the 600 Hz, 4 kHz and 40 Hz
+    // filters; s1, s2 their states; e their hop's energies.
+    const auto &a = filters[0], &b = filters[1], &c = filters[2];
+    float a1 = a.s1, a2 = a.s2, b1 = b.s1, b2 = b.s2, c1 = c.s1, c2 = c.s2;
+    float ea = energy[0], eb = energy[1], ec = energy[2];
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float v = x[k];
+        const float ya = a.b0 * v + a1;
+        const float yb = b.b0 * v + b1;
+        const float yc = c.b0 * v + c1;
+        a1 = a.b1 * v - a.a1 * ya + a2;
+        b1 = b.b1 * v - b.a1 * yb + b2;
+        c1 = c.b1 * v - c.a1 * yc + c2;
+        a2 = a.b2 * v - a.a2 * ya;
+        b2 = b.b2 * v - b.a2 * yb;
+        c2 = c.b2 * v - c.a2 * yc;
+        ea += ya * ya;
+        eb += yb * yb;
+        ec += yc * yc;
+    }
+
+    filters[0].s1 = a1;
+    filters[0].s2 = a2;
+    filters[1].s1 = b1;
+    filters[1].s2 = b2;
+    filters[2].s1 = c1;
+    filters[2].s2 = c2;
+    energy = { ea, eb, ec };
 }
 
 HitOnsetTracker::Onset HitOnsetTracker::endHop() noexcept
@@ -123,6 +160,13 @@ HitOnsetTracker::Onset HitOnsetTracker::endHop() noexcept
     for (int b = 0; b < numBands; ++b)
     {
         const auto& band = bands[(size_t) b];
+        const float level = band.level[now];
+        const float further = b == numBands - 1 ? wholeBandFurtherDb : 0.0f;
+
+        if (level < band.tail + tuning.overTailDb + further || level < band.floor + tuning.aboveFloorDb
+            || level < tuning.lowestDb)
+            continue;
+
         const int64_t from = std::max ({ (int64_t) 0, t - tuning.lookBackHops, lastDetection });
         float lowest = silenceDb;
 
@@ -134,11 +178,7 @@ HitOnsetTracker::Onset HitOnsetTracker::endHop() noexcept
                 lowest = std::min (lowest, at (band.slowLevel, k));
         }
 
-        const float level = band.level[now];
-        const float further = b == numBands - 1 ? wholeBandFurtherDb : 0.0f;
-
-        if (level < lowest + tuning.riseDb + further || level < band.tail + tuning.overTailDb + further
-            || level < band.floor + tuning.aboveFloorDb || level < tuning.lowestDb)
+        if (level < lowest + tuning.riseDb + further)
             continue;
 
         // It started where the level first rose a little over that lowest.

@@ -51,20 +51,11 @@ public:
     // A hop is the millisecond's worth of samples nearest the rate's.
     static int hopSizeFor (double sampleRate) noexcept;
 
-    // One sample of the mono signal.
-    void push (float x) noexcept
-    {
-        float y[numBands];
+    // The longest hop, at 192 kHz and a little beyond.
+    static constexpr int maxHopSize = 256;
 
-        for (int b = 0; b < numBands; ++b)
-        {
-            auto& f = filters[(size_t) b];
-            y[b] = f.b0 * x + f.s1;
-            f.s1 = f.b1 * x - f.a1 * y[b] + f.s2;
-            f.s2 = f.b2 * x - f.a2 * y[b];
-            energy[(size_t) b] += y[b] * y[b];
-        }
-    }
+    // Samples of the mono signal, no more than the current hop holds.
+    void push (const float* x, int numSamples) noexcept;
 
     // Called after the last sample of each hop. A sound whose start is now
     // confirmed: `found`, the hop it started in and the hop in which its
