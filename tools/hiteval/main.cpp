@@ -30,7 +30,7 @@ struct Options
     std::set<std::string> only;
     bool untaught = true, taught = true, perSession = true, confusion = false;
     std::string dumpFile;
-    double floorF = -1.0, floorTaught = -1.0, floorUntaught = -1.0, ceilingMs = -1.0;
+    double floorF = -1.0, floorTaught = -1.0, floorTaughtAll = -1.0, floorUntaught = -1.0, ceilingMs = -1.0;
 };
 
 const char* usage = R"(usage: voxtram-hiteval [options] FOLDER
@@ -48,6 +48,7 @@ of annotated starts and ends.
   --dump-hits FILE           every hit heard, with its measurements, as CSV (for tuning)
   --floor-f X                fail (exit 1) when the mean onset F is below X
   --floor-taught X           ... when after LEARN any class's mean accuracy is below X
+  --floor-taught-all X       ... when after LEARN the mean accuracy (all classes) is below X
   --floor-untaught X         ... when untaught the mean accuracy is below X
   --ceiling-ms X             ... when the class is known later than X ms on average
 )";
@@ -99,6 +100,8 @@ bool parse (int argc, char** argv, Options& o)
             o.floorF = std::atof (next().c_str());
         else if (a == "--floor-taught")
             o.floorTaught = std::atof (next().c_str());
+        else if (a == "--floor-taught-all")
+            o.floorTaughtAll = std::atof (next().c_str());
         else if (a == "--floor-untaught")
             o.floorUntaught = std::atof (next().c_str());
         else if (a == "--ceiling-ms")
@@ -304,6 +307,9 @@ int main (int argc, char** argv)
 
             if (! teach && o.floorUntaught >= 0.0 && a.classes[0] < o.floorUntaught)
                 fail ("accuracy", a.classes[0], o.floorUntaught);
+
+            if (teach && o.floorTaughtAll >= 0.0 && a.classes[0] < o.floorTaughtAll)
+                fail ("accuracy", a.classes[0], o.floorTaughtAll);
 
             if (teach && o.floorTaught >= 0.0)
                 for (int c = 1; c <= 3; ++c)
