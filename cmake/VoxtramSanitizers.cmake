@@ -20,7 +20,13 @@ if(VOXTRAM_FUZZ)
         message(FATAL_ERROR "VOXTRAM_FUZZ needs clang: configure with CC=clang CXX=clang++")
     endif()
 
-    set(VOXTRAM_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    # Every undefined behaviour stops the program, but a left shift of a
+    # negative value is only reported, so that a suppression can let JUCE's
+    # FLAC decoder (which shifts negative samples, as every compiler does
+    # what C++20 defines) pass: tests/ubsan.supp, with halt_on_error=1.
+    set(VOXTRAM_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize-recover=shift-base
+        -fno-omit-frame-pointer)
+    set(VOXTRAM_UBSAN_OPTIONS "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${PROJECT_SOURCE_DIR}/tests/ubsan.supp")
     add_compile_options(${VOXTRAM_SANITIZER_FLAGS} -fsanitize=fuzzer-no-link)
     add_link_options(${VOXTRAM_SANITIZER_FLAGS})
 endif()
