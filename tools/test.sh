@@ -24,9 +24,8 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Re
 cmake --build build-sanitize -j "$jobs" --target voxtram_tests voxtram_state_fuzzer voxtram_processor_fuzzer \
     voxtram_thread_soak
 # Undefined behaviour stops a test, but for what tests/ubsan.supp names (not ours).
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 \
-    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/ubsan.supp" \
-    ctest --output-on-failure -j "$jobs")
+ubsan_options="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/ubsan.supp"
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS="$ubsan_options" ctest --output-on-failure -j "$jobs")
 
 echo "== ThreadSanitizer build: the thread soak, ${soak_seconds}s"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOXTRAM_TSAN=ON \
