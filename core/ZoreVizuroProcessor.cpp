@@ -48,6 +48,7 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
                          std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
     setLatencySamples (0);
+    hitMidi.prepare (sampleRate);
 
     detectedHitClass = 0;
     detectedHitStrength = 0.0f;
@@ -79,9 +80,10 @@ void ZoreVizuroProcessor::releaseResources()
     detectedHitStrength = 0.0f;
     targetLufs = -14.0f;
     setLatencySamples (0);
+    hitMidi.prepare (getSampleRate());
 }
 
-void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -101,11 +103,21 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     parameterReader.read (blockParameters);
     writeBack.overlay (blockParameters);
 
+    // The plug-in takes no MIDI in; what it sends out is a note per hit.
+    midi.clear();
+
     // Bypassed: the audio, every stage and pending requests stay untouched;
-    // only the meters follow the signal.
+    // only the meters follow the signal, and notes still sounding end.
+    if (blockParameters.bypass || engine == nullptr)
+        hitMidi.endHeldNotes (midi);
+
     if (! blockParameters.bypass && engine != nullptr)
     {
         const auto outcome = engine->process (buffer, blockParameters, *this);
+
+        if (const auto* detector = engine->hitDetector())
+            hitMidi.process (*detector, buffer.getNumSamples(), midi);
+
         setLatencySamples (outcome.latencySamples);
 
         if (outcome.calibrated)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../engine/EngineStatus.h"
+#include "../engine/HitMidi.h"
 #include "../engine/VoxtramEngine.h"
 #include "EngineParameterReader.h"
 #include "ParameterWriteBack.h"
@@ -36,7 +37,7 @@ public:
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
+    bool producesMidi() const override { return true; } // a note for every hit heard
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -132,6 +133,7 @@ private:
     WriteBackTimer writeBackTimer { writeBack };
     voxtram::EngineParameters blockParameters;
     std::unique_ptr<voxtram::VoxtramEngine> engine;
+    voxtram::HitMidiOut hitMidi;
     std::atomic<int> venueCouplingHolds { 0 };
 
     // Hosts save and restore state on threads of their own while the editor

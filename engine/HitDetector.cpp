@@ -161,7 +161,7 @@ HitDetector::Detection HitDetector::process (const juce::AudioBuffer<float>& buf
     if (namedThisBlock)
     {
         const float hold = shown.hitClass == (int) HitClass::Kick ? kickHoldSeconds : otherHoldSeconds;
-        holdSamples = (int) std::lround (hold * sampleRate) - (n - lastKnownAt);
+        holdSamples = (int) std::lround (hold * sampleRate) - (n - 1 - lastKnownAt);
         return shown;
     }
 
@@ -288,7 +288,7 @@ void HitDetector::nameHit (int64_t, int offsetInBlock) noexcept
     hit.strength = call.strength;
     hit.peakDb = hitPeakDb;
     hit.onsetSample = pendingOnset;
-    hit.knownAt = offsetInBlock;
+    hit.knownAt = offsetInBlock - 1;
     hit.number = ++hitsNamed;
 
     if (blockHitCount < maxHitsPerBlock)

@@ -16,7 +16,7 @@ TEST (ProcessorShell, FreshProcessorAnswersTheHostAsAStereoEffect)
     EXPECT_EQ (p.getProgramName (3), "");
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (p.acceptsMidi());
-    EXPECT_FALSE (p.producesMidi());
+    EXPECT_TRUE (p.producesMidi()) << "a note for every hit heard";
     EXPECT_FALSE (p.isMidiEffect());
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getBypassParameter(), nullptr);

@@ -35,6 +35,13 @@ struct CountedScope
     CountedScope() { counting = true; }
     ~CountedScope() { counting = false; }
 };
+
+// The MIDI buffer a host hands over, with room reserved for a block's
+// notes as JUCE's VST3 and LV2 wrappers reserve it (2048 and 8192 bytes).
+struct HostMidiBuffer : juce::MidiBuffer
+{
+    HostMidiBuffer() { ensureSize (2048); }
+};
 } // namespace
 
 // GCC marks an AddressSanitizer build with __SANITIZE_ADDRESS__, clang with __has_feature.
@@ -120,7 +127,7 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingWhileEveryParameterMoves)
 
     juce::Random random (12);
     juce::AudioBuffer<float> stereo (2, maxBlock), mono (1, maxBlock);
-    juce::MidiBuffer midi;
+    HostMidiBuffer midi;
     const auto& table = parameterTable();
     long worst = 0;
 
@@ -175,7 +182,7 @@ TEST (RealtimeSafety, HeaviestChainWithReverbsAndAssistantsRunningAllocatesNothi
 
     juce::Random random (5);
     juce::AudioBuffer<float> stereo (2, maxBlock), mono (1, maxBlock);
-    juce::MidiBuffer midi;
+    HostMidiBuffer midi;
     long worst = 0;
     int finishedRuns = 0;
 
@@ -222,7 +229,7 @@ TEST (RealtimeSafety, LearningNamingAndClearingHitsAllocatesNothing)
                                                    Sound::snare, Sound::hiHat, Sound::kick },
                                                  48000.0, -12.0f, 0.2, 3, 6.0f);
     juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
+    HostMidiBuffer midi;
     juce::Random random (9);
     size_t position = 0;
     long worst = 0;
@@ -282,7 +289,7 @@ TEST (RealtimeSafety, NoSetUpRateLayoutOrBlockSizeOfTheTortureCasesAllocates)
 
                     const int channels = std::max (layout.inputs, layout.outputs);
                     juce::AudioBuffer<float> buffer (channels, blockSize);
-                    juce::MidiBuffer midi;
+                    HostMidiBuffer midi;
                     const int length = blockSize == 1 ? 512 : std::max (2 * blockSize, 3072);
                     long worst = 0;
 
@@ -319,7 +326,7 @@ TEST (RealtimeSafety, AnEqSweepThroughTheLinearPhasePathAllocatesNothing)
         p.prepareToPlay (48000.0, blockSize);
 
         juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
+        HostMidiBuffer midi;
         long worst = 0;
         const int blocks = 48000 * 2 / blockSize; // a two-second sweep
 
@@ -352,7 +359,7 @@ TEST (RealtimeSafety, OnlyABlockLargerThanAnnouncedMayGrowBuffersAndOnlyOnce)
     ZoreVizuroProcessor p;
     p.prepareToPlay (48000.0, 64);
     juce::AudioBuffer<float> buffer (2, 1024);
-    juce::MidiBuffer midi;
+    HostMidiBuffer midi;
     fillSine (buffer, 48000.0, 300.0, 0.5f, 0);
 
     std::vector<long> counts;
