@@ -1,8 +1,10 @@
 // The built LV2 bundle as an LV2 host sees it, through lilv (the library
 // LV2 hosts use): its name, ports and parameters, an instance at two sample
 // rates processing blocks of several sizes exactly as the processor does run
-// directly, and its state saved and restored through the host's interface.
+// directly, its state saved and restored through the host's interface, the
+// ports and a state from before it sent MIDI, and its hits arriving as MIDI.
 
+#include "SnareLikeBursts.h"
 #include "core/ZoreVizuroProcessor.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +13,14 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +31,7 @@
 
 namespace
 {
-constexpr int maxBlock = 512;
+constexpr int maxBlock = 2048;
 
 // The host side of urid:map and urid:unmap.
 struct UridMap
@@ -189,7 +194,36 @@ struct Instance
         lilv_instance_run (instance, (uint32_t) n);
         clearControl();
     }
+
+    // The MIDI events of the last run's output sequence: frame and bytes.
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> midiOut() const
+    {
+        std::vector<std::pair<int64_t, std::vector<uint8_t>>> events;
+        const auto midiType = host.urids.map (LV2_MIDI__MidiEvent);
+        const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*> (notify.data());
+
+        LV2_ATOM_SEQUENCE_FOREACH (seq, event)
+        {
+            if (event->body.type != midiType)
+                continue;
+
+            const auto* bytes = reinterpret_cast<const uint8_t*> (event + 1);
+            events.emplace_back (event->time.frames, std::vector<uint8_t> (bytes, bytes + event->body.size));
+        }
+
+        return events;
+    }
 };
+
+std::string fixtureText (const char* name)
+{
+    std::ifstream file (std::string (VOXTRAM_HOST_FIXTURE_DIR) + "/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+
 
 // Stereo test programme: bursts over a quiet floor.
 std::vector<float> programme (int samples, int seed)
@@ -341,6 +375,133 @@ TEST (Lv2Host, StateSavedAndRestoredThroughTheHostCarriesTheSettings)
 
     EXPECT_LT (sameAsSource, 1.0e-3f);
     EXPECT_GT (unlikePlain, 1.0e-2f);
+}
+
+TEST (Lv2Host, ThePortsAreStillThoseHostsSavedBeforeItSentMidi)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    std::istringstream before (fixtureText ("lv2-ports-before-midi.txt"));
+    std::string line;
+    int ports = 0;
+
+    while (std::getline (before, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+
+        std::istringstream fields (line);
+        uint32_t index = 0;
+        std::string symbol;
+        fields >> index >> symbol;
+        const auto* port = lilv_plugin_get_port_by_index (host.plugin, index);
+        ASSERT_NE (port, nullptr) << index;
+        EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (host.plugin, port)), symbol.c_str()) << "port " << index;
+        ++ports;
+    }
+
+    EXPECT_EQ (ports, 9);
+    EXPECT_EQ (lilv_plugin_get_num_ports (host.plugin), 9u) << "no port added: MIDI leaves by the atom output";
+
+    // The atom output now carries MIDI.
+    auto* out = lilv_new_string (host.world, "out");
+    const auto* port = lilv_plugin_get_port_by_symbol (host.plugin, out);
+    auto* midiEvent = host.uri (LV2_MIDI__MidiEvent);
+    EXPECT_TRUE (lilv_port_supports_event (host.plugin, port, midiEvent));
+    lilv_node_free (midiEvent);
+    lilv_node_free (out);
+}
+
+TEST (Lv2Host, AStateSavedBeforeItSentMidiRestoresItsSettings)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    const auto text = fixtureText ("lv2-state-before-midi.ttl");
+    ASSERT_FALSE (text.empty());
+    auto* state = lilv_state_new_from_string (host.world, &host.map, text.c_str());
+    ASSERT_NE (state, nullptr);
+
+    Instance restored (host, 48000.0);
+    ASSERT_NE (restored.instance, nullptr);
+    lilv_state_restore (state, restored.instance, nullptr, nullptr, 0, host.features.data());
+    lilv_state_free (state);
+
+    ZoreVizuroProcessor direct;
+    direct.setParameterValue ("eqhigh", 9.0f);
+    direct.setParameterValue ("mixmode", 2.0f);
+    direct.setParameterValue ("gate", 0.25f);
+    direct.prepareToPlay (48000.0, maxBlock);
+
+    const auto left = programme (48000, 6), right = programme (48000, 7);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    float worst = 0.0f;
+
+    for (int start = 0; start + 256 <= 48000; start += 256)
+    {
+        restored.run (left.data() + start, right.data() + start, 256);
+        block.copyFrom (0, 0, left.data() + start, 256);
+        block.copyFrom (1, 0, right.data() + start, 256);
+        direct.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                worst = std::max (worst, std::abs (restored.out[c][(size_t) i] - block.getSample (c, i)));
+    }
+
+    EXPECT_EQ (worst, 0.0f) << "the restored instance sounds as the processor with those settings";
+}
+
+TEST (Lv2Host, AHitArrivesAsItsNoteAtItsSampleAndEnds50msLater)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    constexpr double rate = 48000.0;
+    const auto x = snareLikeBursts (rate, 3, 0.3);
+
+    for (const int block : { 32, 128, 512, 2048 })
+    {
+        Instance lv2 (host, rate);
+        ASSERT_NE (lv2.instance, nullptr);
+        ZoreVizuroProcessor direct;
+        direct.prepareToPlay (rate, block);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        std::vector<std::pair<int64_t, std::vector<uint8_t>>> fromHost, fromProcessor;
+
+        for (int start = 0; start + block <= (int) x.size(); start += block)
+        {
+            lv2.run (x.data() + start, x.data() + start, block);
+
+            for (auto& [frame, bytes] : lv2.midiOut())
+                fromHost.emplace_back (start + frame, bytes);
+
+            buffer.copyFrom (0, 0, x.data() + start, block);
+            buffer.copyFrom (1, 0, x.data() + start, block);
+            direct.processBlock (buffer, midi);
+
+            for (const auto m : midi)
+                fromProcessor.emplace_back (start + m.samplePosition,
+                                            std::vector<uint8_t> (m.data, m.data + m.numBytes));
+        }
+
+        ASSERT_EQ (fromHost.size(), 6u) << "block " << block << ": three notes, each on and off";
+        EXPECT_EQ (fromHost, fromProcessor) << "block " << block << ": at the samples the hit engine names them";
+
+        for (size_t i = 0; i < fromHost.size(); i += 2)
+        {
+            const auto& on = fromHost[i].second;
+            const auto& off = fromHost[i + 1].second;
+            ASSERT_EQ (on.size(), 3u);
+            EXPECT_EQ (on[0], 0x99) << "note-on, channel 10";
+            EXPECT_EQ (on[1], 38) << "a snare";
+            EXPECT_GE (on[2], 1);
+            EXPECT_EQ (off[0] & 0xf0, 0x80) << "note-off";
+            EXPECT_EQ (off[1], 38);
+            EXPECT_EQ (fromHost[i + 1].first - fromHost[i].first, (int64_t) (0.05 * rate)) << "50 ms later";
+        }
+    }
 }
 
 int main (int argc, char** argv)

@@ -1,10 +1,13 @@
 // The built VST3 bundle loaded as a host loads it, through JUCE's own VST3
 // hosting: its name and parameters, its latency report, and its output,
 // which must equal voxtram-render's (the processor run directly) sample for
-// sample; its state moved to a second instance carries the settings.
+// sample; its state moved to a second instance carries the settings; its
+// event output bus carries a note for every hit.
 //
 // This program is built with JUCE's VST3 hosting and does not link the
 // processor itself; it runs the renderer to get the processor's output.
+
+#include "SnareLikeBursts.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -167,6 +170,59 @@ TEST (Vst3Host, ItReportsTheLinearPhaseLatencyAndCarriesItsStateToAnotherInstanc
         worst = std::max (worst, std::abs (withFir.getSample (0, i) - restored.getSample (0, i)));
 
     EXPECT_EQ (worst, 0.0f);
+}
+
+TEST (Vst3Host, AHitArrivesOnTheEventBusAsItsNoteAtTheSameSampleAtEveryBlock)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (plugin->producesMidi()) << "an event output bus";
+    EXPECT_FALSE (plugin->acceptsMidi());
+
+    const auto x = snareLikeBursts (fs, 3, 0.3);
+    std::vector<std::pair<int64_t, std::vector<juce::uint8>>> reference;
+
+    for (const int block : { 32, 128, 512, 2048 })
+    {
+        plugin->releaseResources();
+        plugin->setPlayConfigDetails (2, 2, fs, block);
+        plugin->prepareToPlay (fs, block);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        std::vector<std::pair<int64_t, std::vector<juce::uint8>>> events;
+
+        for (int start = 0; start + block <= (int) x.size(); start += block)
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, x.data() + start, block);
+
+            midi.clear();
+            plugin->processBlock (buffer, midi);
+
+            for (const auto m : midi)
+                events.emplace_back (start + m.samplePosition, std::vector<juce::uint8> (m.data, m.data + m.numBytes));
+        }
+
+        ASSERT_EQ (events.size(), 6u) << "block " << block << ": three notes, each on and off";
+
+        for (size_t i = 0; i < events.size(); i += 2)
+        {
+            const auto &on = events[i].second, &off = events[i + 1].second;
+            ASSERT_EQ (on.size(), 3u);
+            EXPECT_EQ (on[0], 0x99) << "note-on, channel 10";
+            EXPECT_EQ (on[1], 38) << "a snare";
+            EXPECT_EQ (off[0] & 0xf0, 0x80);
+            EXPECT_EQ (off[1], 38);
+            EXPECT_EQ (events[i + 1].first - events[i].first, (int64_t) (0.05 * fs)) << "50 ms later";
+            EXPECT_GT (events[i].first, (int64_t) (fs * 0.3 * (0.5 + (double) (i / 2)))) << "after its burst starts";
+            EXPECT_LT (events[i].first, (int64_t) (fs * (0.3 * (0.5 + (double) (i / 2)) + 0.03))) << "soon after";
+        }
+
+        if (reference.empty())
+            reference = events;
+        else
+            EXPECT_EQ (events, reference) << "block " << block << ": the same samples as in blocks of 32";
+    }
 }
 
 int main (int argc, char** argv)
