@@ -50,6 +50,16 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     setLatencySamples (0);
     hitMidi.prepare (sampleRate);
 
+    // The standalone app sends its notes to a JACK MIDI port of its own when
+    // a JACK server runs (JUCE's JACK audio device carries no MIDI).
+    if (wrapperType == wrapperType_Standalone && jackMidi == nullptr)
+    {
+        jackMidi = std::make_unique<JackMidiPort>();
+
+        if (! jackMidi->open())
+            jackMidi.reset();
+    }
+
     detectedHitClass = 0;
     detectedHitStrength = 0.0f;
     lastHitClass = 0;
@@ -126,6 +136,9 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         if (outcome.analysed)
             writeBack.post (*outcome.analysed);
     }
+
+    if (jackMidi != nullptr)
+        jackMidi->push (midi);
 
     publishOutputPeaks (buffer);
 }

@@ -4,6 +4,7 @@
 #include "../engine/HitMidi.h"
 #include "../engine/VoxtramEngine.h"
 #include "EngineParameterReader.h"
+#include "JackMidiPort.h"
 #include "ParameterWriteBack.h"
 #include "ParameterTable.h"
 
@@ -134,6 +135,7 @@ private:
     voxtram::EngineParameters blockParameters;
     std::unique_ptr<voxtram::VoxtramEngine> engine;
     voxtram::HitMidiOut hitMidi;
+    std::unique_ptr<JackMidiPort> jackMidi; // the standalone app's, under JACK
     std::atomic<int> venueCouplingHolds { 0 };
 
     // Hosts save and restore state on threads of their own while the editor
