@@ -2,6 +2,7 @@
 // refuses bad input without losing anything.
 
 #include "EngineTestSupport.h"
+#include "RendererTestSupport.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
 
@@ -16,62 +17,6 @@ using voxtram::render::runRenderer;
 
 namespace
 {
-// A fresh folder per test, removed afterwards.
-struct Scratch
-{
-    juce::File dir =
-        juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getChildFile ("voxtram-render-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-
-    Scratch() { dir.createDirectory(); }
-    ~Scratch() { dir.deleteRecursively(); }
-
-    juce::File operator/ (const char* name) const { return dir.getChildFile (name); }
-
-    // Files in the folder whose name marks an unfinished render.
-    int leftovers() const { return dir.findChildFiles (juce::File::findFiles, false, "*.voxtram-tmp").size(); }
-};
-
-struct Run
-{
-    int code;
-    std::string out, err;
-};
-
-Run renderWith (const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int code = runRenderer (args, out, err);
-    return { code, out.str(), err.str() };
-}
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits = 32)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate,
-                                                                          (unsigned int) audio.getNumChannels(), bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file, double* sampleRate = nullptr)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-
-    if (sampleRate != nullptr)
-        *sampleRate = reader->sampleRate;
-
-    return audio;
-}
-
 juce::AudioBuffer<float> programme (int channels, int samples, int seed)
 {
     juce::AudioBuffer<float> audio (channels, samples);
@@ -84,10 +29,6 @@ juce::AudioBuffer<float> programme (int channels, int samples, int seed)
     return audio;
 }
 
-std::string path (const juce::File& f)
-{
-    return f.getFullPathName().toStdString();
-}
 } // namespace
 
 TEST (Renderer, AFileRenderedWithDefaultsEqualsTheProcessorRunInMemory)

@@ -31,6 +31,7 @@ std::string usageText()
 {
     return "usage: voxtram-render [options] INPUT OUTPUT\n"
            "       voxtram-render [options] --demo OUTPUT\n"
+           "       voxtram-render [options] --hits|--midi|--labels FILE INPUT [OUTPUT]\n"
            "       voxtram-render --list-params | --help | --version\n"
            "\n"
            "Runs VOXTRAM over an audio file (WAV, AIFF, FLAC, Ogg Vorbis; mono or stereo;\n"
@@ -40,7 +41,15 @@ std::string usageText()
            "  --state FILE               start from a saved state block\n"
            "  --set ID=VALUE             set a parameter (repeatable): real units, a choice\n"
            "                             by index or by its text, a switch as on/off\n"
-           "  --save-state FILE          write the state after the render\n"
+           "  --save-state FILE          write the state after the render (taught hits included)\n"
+           "  --hits FILE.csv            write the hits heard: time_s,class,velocity\n"
+           "  --midi FILE.mid            write them as a MIDI file: General MIDI drums on channel 10\n"
+           "                             (Kick 36, Snare 38, Hi-hat 42, Inward K 37), 50 ms notes\n"
+           "  --labels FILE.txt          write them as an Audacity label track\n"
+           "                             (timelines give each hit's start in the input; with any of\n"
+           "                             them OUTPUT may be left out)\n"
+           "  --learn CLASS=FILE[,FILE]  teach kick, snare or hihat from recordings of it first:\n"
+           "                             three LEARN passes, as the app's buttons run them\n"
            "  --block N                  host block size (default 512)\n"
            "  --tail SECONDS             render on after the input ends (default 0)\n"
            "  --bits 16|24|32            WAV sample format (32 = float; default 24)\n"
@@ -48,12 +57,17 @@ std::string usageText()
            "                             first, then render with what they chose\n"
            "  --demo                     render a built-in beatbox loop instead of INPUT (its kick, snare\n"
            "                             and hi-hat taught first, unless --state is given)\n"
-           "  --force                    replace an existing OUTPUT\n"
+           "  --force                    replace existing output files\n"
            "  --quiet                    no progress bar and no summary\n"
            "  --list-params              every parameter with its range, default and choices\n"
            "\n"
            "Exit codes: 0 done, 1 render failed, 2 usage, 3 bad input, 4 output refused,\n"
-           "5 damaged state file.\n";
+           "5 damaged state file.\n"
+           "\n"
+           "Beatbox to MIDI: teach the strip your sounds, render a take to MIDI, load the\n"
+           "MIDI file into a drum sampler:\n"
+           "  voxtram-render --learn kick=kick.wav --learn snare=snare.wav --learn hihat=hat.wav \\\n"
+           "      --save-state mine.bin --midi take.mid --hits take.csv take.wav\n";
 }
 
 ParseResult parseCommandLine (const std::vector<std::string>& args)
@@ -112,6 +126,36 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
             if (! value (o.saveStateFile))
                 return fail ("--save-state needs a file");
         }
+        else if (a == "--hits" || a == "--midi" || a == "--labels")
+        {
+            auto& file = a == "--hits" ? o.hitsFile : a == "--midi" ? o.midiFile : o.labelsFile;
+
+            if (! value (file) || file.empty())
+                return fail (a + " needs a file");
+        }
+        else if (a == "--learn")
+        {
+            if (! value (v) || v.find ('=') == std::string::npos)
+                return fail ("--learn takes CLASS=FILE[,FILE...], CLASS one of kick, snare, hihat");
+
+            const auto name = v.substr (0, v.find ('='));
+            const int hitClass = name == "kick" ? 1 : name == "snare" ? 2 : (name == "hihat" || name == "hi-hat") ? 3 : 0;
+
+            if (hitClass == 0)
+                return fail ("--learn takes kick, snare or hihat, not " + name);
+
+            LearnRequest request { hitClass, {} };
+            std::string files = v.substr (v.find ('=') + 1) + ",";
+
+            for (size_t from = 0, comma; (comma = files.find (',', from)) != std::string::npos; from = comma + 1)
+                if (comma > from)
+                    request.files.push_back (files.substr (from, comma - from));
+
+            if (request.files.empty())
+                return fail ("--learn " + name + "= needs a file");
+
+            o.learn.push_back (request);
+        }
         else if (a == "--set")
         {
             if (! value (v) || v.find ('=') == std::string::npos || v.front() == '=')
@@ -148,18 +192,18 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
     if (o.help || o.version || o.listParams)
         return { o, {} };
 
+    // With a timeline asked for, the audio OUTPUT may be left out.
     const size_t wanted = o.demo ? 1 : 2;
+    const bool fits = positional.size() == wanted || (wantsTimelines (o) && positional.size() == wanted - 1);
 
-    if (positional.size() != wanted)
+    if (! fits)
         return fail (o.demo ? "--demo needs exactly one OUTPUT (see --help)" : "needs INPUT and OUTPUT (see --help)");
 
-    if (o.demo)
-        o.output = positional[0];
-    else
-    {
+    if (! o.demo)
         o.input = positional[0];
-        o.output = positional[1];
-    }
+
+    if (positional.size() == wanted)
+        o.output = positional.back();
 
     return { o, {} };
 }

@@ -23,19 +23,33 @@ struct ParameterSetting
     std::string id, value;
 };
 
+// --learn CLASS=FILE[,FILE...]: recordings to teach one class from.
+struct LearnRequest
+{
+    int hitClass = 0; // 1 Kick, 2 Snare, 3 Hi-hat
+    std::vector<std::string> files;
+};
+
 // Everything the command line asks for.
 struct RenderOptions
 {
-    std::string input, output;
+    std::string input, output; // output may be empty when only timelines are asked for
     bool demo = false, help = false, version = false, listParams = false;
     std::string preset = "default"; // "default" or "factory"
     std::string stateFile, saveStateFile;
+    std::string hitsFile, midiFile, labelsFile; // the hits heard, as CSV, a MIDI file, an Audacity label track
+    std::vector<LearnRequest> learn;
     std::vector<ParameterSetting> settings; // --set ID=VALUE, in order
     int blockSize = 512;
     double tailSeconds = 0.0;
     int bits = 24; // WAV: 16, 24 or 32 (float); FLAC: 16 or 24
     bool calibrate = false, analyze = false, force = false, quiet = false;
 };
+
+inline bool wantsTimelines (const RenderOptions& o)
+{
+    return ! o.hitsFile.empty() || ! o.midiFile.empty() || ! o.labelsFile.empty();
+}
 
 struct ParseResult
 {

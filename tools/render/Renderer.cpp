@@ -1,16 +1,20 @@
 #include "Renderer.h"
 
 #include "DemoLoop.h"
+#include "LearnFromFiles.h"
 #include "ParameterText.h"
+#include "RenderFiles.h"
 #include "RenderOptions.h"
+#include "Timelines.h"
 
 #include "core/StateEnvelope.h"
 #include "core/ZoreVizuroProcessor.h"
 #include "engine/DspMath.h"
+#include "engine/HitMidi.h"
 #include "engine/LoudnessMeter.h"
 
 #include <chrono>
-#include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 #ifndef VOXTRAM_VERSION
@@ -21,12 +25,6 @@ namespace voxtram::render
 {
 namespace
 {
-struct Failure
-{
-    int code;
-    std::string message;
-};
-
 // Where a render's samples come from: a file, or the demo loop in memory.
 class Source
 {
@@ -75,24 +73,6 @@ private:
     juce::AudioBuffer<float> buffer;
     double rate;
 };
-
-// The same file, whatever the spelling or link: same device and inode.
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    struct stat sa
-    {
-    }, sb {};
-
-    if (stat (a.getFullPathName().toRawUTF8(), &sa) != 0 || stat (b.getFullPathName().toRawUTF8(), &sb) != 0)
-        return false;
-
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-juce::File fileFromArgument (const std::string& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
-}
 
 std::string describeChannels (int channels)
 {
@@ -169,21 +149,6 @@ juce::AudioFormat* outputFormat (const RenderOptions& o, juce::AudioFormatManage
     return format;
 }
 
-void checkOutput (const RenderOptions& o, const juce::File& target)
-{
-    if (! o.demo && (sameFile (fileFromArgument (o.input), target) || fileFromArgument (o.input) == target))
-        throw Failure { outputRefused, "output " + o.output + " is the input; refusing to overwrite it" };
-
-    if (target.isDirectory())
-        throw Failure { outputRefused, "output " + o.output + " is a directory" };
-
-    if (target.exists() && ! o.force)
-        throw Failure { outputRefused, "output " + o.output + " exists (use --force to replace it)" };
-
-    if (! target.getParentDirectory().isDirectory())
-        throw Failure { outputRefused, "the folder of " + o.output + " does not exist" };
-}
-
 // CALIBRATE and ANALYZE over the start of the input (looped when shorter),
 // as the editor's buttons would run them; their choices go into the parameters.
 void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions& o, std::ostream& err)
@@ -238,6 +203,7 @@ struct RenderReport
     double seconds = 0.0, wallSeconds = 0.0;
     float loudnessLufs = -70.0f, truePeakDb = -100.0f, peakDb = -100.0f;
     std::array<int, 5> hits {};
+    std::vector<TimelineHit> timeline; // every hit heard, in order
 };
 
 void drawProgress (std::ostream& err, double fraction)
@@ -249,7 +215,7 @@ void drawProgress (std::ostream& err, double fraction)
 
 // Renders the whole source into `writer`, compensating the reported latency
 // so the output lines up with the input, then the tail.
-RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioFormatWriter& writer, const RenderOptions& o,
+RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioFormatWriter* writer, const RenderOptions& o,
                          std::ostream& err)
 {
     const double fs = source.sampleRate();
@@ -287,12 +253,20 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
         if (toSkip < 0)
             toSkip = p.getLatencySamples();
 
-        // Every hit heard, by its class (a bypassed block hears none).
+        // Every hit heard, by its class (a bypassed block hears none), where
+        // its sound starts in the input.
         if (const auto* detector = p.getHitDetector(); detector != nullptr && p.hitCount.load() != hitsCounted)
         {
             for (int h = 0; h < detector->numBlockHits(); ++h)
-                if (const int c = detector->blockHit (h).hitClass; c > 0 && c < 5)
-                    ++report.hits[(size_t) c];
+            {
+                const auto& hit = detector->blockHit (h);
+
+                if (hit.hitClass > 0 && hit.hitClass < 5)
+                {
+                    ++report.hits[(size_t) hit.hitClass];
+                    report.timeline.push_back ({ hit.onsetSample, hit.hitClass, velocityForPeak (hit.peakDb) });
+                }
+            }
 
             hitsCounted = p.hitCount.load();
         }
@@ -313,7 +287,7 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
 
         juce::AudioBuffer<float> out (block.getArrayOfWritePointers(), channels, start, n);
 
-        if (! writer.writeFromAudioSampleBuffer (out, 0, n))
+        if (writer != nullptr && ! writer->writeFromAudioSampleBuffer (out, 0, n))
             throw Failure { renderFailed, "writing the output failed (disk full?)" };
 
         if (engineMeters)
@@ -353,17 +327,6 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
     return report;
 }
 
-void writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
-{
-    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".voxtram-tmp");
-
-    if (! temporary.replaceWithData (data.getData(), data.getSize()) || ! temporary.moveFileTo (target))
-    {
-        temporary.deleteFile();
-        throw Failure { renderFailed, "cannot write " + target.getFullPathName().toStdString() };
-    }
-}
-
 int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
     juce::AudioFormatManager formats;
@@ -379,79 +342,134 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
 
     applySettings (p, o);
     const auto source = openSource (o, formats);
-    const auto target = fileFromArgument (o.output);
-    auto* format = outputFormat (o, formats, target);
-    checkOutput (o, target);
 
-    if (! o.saveStateFile.empty() && ! o.demo && sameFile (fileFromArgument (o.input), fileFromArgument (o.saveStateFile)))
-        throw Failure { outputRefused, "the state file " + o.saveStateFile + " is the input" };
+    // Every file the run reads, and every one it writes: no output may be
+    // an input or another output, nor replace a file without --force.
+    std::vector<NamedFile> inputs, outputs;
+
+    if (! o.demo)
+        inputs.push_back ({ "the input", o.input });
+
+    if (! o.stateFile.empty())
+        inputs.push_back ({ "the state file", o.stateFile });
+
+    for (const auto& request : o.learn)
+        for (const auto& file : request.files)
+            inputs.push_back ({ "a recording to learn from", file });
+
+    const NamedFile named[] = { { "output", o.output },         { "the state to save", o.saveStateFile },
+                                { "the hits file", o.hitsFile }, { "the MIDI file", o.midiFile },
+                                { "the label track", o.labelsFile } };
+
+    for (const auto& file : named)
+        if (! file.path.empty())
+            outputs.push_back (file);
+
+    const auto target = fileFromArgument (o.output);
+    auto* format = o.output.empty() ? nullptr : outputFormat (o, formats, target);
+
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        auto others = outputs;
+        others.erase (others.begin() + (long) i);
+        checkOutputFile (outputs[i], inputs, others, o.force);
+    }
+
+    if (! o.learn.empty())
+        learnFromFiles (p, o.learn, o.blockSize, formats);
 
     // The demo shows the strip as a performer has taught it, unless a state
-    // brings its own learned hits.
-    if (o.demo && o.stateFile.empty())
+    // or recordings bring learned hits of their own.
+    if (o.demo && o.stateFile.empty() && o.learn.empty())
         teachDemoSounds (p, source->sampleRate(), o.blockSize);
 
     if (o.calibrate || o.analyze)
         runAssistants (p, *source, o, err);
 
-    // Written beside the target and renamed only once complete.
-    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".voxtram-tmp");
-    temporary.deleteFile();
     RenderReport report;
 
+    if (format == nullptr)
     {
-        auto stream = temporary.createOutputStream();
+        report = renderInto (p, *source, nullptr, o, err);
+    }
+    else
+    {
+        // Written beside the target under a name of this run's own, and put
+        // in place in one step only once complete.
+        const auto temporary = target.getSiblingFile ("." + target.getFileName() + "." + juce::String ((int) getpid())
+                                                      + ".voxtram-tmp");
+        temporary.deleteFile();
 
-        if (stream == nullptr)
-            throw Failure { outputRefused, "cannot create a file beside " + o.output };
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format->createWriterFor (stream.get(), source->sampleRate(), (unsigned int) source->channels(),
-                                     o.bits == 32 && format->getFormatName().containsIgnoreCase ("flac") ? 24 : o.bits, {}, 0));
-
-        if (writer == nullptr)
         {
-            stream.reset();
+            auto stream = temporary.createOutputStream();
+
+            if (stream == nullptr)
+                throw Failure { outputRefused, "cannot create a file beside " + o.output };
+
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format->createWriterFor (stream.get(), source->sampleRate(), (unsigned int) source->channels(),
+                                         o.bits == 32 && format->getFormatName().containsIgnoreCase ("flac") ? 24 : o.bits, {}, 0));
+
+            if (writer == nullptr)
+            {
+                stream.reset();
+                temporary.deleteFile();
+                throw Failure { outputRefused, "cannot write " + o.output + " in that format" };
+            }
+
+            stream.release(); // the writer owns it now
+
+            try
+            {
+                report = renderInto (p, *source, writer.get(), o, err);
+            }
+            catch (...)
+            {
+                writer.reset();
+                temporary.deleteFile();
+                throw;
+            }
+
+            writer.reset(); // flushes and closes
+        }
+
+        if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        {
             temporary.deleteFile();
-            throw Failure { outputRefused, "cannot write " + o.output + " in that format" };
+            throw Failure { renderFailed, "cannot move the rendered file to " + o.output };
         }
-
-        stream.release(); // the writer owns it now
-
-        try
-        {
-            report = renderInto (p, *source, *writer, o, err);
-        }
-        catch (...)
-        {
-            writer.reset();
-            temporary.deleteFile();
-            throw;
-        }
-
-        writer.reset(); // flushes and closes
     }
 
-    if (o.force)
-        target.deleteFile();
-
-    if (! temporary.moveFileTo (target))
+    const double fs = source->sampleRate();
+    const auto writeText = [] (const std::string& path, const std::string& text)
     {
-        temporary.deleteFile();
-        throw Failure { renderFailed, "cannot move the rendered file to " + o.output };
+        writeFileSafely (fileFromArgument (path), text.data(), text.size());
+    };
+
+    if (! o.hitsFile.empty())
+        writeText (o.hitsFile, hitsCsv (report.timeline, fs));
+
+    if (! o.labelsFile.empty())
+        writeText (o.labelsFile, labelTrack (report.timeline, fs));
+
+    if (! o.midiFile.empty())
+    {
+        const auto smf = standardMidiFile (report.timeline, fs);
+        writeFileSafely (fileFromArgument (o.midiFile), smf.getData(), smf.getSize());
     }
 
     if (! o.saveStateFile.empty())
     {
         juce::MemoryBlock state;
         p.getStateInformation (state);
-        writeFileAtomically (fileFromArgument (o.saveStateFile), state);
+        writeFileSafely (fileFromArgument (o.saveStateFile), state.getData(), state.getSize());
     }
 
     if (! o.quiet)
     {
         const auto& h = report.hits;
-        out << (o.demo ? std::string ("demo loop") : o.input) << " -> " << o.output << ": " << juce::String (report.seconds, 1)
+        out << (o.demo ? std::string ("demo loop") : o.input) << " -> " << (o.output.empty() ? std::string ("(no audio file)") : o.output)
+            << ": " << juce::String (report.seconds, 1)
             << " s at " << (int) source->sampleRate() << " Hz, " << describeChannels (source->channels()) << "\n"
             << "realtime factor " << juce::String (report.seconds / std::max (1.0e-9, report.wallSeconds), 1) << "x\n"
             << "integrated loudness " << formatDb (report.loudnessLufs, "LUFS") << ", true peak "

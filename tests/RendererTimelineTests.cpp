@@ -1,0 +1,269 @@
+// The renderer's hits out: timelines (CSV, MIDI file, label track) of the
+// hits heard, learning from recordings first, and what it refuses.
+
+#include "RendererTestSupport.h"
+#include "TestSupport.h"
+#include "tools/render/BeatboxSounds.h"
+#include "tools/render/RenderOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+namespace
+{
+struct CsvHit
+{
+    double seconds;
+    std::string hitClass;
+    int velocity;
+};
+
+std::vector<CsvHit> readHitsCsv (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    std::vector<CsvHit> hits;
+
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto fields = juce::StringArray::fromTokens (lines[i], ",", "");
+
+        if (fields.size() == 3)
+            hits.push_back ({ fields[0].getDoubleValue(), fields[1].toStdString(), fields[2].getIntValue() });
+    }
+
+    return hits;
+}
+
+std::string fixture (const char* name)
+{
+    return path (fixtureFile ("beatbox").getChildFile (name));
+}
+
+int noteOf (const std::string& hitClass)
+{
+    return hitClass == "Kick" ? 36 : hitClass == "Snare" ? 38 : hitClass == "Hi-hat" ? 42 : 37;
+}
+
+// A mono take of the synthesised kit over a quiet floor.
+juce::AudioBuffer<float> kitTake (double rate)
+{
+    using sounds::Sound;
+    const auto take =
+        sounds::makeTake ({ Sound::kick, Sound::snare, Sound::hiHat, Sound::kick, Sound::hiHat }, rate, -12.0f, 0.3, 4);
+    juce::AudioBuffer<float> audio (1, (int) take.samples.size());
+    audio.copyFrom (0, 0, take.samples.data(), audio.getNumSamples());
+    return audio;
+}
+} // namespace
+
+TEST (RendererTimelines, ATakeTaughtFromItsSessionGivesHitsAtTheAnnotatedStartsAndTheSameMidi)
+{
+    Scratch s;
+    const auto csv = s / "take.csv", mid = s / "take.mid", labels = s / "take.txt";
+    const auto run =
+        renderWith ({ "--learn", "kick=" + fixture ("afr-kick-take.flac"), "--learn", "snare=" + fixture ("afr-snare-take.flac"),
+                      "--learn", "hihat=" + fixture ("afr-hihat-take.flac"), "--hits", path (csv), "--midi", path (mid),
+                      "--labels", path (labels), fixture ("afr-freestyle.flac") });
+    ASSERT_EQ (run.code, 0) << run.err;
+    EXPECT_NE (run.out.find ("(no audio file)"), std::string::npos) << "no OUTPUT, no audio written";
+    EXPECT_EQ (s.dir.getNumberOfChildFiles (juce::File::findFiles), 3);
+
+    // Against the hand-marked starts: the found hits within 20 ms of them.
+    juce::StringArray annotated;
+    annotated.addLines (fixtureFile ("beatbox").getChildFile ("afr-freestyle.csv").loadFileAsString());
+    annotated.removeEmptyStrings();
+    const auto hits = readHitsCsv (csv);
+    int found = 0, close = 0, right = 0;
+
+    for (const auto& line : annotated)
+    {
+        const double start = line.upToFirstOccurrenceOf (",", false, false).getDoubleValue();
+        const auto cls = line.fromFirstOccurrenceOf (",", false, false).trim();
+        const CsvHit* nearest = nullptr;
+
+        for (const auto& h : hits)
+            if (std::abs (h.seconds - start) <= 0.05
+                && (nearest == nullptr || std::abs (h.seconds - start) < std::abs (nearest->seconds - start)))
+                nearest = &h;
+
+        if (nearest == nullptr)
+            continue;
+
+        ++found;
+        close += std::abs (nearest->seconds - start) <= 0.02 ? 1 : 0;
+        right += (cls == "HH" ? std::string ("Hi-hat") : cls.toStdString()) == nearest->hitClass ? 1 : 0;
+    }
+
+    EXPECT_GE (found, (int) annotated.size() - 1);
+    EXPECT_GE (close, (int) std::ceil (0.95 * found)) << close << " of " << found << " within 20 ms";
+    EXPECT_GE (right, found - 1) << "taught from the session's own takes";
+
+    // The MIDI file read back: type 0, 480 ticks a quarter, the same notes at the same times.
+    juce::MidiFile smf;
+    juce::FileInputStream in (mid);
+    int type = -1;
+    ASSERT_TRUE (smf.readFrom (in, true, &type));
+    EXPECT_EQ (type, 0);
+    EXPECT_EQ (smf.getTimeFormat(), 480);
+    ASSERT_EQ (smf.getNumTracks(), 1);
+    std::vector<std::tuple<double, int, int>> ons, offs;
+
+    for (const auto* e : *smf.getTrack (0))
+    {
+        const auto& m = e->message;
+
+        if (m.isNoteOn())
+            ons.emplace_back (m.getTimeStamp(), m.getNoteNumber(), m.getVelocity());
+        else if (m.isNoteOff())
+            offs.emplace_back (m.getTimeStamp(), m.getNoteNumber(), 0);
+
+        if (m.isTempoMetaEvent())
+        {
+            EXPECT_DOUBLE_EQ (m.getTempoSecondsPerQuarterNote(), 0.5);
+        }
+
+        if (m.isNoteOnOrOff())
+        {
+            EXPECT_EQ (m.getChannel(), 10);
+        }
+    }
+
+    ASSERT_EQ (ons.size(), hits.size());
+    ASSERT_EQ (offs.size(), hits.size());
+
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        EXPECT_EQ (std::get<0> (ons[i]), std::round (hits[i].seconds * 960.0)) << "hit " << i;
+        EXPECT_EQ (std::get<1> (ons[i]), noteOf (hits[i].hitClass)) << "hit " << i;
+        EXPECT_EQ (std::get<2> (ons[i]), hits[i].velocity) << "hit " << i;
+        EXPECT_EQ (std::get<0> (offs[i]) - std::get<0> (ons[i]), 48.0) << "50 ms";
+    }
+
+    // The label track: start, end, class, one line a hit.
+    juce::StringArray labelLines;
+    labelLines.addLines (labels.loadFileAsString());
+    labelLines.removeEmptyStrings();
+    ASSERT_EQ ((size_t) labelLines.size(), hits.size());
+
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        const auto fields = juce::StringArray::fromTokens (labelLines[(int) i], "\t", "");
+        ASSERT_EQ (fields.size(), 3);
+        EXPECT_NEAR (fields[0].getDoubleValue(), hits[i].seconds, 1.0e-6);
+        EXPECT_EQ (fields[0], fields[1]);
+        EXPECT_EQ (fields[2].toStdString(), hits[i].hitClass);
+    }
+}
+
+TEST (RendererTimelines, TheHitsAreTheSameAtEveryBlockAndWithOrWithoutTheAudio)
+{
+    Scratch s;
+    writeWav (s / "kit.wav", kitTake (44100.0), 44100.0);
+    std::string reference;
+
+    for (const int block : { 1, 64, 512, 4096 })
+    {
+        const auto csv = s / ("hits" + std::to_string (block) + ".csv").c_str();
+        const auto run = renderWith ({ "--block", std::to_string (block), "--hits", path (csv), path (s / "kit.wav"),
+                                       path (s / ("out" + std::to_string (block) + ".wav").c_str()) });
+        ASSERT_EQ (run.code, 0) << run.err;
+        EXPECT_NE (run.out.find ("hits: Kick 2, Snare 0, Hi-hat 3"), std::string::npos) << "block " << block << ": " << run.out;
+
+        const auto text = csv.loadFileAsString().toStdString();
+
+        if (reference.empty())
+            reference = text;
+        else
+            EXPECT_EQ (text, reference) << "block " << block;
+    }
+
+    EXPECT_EQ (readHitsCsv (s / "hits1.csv").size(), 5u);
+
+    // Asked for the hits alone, it renders all the same and writes no audio.
+    ASSERT_EQ (renderWith ({ "--quiet", "--hits", path (s / "alone.csv"), path (s / "kit.wav") }).code, 0);
+    EXPECT_EQ ((s / "alone.csv").loadFileAsString().toStdString(), reference);
+    EXPECT_EQ (s.dir.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 5);
+    EXPECT_EQ (s.leftovers(), 0);
+}
+
+TEST (RendererTimelines, TaughtSoundsAreKeptInTheSavedState)
+{
+    Scratch s;
+    const auto run = renderWith ({ "--learn", "snare=" + fixture ("tmo-snare-take.flac"), "--learn",
+                                   "hihat=" + fixture ("tmo-hihat-take.flac"), "--save-state", path (s / "taught.bin"), "--hits",
+                                   path (s / "hits.csv"), fixture ("tmo-freestyle-snares.flac") });
+    ASSERT_EQ (run.code, 0) << run.err;
+
+    ZoreVizuroProcessor p;
+    juce::MemoryBlock state;
+    ASSERT_TRUE ((s / "taught.bin").loadFileAsData (state));
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    const auto set = p.getHitDetector()->snapshotProfiles();
+    EXPECT_EQ (set.count, (std::array<int, 3> { 0, 3, 3 }));
+    EXPECT_GT (set.exampleCount[1], 0);
+    EXPECT_GT (set.exampleCount[2], 0);
+
+    // Rendering again from that state reads the snares as the first render did.
+    const auto again = renderWith (
+        { "--state", path (s / "taught.bin"), "--hits", path (s / "again.csv"), fixture ("tmo-freestyle-snares.flac") });
+    ASSERT_EQ (again.code, 0) << again.err;
+    EXPECT_EQ ((s / "again.csv").loadFileAsString(), (s / "hits.csv").loadFileAsString());
+}
+
+TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
+{
+    Scratch s;
+    writeWav (s / "kit.wav", kitTake (48000.0), 48000.0);
+    juce::AudioBuffer<float> silence (1, 48000);
+    silence.clear();
+    writeWav (s / "silence.wav", silence, 48000.0);
+    (s / "existing.csv").replaceWithText ("keep me");
+    const auto kit = path (s / "kit.wav"), out = path (s / "out.wav"), csv = path (s / "hits.csv");
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+
+    const Case cases[] = {
+        { { "--hits", kit, kit }, render::outputRefused, "is the input" },
+        { { "--midi", out, kit, out }, render::outputRefused, "is also" },
+        { { "--hits", csv, "--labels", csv, kit }, render::outputRefused, "is also" },
+        { { "--hits", path (s / "existing.csv"), kit }, render::outputRefused, "--force" },
+        { { "--save-state", kit, kit, out }, render::outputRefused, "is the input" },
+        { { "--save-state", out, kit, out }, render::outputRefused, "is also" },
+        { { "--learn", "kick=" + kit, "--hits", kit, kit }, render::outputRefused, "is the input" },
+        { { "--learn", "snare=" + path (s / "silence.wav"), "--hits", csv, kit }, render::badInput, "teaches nothing" },
+        { { "--learn", "snare=" + path (s / "missing.wav"), "--hits", csv, kit }, render::badInput, "cannot read" },
+        { { "--learn", "bass=" + kit, kit, out }, render::usageError, "kick, snare or hihat" },
+        { { "--learn", "kick=", kit, out }, render::usageError, "needs a file" },
+        { { "--hits" }, render::usageError, "--hits needs a file" },
+        { { kit }, render::usageError, "INPUT and OUTPUT" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = renderWith (c.args);
+        std::string described;
+
+        for (const auto& a : c.args)
+            described += a + " ";
+
+        EXPECT_EQ (run.code, c.code) << described << ": " << run.err;
+        EXPECT_NE (run.err.find (c.says), std::string::npos) << described << ": " << run.err;
+        EXPECT_FALSE ((s / "out.wav").exists()) << described;
+        EXPECT_FALSE ((s / "hits.csv").exists()) << described;
+        EXPECT_EQ ((s / "existing.csv").loadFileAsString(), "keep me") << described;
+        EXPECT_EQ (s.leftovers(), 0) << described;
+        EXPECT_EQ (readWav (s / "kit.wav").getNumSamples(), kitTake (48000.0).getNumSamples()) << described;
+    }
+
+    // --force replaces an existing timeline.
+    EXPECT_EQ (renderWith ({ "--force", "--hits", path (s / "existing.csv"), kit }).code, 0);
+    EXPECT_EQ (readHitsCsv (s / "existing.csv").size(), 5u);
+}

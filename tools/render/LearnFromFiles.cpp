@@ -1,0 +1,119 @@
+#include "LearnFromFiles.h"
+
+#include "RenderFiles.h"
+
+#include "core/ZoreVizuroProcessor.h"
+
+namespace voxtram::render
+{
+namespace
+{
+struct Recording
+{
+    std::vector<float> samples; // the channels' mean
+    double sampleRate = 0.0;
+};
+
+Recording readRecording (const std::string& path, juce::AudioFormatManager& formats)
+{
+    const auto file = fileFromArgument (path);
+    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() ? formats.createReaderFor (file) : nullptr);
+
+    if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples <= 0)
+        throw Failure { badInput, "cannot read " + path + " to learn from: not a WAV, AIFF, FLAC or Ogg Vorbis file with audio" };
+
+    if (reader->sampleRate < 8000.0 || reader->sampleRate > 192000.0
+        || reader->lengthInSamples > (juce::int64) (600 * reader->sampleRate))
+        throw Failure { badInput, path + ": learning takes 8 to 192 kHz, and ten minutes at the most" };
+
+    const int n = (int) reader->lengthInSamples;
+    const int channels = (int) reader->numChannels;
+    juce::AudioBuffer<float> buffer (channels, n);
+    reader->read (&buffer, 0, n, 0, true, true);
+
+    Recording r;
+    r.sampleRate = reader->sampleRate;
+    r.samples.assign ((size_t) n, 0.0f);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            r.samples[(size_t) i] += buffer.getSample (c, i) / (float) channels;
+
+    return r;
+}
+
+// Whether the hit engine hears any hit in a recording.
+bool holdsAHit (const Recording& r, int blockSize)
+{
+    HitDetector detector;
+    detector.prepare (r.sampleRate);
+    juce::AudioBuffer<float> block (1, blockSize);
+
+    for (size_t s = 0; s < r.samples.size(); s += (size_t) blockSize)
+    {
+        const int n = (int) std::min ((size_t) blockSize, r.samples.size() - s);
+        block.setSize (1, n, false, false, true);
+        block.copyFrom (0, 0, r.samples.data() + s, n);
+        detector.process (block);
+
+        if (detector.hitCount() > 0)
+            return true;
+    }
+
+    return false;
+}
+
+const char* className (int hitClass)
+{
+    return hitClass == 1 ? "kick" : hitClass == 2 ? "snare" : "hihat";
+}
+} // namespace
+
+void learnFromFiles (ZoreVizuroProcessor& p, const std::vector<LearnRequest>& requests, int blockSize,
+                     juce::AudioFormatManager& formats)
+{
+    for (const auto& request : requests)
+    {
+        Recording take;
+
+        for (const auto& path : request.files)
+        {
+            const auto r = readRecording (path, formats);
+
+            if (take.sampleRate > 0.0 && r.sampleRate != take.sampleRate)
+                throw Failure { badInput, std::string ("the ") + className (request.hitClass)
+                                              + " files run at different sample rates; learn from one rate at a time" };
+
+            if (! holdsAHit (r, blockSize))
+                throw Failure { badInput, path + " teaches nothing: no hit is heard in it" };
+
+            take.sampleRate = r.sampleRate;
+            take.samples.insert (take.samples.end(), r.samples.begin(), r.samples.end());
+        }
+
+        p.prepareToPlay (take.sampleRate, blockSize);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        size_t position = 0;
+
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            p.startLearning (request.hitClass);
+
+            do
+            {
+                for (int i = 0; i < blockSize; ++i, position = (position + 1) % take.samples.size())
+                    for (int c = 0; c < 2; ++c)
+                        block.setSample (c, i, take.samples[position]);
+
+                p.processBlock (block, midi);
+            } while (p.getLearnMode() != 0);
+        }
+
+        if ((p.getLearnedMask() & (1 << (request.hitClass - 1))) == 0)
+            throw Failure { badInput,
+                            std::string ("learning the ") + className (request.hitClass) + " heard no hit in its passes" };
+    }
+}
+
+} // namespace voxtram::render

@@ -1,0 +1,74 @@
+#include "Timelines.h"
+
+#include "engine/HitMidi.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace voxtram::render
+{
+namespace
+{
+std::string seconds (int64_t sample, double sampleRate)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.6f", (double) sample / sampleRate);
+    return text;
+}
+} // namespace
+
+std::string hitsCsv (const std::vector<TimelineHit>& hits, double sampleRate)
+{
+    std::string text = "time_s,class,velocity\n";
+
+    for (const auto& h : hits)
+        text += seconds (h.onsetSample, sampleRate) + "," + hitClassName (h.hitClass) + "," + std::to_string (h.velocity) + "\n";
+
+    return text;
+}
+
+std::string labelTrack (const std::vector<TimelineHit>& hits, double sampleRate)
+{
+    std::string text;
+
+    for (const auto& h : hits)
+    {
+        const auto t = seconds (h.onsetSample, sampleRate);
+        text += t + "\t" + t + "\t" + hitClassName (h.hitClass) + "\n";
+    }
+
+    return text;
+}
+
+juce::MemoryBlock standardMidiFile (const std::vector<TimelineHit>& hits, double sampleRate)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 bpm
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+    const auto length = std::round (HitMidiOut::noteSeconds * midiTicksPerSecond);
+
+    for (const auto& h : hits)
+    {
+        const int note = noteForHit (h.hitClass);
+
+        if (note == 0)
+            continue;
+
+        const auto tick = std::round ((double) h.onsetSample / sampleRate * midiTicksPerSecond);
+        track.addEvent (juce::MidiMessage::noteOn (HitMidiOut::channel, note, (juce::uint8) h.velocity), tick);
+        track.addEvent (juce::MidiMessage::noteOff (HitMidiOut::channel, note), tick + length);
+    }
+
+    track.sort();
+    track.updateMatchedPairs();
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (track);
+
+    juce::MemoryOutputStream out;
+    file.writeTo (out, 0);
+    return out.getMemoryBlock();
+}
+
+} // namespace voxtram::render
