@@ -10,6 +10,8 @@
 #include "SnareLikeBursts.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -170,6 +172,24 @@ TEST (Vst3Host, ItReportsTheLinearPhaseLatencyAndCarriesItsStateToAnotherInstanc
         worst = std::max (worst, std::abs (withFir.getSample (0, i) - restored.getSample (0, i)));
 
     EXPECT_EQ (worst, 0.0f);
+}
+
+TEST (Vst3Host, AStateSavedBeforeItSentMidiRestoresItsSettings)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    juce::MemoryBlock state;
+    ASSERT_TRUE (juce::File (VOXTRAM_HOST_FIXTURE_DIR).getChildFile ("vst3-state-before-midi.bin").loadFileAsData (state));
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    std::map<juce::String, float> values;
+
+    for (auto* p : plugin->getParameters())
+        values[p->getName (100)] = p->getValue();
+
+    EXPECT_FLOAT_EQ (values["Gate"], 0.25f);
+    EXPECT_FLOAT_EQ (values["EQ High"], 0.875f) << "9 dB on -12 .. 12";
 }
 
 TEST (Vst3Host, AHitArrivesOnTheEventBusAsItsNoteAtTheSameSampleAtEveryBlock)
