@@ -96,6 +96,7 @@ void ZoreVizuroProcessor::releaseResources()
 void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
 
     // A host hands over as many channels as the wider of the two buses; the
     // ones past the inputs hold whatever was there before. A mono input

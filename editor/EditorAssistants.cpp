@@ -9,6 +9,7 @@ namespace
 const juce::Colour orange { 0xfff15a00 };
 const juce::Colour chipColour { 0xff20242c };
 const char* const inputHint = "In the app, check that the input is not muted (Settings).";
+const char* const waitingText = "waiting for audio";
 
 void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area,
            juce::Justification j = juce::Justification::centredLeft)
@@ -22,8 +23,56 @@ juce::String percent (float proportion)
 }
 } // namespace
 
+// An assistant asked for starts with the next audio block. While none has
+// run for a second (the app has no device, the host's engine is stopped) the
+// request waits, and its texts and the status box say so until blocks come.
+void ZoreVizuroProcessorEditor::followAudio()
+{
+    const auto blocks = audioProcessor.blocksProcessed.load();
+    const double now = juce::Time::getMillisecondCounterHiRes();
+
+    if (blocks != lastBlockCount)
+    {
+        lastBlockCount = blocks;
+        lastBlockSeenAt = now;
+    }
+
+    const bool idle = now - lastBlockSeenAt >= audioIdleMilliseconds;
+    const auto* detector = audioProcessor.getHitDetector();
+    const int learnAsked = detector != nullptr ? detector->learnRequest.load() : 0;
+    const int wasWaiting = assistantsWaiting;
+
+    assistantsWaiting = 0;
+    if (idle && audioProcessor.calibrateRequested.load())
+        assistantsWaiting |= waitingCalibrate;
+    if (idle && audioProcessor.analyzeRequested.load())
+        assistantsWaiting |= waitingAnalyze;
+    if (idle && learnAsked >= 1 && learnAsked <= 3)
+        assistantsWaiting |= waitingLearn;
+
+    if (assistantsWaiting != 0)
+    {
+        static const char* const learnNames[] = { "LEARN KICK", "LEARN SNARE", "LEARN HI-HAT" };
+        juce::StringArray names;
+        if ((assistantsWaiting & waitingCalibrate) != 0)
+            names.add ("CALIBRATE");
+        if ((assistantsWaiting & waitingAnalyze) != 0)
+            names.add ("ANALYZE");
+        if ((assistantsWaiting & waitingLearn) != 0)
+            names.add (learnNames[learnAsked - 1]);
+
+        setStatusMessage (names.joinIntoString (", ") + ": " + waitingText);
+    }
+    else if (wasWaiting != 0 && statusMessage.endsWith (waitingText))
+    {
+        statusMessageTicks = 0;
+    }
+}
+
 void ZoreVizuroProcessorEditor::assistantTick()
 {
+    followAudio();
+
     const int learning = audioProcessor.getLearnMode();
     const float learnProgress = audioProcessor.getLearnProgress();
     const int learned = audioProcessor.getLearnedMask();
@@ -37,8 +86,10 @@ void ZoreVizuroProcessorEditor::assistantTick()
     for (int c = 1; c <= 3; ++c)
     {
         const auto& [button, word, idle] = learnButtons[c - 1];
-        const auto wanted =
-            learning == c ? word + percent (learnProgress) : juce::String (idle) + ((learned & (1 << (c - 1))) != 0 ? " *" : "");
+        const bool waiting = (assistantsWaiting & waitingLearn) != 0 && audioProcessor.getHitDetector()->learnRequest.load() == c;
+        const auto wanted = waiting         ? juce::String (waitingText).toUpperCase()
+                            : learning == c ? word + percent (learnProgress)
+                                            : juce::String (idle) + ((learned & (1 << (c - 1))) != 0 ? " *" : "");
         if (button->getButtonText() != wanted)
             button->setButtonText (wanted);
     }
@@ -81,7 +132,9 @@ void ZoreVizuroProcessorEditor::updateAssistantButtons()
         calibrateButton.setButtonText ("CALIBRATE");
 
     analyzeButton.setToggleState (analyzing, juce::dontSendNotification);
-    const auto analyzeText = analyzing ? "ANALYZE " + percent (audioProcessor.analyzeProgress.load()) : juce::String ("ANALYZE");
+    const auto analyzeText = analyzing ? "ANALYZE " + percent (audioProcessor.analyzeProgress.load())
+                             : (assistantsWaiting & waitingAnalyze) != 0 ? "ANALYZE: " + juce::String (waitingText).toUpperCase()
+                                                                         : juce::String ("ANALYZE");
     if (analyzeButton.getButtonText() != analyzeText)
         analyzeButton.setButtonText (analyzeText);
 
@@ -99,6 +152,13 @@ void ZoreVizuroProcessorEditor::updateAssistantButtons()
 
     wasCalibrating = calibrating;
     wasAnalyzing = analyzing;
+}
+
+juce::String ZoreVizuroProcessorEditor::audioHint() const
+{
+    return audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
+               ? "Choose an audio device in the app's Settings."
+               : "Start the host's audio engine.";
 }
 
 void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
@@ -147,6 +207,20 @@ void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
     }
 
     const auto q = p.reduced (12.0f, 6.0f);
+
+    if ((assistantsWaiting & waitingCalibrate) != 0)
+    {
+        g.setColour (accent);
+        g.setFont (voxtram::condensedFont (13.0f));
+        text (g, juce::String (waitingText).toUpperCase(), { q.getX(), q.getY(), q.getWidth(), 18 });
+        g.setColour (juce::Colour (0xffd7dde7));
+        g.setFont (voxtram::uiFont (12.0f, false));
+        text (g, "CALIBRATE starts when audio arrives.", { q.getX(), q.getY() + 24, q.getWidth(), 18 });
+        g.setColour (juce::Colour (0xff7d8694));
+        g.setFont (voxtram::uiFont (11.0f, false));
+        text (g, audioHint(), { q.getX(), q.getY() + 44, q.getWidth(), 18 });
+        return;
+    }
 
     if (audioProcessor.calibrateNoInput.load())
     {
@@ -219,6 +293,19 @@ void ZoreVizuroProcessorEditor::drawAnalyzeBox (juce::Graphics& g, juce::Rectang
         g.setColour (juce::Colour (0xff9ea7b4));
         g.setFont (voxtram::uiFont (11.0f, false));
         text (g, percent (progress), { in.getX(), in.getY() + 46, in.getWidth(), 14 }, juce::Justification::centredRight);
+        return;
+    }
+
+    if ((assistantsWaiting & waitingAnalyze) != 0)
+    {
+        g.setColour (orange);
+        g.setFont (voxtram::condensedFont (12.6f));
+        text (g, "ANALYZE: " + juce::String (waitingText).toUpperCase(), { in.getX(), in.getY(), in.getWidth(), 18 });
+        g.setColour (juce::Colour (0xffd7dde7));
+        g.setFont (voxtram::uiFont (11.4f, false));
+        text (g, "No audio block has run: ANALYZE starts when audio arrives.", { in.getX(), in.getY() + 20, in.getWidth(), 18 });
+        g.setColour (juce::Colour (0xff9ea7b4));
+        text (g, audioHint(), { in.getX(), in.getY() + 36, in.getWidth(), 14 });
         return;
     }
 

@@ -78,7 +78,7 @@ void ZoreVizuroProcessorEditor::paint (juce::Graphics& g)
     }
 
     // The calibration panel shows where its "i" can close it.
-    if ((helpShown || audioProcessor.calibrating.load()) && mainViewShown())
+    if ((helpShown || audioProcessor.calibrating.load() || (assistantsWaiting & waitingCalibrate) != 0) && mainViewShown())
         drawCalibrationPanel (g);
 
     if (infoShown)

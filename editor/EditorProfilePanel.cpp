@@ -8,10 +8,10 @@ int ZoreVizuroProcessorEditor::selectedSlot() const
     return juce::jmax (0, profileSlotBox.getSelectedId() - 1);
 }
 
-void ZoreVizuroProcessorEditor::setStatusMessage (const juce::String& text)
+void ZoreVizuroProcessorEditor::setStatusMessage (const juce::String& text, int life)
 {
     statusMessage = text;
-    statusMessageTicks = statusMessageLife;
+    statusMessageTicks = juce::jmax (0, life);
 }
 
 void ZoreVizuroProcessorEditor::saveSelectedSlot()

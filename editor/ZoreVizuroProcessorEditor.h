@@ -70,9 +70,19 @@ public:
 
     // What the performer sees of the assistants and the slot actions.
     static constexpr int statusMessageLife = 140; // ticks
-    void setStatusMessage (const juce::String& text);
+    void setStatusMessage (const juce::String& text, int life = statusMessageLife);
     const juce::String& getStatusMessage() const noexcept { return statusMessage; }
     int getStatusMessageTicks() const noexcept { return statusMessageTicks; }
+    // The assistants asked for while no audio block has run for a second:
+    // they wait for audio, and the editor says so.
+    static constexpr double audioIdleMilliseconds = 1000.0;
+    enum WaitingAssistant
+    {
+        waitingCalibrate = 1,
+        waitingAnalyze = 2,
+        waitingLearn = 4
+    };
+    int getAssistantsWaitingForAudio() const noexcept { return assistantsWaiting; }
     float getHitFlash (int hitClass) const noexcept { return hitFlash[(size_t) juce::jlimit (1, 3, hitClass) - 1]; }
     float getGlowLevel() const noexcept { return glowLevel; }
     float getGlowPhase() const noexcept { return glowPhase; }
@@ -159,6 +169,9 @@ private:
     juce::String listeningStatusText;
     bool nameBeingEdited = false;
     bool wasCalibrating = false, wasAnalyzing = false;
+    uint32_t lastBlockCount = 0;
+    double lastBlockSeenAt = juce::Time::getMillisecondCounterHiRes();
+    int assistantsWaiting = 0;
 
     // Set by parameter changes on any thread; the next tick re-evaluates the
     // controls. The tick also watches the two switches nobody listens to.
@@ -202,6 +215,8 @@ private:
 
     // The assistants
     void assistantTick();
+    void followAudio();
+    juce::String audioHint() const;
     void updateAssistantButtons();
     void drawCalibrationPanel (juce::Graphics&);
     void drawAnalyzeBox (juce::Graphics&, juce::Rectangle<float> pagePanel);

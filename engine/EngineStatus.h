@@ -24,6 +24,10 @@ struct EngineStatus
 
     std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f }; // linear, last block
 
+    // Blocks processed so far, bypassed ones included: while it stands still
+    // no audio runs, and a request waits for it.
+    std::atomic<uint32_t> blocksProcessed { 0 };
+
     std::atomic<int> detectedHitClass { 0 };
     std::atomic<float> detectedHitStrength { 0.0f };
 

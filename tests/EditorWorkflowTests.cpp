@@ -257,6 +257,54 @@ TEST_F (Workflow, ARunThatHeardNothingSaysSo)
     EXPECT_EQ (e.getStatusMessageTicks(), ZoreVizuroProcessorEditor::statusMessageLife);
 }
 
+TEST_F (Workflow, AssistantsAskedWithoutAudioSayTheyWaitUntilBlocksArrive)
+{
+    auto& e = *editor;
+    e.showView (true, EditorPage::Control);
+    click (e.calibrateButton);
+    click (e.analyzeButton);
+    click (e.learnSnareButton);
+
+    // A moment without audio is nothing to report yet.
+    ticks (1);
+    EXPECT_EQ (e.getAssistantsWaitingForAudio(), 0);
+    EXPECT_EQ (e.analyzeButton.getButtonText(), "ANALYZE");
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (1100));
+    ticks (1);
+    EXPECT_EQ (e.getAssistantsWaitingForAudio(), ZoreVizuroProcessorEditor::waitingCalibrate
+                                                     | ZoreVizuroProcessorEditor::waitingAnalyze
+                                                     | ZoreVizuroProcessorEditor::waitingLearn);
+    EXPECT_EQ (e.getStatusMessage(), "CALIBRATE, ANALYZE, LEARN SNARE: waiting for audio");
+    EXPECT_EQ (e.analyzeButton.getButtonText(), "ANALYZE: WAITING FOR AUDIO");
+    EXPECT_EQ (e.learnSnareButton.getButtonText(), "WAITING FOR AUDIO");
+    EXPECT_EQ (e.learnKickButton.getButtonText(), "LEARN KICK");
+
+    // The message stays while they wait, however long.
+    ticks (ZoreVizuroProcessorEditor::statusMessageLife + 10);
+    EXPECT_GT (e.getStatusMessageTicks(), 0);
+
+    // Audio arrives: all three start and the waiting texts go at once.
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random noise (7);
+    for (int b = 0; b < 4; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                block.setSample (c, i, 0.1f * (noise.nextFloat() - 0.5f));
+        processor.processBlock (block, midi);
+    }
+    ticks (1);
+
+    EXPECT_EQ (e.getAssistantsWaitingForAudio(), 0);
+    EXPECT_EQ (e.getStatusMessageTicks(), 0);
+    EXPECT_TRUE (processor.calibrating.load());
+    EXPECT_TRUE (e.analyzeButton.getButtonText().startsWith ("ANALYZE ")) << e.analyzeButton.getButtonText();
+    EXPECT_FALSE (e.analyzeButton.getButtonText().contains ("WAITING"));
+    EXPECT_TRUE (e.learnSnareButton.getButtonText().startsWith ("SNARE ")) << e.learnSnareButton.getButtonText();
+}
+
 TEST_F (Workflow, StatusMessagesFadeOverTheirTicks)
 {
     auto& e = *editor;

@@ -1,9 +1,10 @@
 // Renders the editor offscreen (no display needed) to a PNG:
 //   voxtram-snapshot [--view simple|advanced] [--page none|engine|output|eq|reverb|control]
-//                    [--overlay none|guide|changelog] [--panel none|idle|listening|calibrated]
+//                    [--overlay none|guide|changelog] [--panel none|idle|listening|calibrated|waiting]
 //                    [--status TEXT] [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png
 // --panel shows the calibration panel ("i"); "listening" and "calibrated"
-// show it as during and after a CALIBRATE run (example figures).
+// show it as during and after a CALIBRATE run (example figures); "waiting"
+// as CALIBRATE, ANALYZE and LEARN KICK asked for while no audio runs.
 
 #include "editor/ZoreVizuroProcessorEditor.h"
 
@@ -15,7 +16,7 @@ int usage (const char* problem)
 {
     std::fprintf (stderr,
                   "%s\nusage: voxtram-snapshot [--view simple|advanced] [--page none|engine|output|eq|reverb|control]\n"
-                  "                        [--overlay none|guide|changelog] [--panel none|idle|listening|calibrated]\n"
+                  "                        [--overlay none|guide|changelog] [--panel none|idle|listening|calibrated|waiting]\n"
                   "                        [--status TEXT] [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png\n",
                   problem);
     return 2;
@@ -60,7 +61,8 @@ int main (int argc, char** argv)
             scale = value.getFloatValue();
         else if (arg == "--overlay" && (value == "none" || value == "guide" || value == "changelog"))
             overlay = value;
-        else if (arg == "--panel" && (value == "none" || value == "idle" || value == "listening" || value == "calibrated"))
+        else if (arg == "--panel"
+                 && (value == "none" || value == "idle" || value == "listening" || value == "calibrated" || value == "waiting"))
             panel = value;
         else if (arg == "--status" && i + 1 < argc)
             status = value;
@@ -115,6 +117,15 @@ int main (int argc, char** argv)
     editor->showCalibrationPanel (panel != "none");
     if (status.isNotEmpty())
         editor->setStatusMessage (status);
+    if (panel == "waiting")
+    {
+        // CALIBRATE, ANALYZE and LEARN KICK asked for, and no audio for a second.
+        processor.startCalibration();
+        processor.startAnalysis();
+        processor.startLearning (1);
+        juce::Thread::sleep ((int) ZoreVizuroProcessorEditor::audioIdleMilliseconds + 50);
+    }
+
     editor->tick(); // one tick: button texts, lights, the wave
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
