@@ -22,6 +22,9 @@ cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
     [ -n "$monitor_pid" ] && kill "$monitor_pid" 2>/dev/null
     [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null
+    # A JACK client or server that does not end when asked is made to.
+    for _ in $(seq 50); do [ -z "$(jobs -pr)" ] && break; sleep 0.1; done
+    jobs -pr | xargs -r kill -9 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }

@@ -14,7 +14,7 @@ packages=(
   clang libclang-rt-14-dev libfuzzer-14-dev
   lv2-dev lilv-utils liblilv-dev
   desktop-file-utils groff-base
-  xvfb xauth jackd2 imagemagick
+  xvfb xauth xdotool jackd2 imagemagick
   fonts-manrope fonts-roboto-unhinted fonts-bebas-neue
 )
 
