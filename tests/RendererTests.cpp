@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <unistd.h>
 
@@ -27,6 +28,43 @@ juce::AudioBuffer<float> programme (int channels, int samples, int seed)
             audio.setSample (c, i, (random.nextFloat() - 0.5f) * ((i / 2400) % 4 == 0 ? 0.8f : 0.02f));
 
     return audio;
+}
+
+// A WAV header naming an encoding, over `dataBytes` of zeros.
+void writeWavWithEncoding (const juce::File& file, int tag, int bits, int dataBytes = 4800)
+{
+    juce::MemoryOutputStream out;
+    const int channels = 1, rate = 48000, blockAlign = juce::jmax (1, channels * bits / 8);
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort ((short) tag);
+    out.writeShort ((short) channels);
+    out.writeInt (rate);
+    out.writeInt (rate * blockAlign);
+    out.writeShort ((short) blockAlign);
+    out.writeShort ((short) bits);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    out.writeRepeatedByte (0, (size_t) dataBytes);
+    file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    juce::FlacAudioFormat flac;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        flac.createWriterFor (file.createOutputStream().release(), 48000.0, (unsigned int) audio.getNumChannels(), 16, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 } // namespace
@@ -111,6 +149,10 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
     (s / "notaudio.wav").replaceWithText ("hello");
     (s / "state.bin").replaceWithText ("not a state block");
     (s / "sub").createDirectory();
+    writeWav (s / "empty.wav", juce::AudioBuffer<float> (1, 0), 48000.0);
+    writeWavWithEncoding (s / "mulaw.wav", 7, 8);
+    writeWavWithEncoding (s / "adpcm.wav", 0x11, 4);
+    writeWavWithEncoding (s / "double.wav", 3, 64);
     symlink (path (s / "in.wav").c_str(), path (s / "link.wav").c_str());
     link (path (s / "in.wav").c_str(), path (s / "hard.wav").c_str());
 
@@ -127,7 +169,14 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
 
     const Case cases[] = {
         { { path (s / "missing.wav"), out }, render::badInput, "does not exist" },
-        { { path (s / "notaudio.wav"), out }, render::badInput, "cannot read" },
+        { { path (s / "notaudio.wav"), out }, render::badInput, "not a WAV, AIFF, FLAC or Ogg Vorbis file" },
+        { { path (s / "sub"), out }, render::badInput, "is a folder" },
+        { { path (s / "empty.wav"), out }, render::badInput, "holds no audio" },
+        { { path (s / "mulaw.wav"), out }, render::badInput, "a WAV file in mu-law" },
+        { { path (s / "adpcm.wav"), out }, render::badInput, "a WAV file in IMA ADPCM" },
+        { { path (s / "double.wav"), out }, render::badInput, "a WAV file in 64-bit float" },
+        { { path (input), out, "--preset", "factory", "--state", path (s / "state.bin") }, render::usageError, "give one" },
+        { { path (input), path (s / "out.flac"), "--bits", "32" }, render::usageError, "FLAC holds 16 or 24 bits" },
         { { path (s / "slow.wav"), out }, render::badInput, "8000 to 192000" },
         { { path (s / "wide.wav"), out }, render::badInput, "mono or stereo" },
         { { path (input), out, "--set", "nosuchknob=1" }, render::usageError, "nosuchknob" },
@@ -168,6 +217,105 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
     EXPECT_EQ (renderWith ({ path (input), path (existing), "--force", "--quiet" }).code, 0);
     EXPECT_NE (existing.loadFileAsString(), existingBytes);
     EXPECT_EQ (input.loadFileAsString(), inputBytes);
+}
+
+// A header can promise more than the file holds: a file cut short, a WAV
+// written as a stream (its data size left at 4 GB). What is there is rendered,
+// and no more; the user is told.
+TEST (Renderer, AnInputThatEndsBeforeItsHeaderSaysRendersWhatItHolds)
+{
+    Scratch s;
+    const double rate = 48000.0;
+
+    writeWav (s / "cut.wav", programme (1, 8 * 48000, 5), rate, 16);
+    auto cut = bytesOf (s / "cut.wav");
+    (s / "cut.wav").replaceWithData (cut.getData(), cut.getSize() - 7 * 48000 * 2); // 1 s of 8 left
+
+    writeWav (s / "streamed.wav", programme (2, 48000, 6), rate, 16);
+    auto streamed = bytesOf (s / "streamed.wav");
+    auto* bytes = static_cast<char*> (streamed.getData());
+    for (size_t i = 12; i + 8 <= streamed.getSize(); ++i)
+        if (std::memcmp (bytes + i, "data", 4) == 0)
+        {
+            const uint32_t huge = 0xfffffff0u;
+            std::memcpy (bytes + i + 4, &huge, 4); // little-endian machine
+            break;
+        }
+    (s / "streamed.wav").replaceWithData (streamed.getData(), streamed.getSize());
+
+    writeFlac (s / "half.flac", programme (1, 4 * 48000, 7));
+    auto half = bytesOf (s / "half.flac");
+    (s / "half.flac").replaceWithData (half.getData(), half.getSize() / 2);
+
+    struct Case
+    {
+        const char* name;
+        double heldSeconds, tolerance, promisedSeconds;
+    };
+
+    const Case cases[] = { { "cut.wav", 1.0, 0.0, 8.0 }, { "streamed.wav", 1.0, 0.0, 0.0 }, { "half.flac", 2.0, 0.2, 4.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto output = s.dir.getChildFile (juce::String (c.name) + ".out.wav");
+        const auto run = renderWith ({ path (s / c.name), path (output), "--quiet" });
+        ASSERT_EQ (run.code, 0) << run.err;
+        EXPECT_NE (run.err.find ("rendering what it holds"), std::string::npos) << run.err;
+        if (c.promisedSeconds > 0.0)
+        {
+            EXPECT_NE (run.err.find ("promises " + juce::String (c.promisedSeconds, 2).toStdString() + " s"), std::string::npos)
+                << run.err;
+        }
+
+        const auto rendered = readWav (output);
+        EXPECT_NEAR (rendered.getNumSamples() / rate, c.heldSeconds, c.tolerance + 1.0e-9);
+    }
+}
+
+TEST (Renderer, ADamagedFlacIsRefusedWithNothingWritten)
+{
+    Scratch s;
+    writeFlac (s / "damaged.flac", programme (1, 4 * 48000, 8));
+    auto bytes = bytesOf (s / "damaged.flac");
+    auto* b = static_cast<uint8_t*> (bytes.getData());
+    for (size_t i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 64; ++i)
+        b[i] ^= 0x5a;
+    (s / "damaged.flac").replaceWithData (bytes.getData(), bytes.getSize());
+
+    const auto run = renderWith ({ path (s / "damaged.flac"), path (s / "out.wav") });
+    EXPECT_EQ (run.code, render::badInput) << run.err;
+    EXPECT_NE (run.err.find ("is damaged"), std::string::npos) << run.err;
+    EXPECT_FALSE ((s / "out.wav").exists());
+    EXPECT_EQ (s.leftovers(), 0);
+}
+
+TEST (Renderer, AssistantsThatChoseNothingSaySoAndWhy)
+{
+    Scratch s;
+    writeWav (s / "in.wav", programme (1, 48000, 9), 48000.0);
+
+    struct Case
+    {
+        std::vector<std::string> extra;
+        const char* says;
+    };
+
+    const Case cases[] = {
+        { { "--calibrate", "--set", "bypass=on" }, "CALIBRATE did not run: bypass is on; nothing was chosen" },
+        { { "--analyze", "--set", "bypass=on" }, "ANALYZE did not run: bypass is on; nothing was chosen" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto args = c.extra;
+        args.insert (args.begin(), { path (s / "in.wav"), path (s / "out.wav"), "--force" });
+        const auto run = renderWith (args);
+        EXPECT_EQ (run.code, 0) << run.err;
+        EXPECT_NE (run.err.find (c.says), std::string::npos) << run.err;
+        EXPECT_EQ (run.err.find ("gate "), std::string::npos) << run.err;
+        EXPECT_EQ (run.err.find ("ceiling "), std::string::npos) << run.err;
+    }
 }
 
 TEST (Renderer, SettingsByTextAndValueReachTheSavedState)

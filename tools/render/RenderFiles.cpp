@@ -2,12 +2,71 @@
 
 #include "RenderOptions.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace voxtram::render
 {
+namespace
+{
+// What a signal handler may read: fixed buffers, each published by a flag
+// set after its path is complete.
+struct TemporarySlot
+{
+    char path[4096];
+    volatile std::sig_atomic_t used;
+};
+
+TemporarySlot temporaries[8];
+
+extern "C" void removeTemporariesAndEnd (int signalNumber)
+{
+    for (auto& slot : temporaries)
+        if (slot.used != 0)
+            ::unlink (slot.path);
+
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+} // namespace
+
+juce::File temporaryFor (const juce::File& target)
+{
+    return target.getSiblingFile ("." + target.getFileName() + "." + juce::String ((int) getpid()) + ".voxtram-tmp");
+}
+
+void registerTemporary (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    for (auto& slot : temporaries)
+    {
+        if (slot.used == 0 && (size_t) path.getNumBytesAsUTF8() < sizeof (slot.path))
+        {
+            std::memcpy (slot.path, path.toRawUTF8(), path.getNumBytesAsUTF8() + 1);
+            slot.used = 1;
+            return;
+        }
+    }
+}
+
+void unregisterTemporary (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    for (auto& slot : temporaries)
+        if (slot.used != 0 && path == slot.path)
+            slot.used = 0;
+}
+
+void removeTemporariesOnSignals()
+{
+    for (const int s : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (s, removeTemporariesAndEnd);
+}
 
 juce::File fileFromArgument (const std::string& path)
 {
@@ -52,22 +111,33 @@ void checkOutputFile (const NamedFile& output, const std::vector<NamedFile>& inp
         throw Failure { outputRefused, output.what + " " + output.path + " exists (use --force to replace it)" };
 }
 
+bool reachedTheDisk (juce::FileOutputStream& file, const PassThroughStream::Record& record)
+{
+    file.flush(); // and fsync
+    return ! record.failed && file.getStatus().wasOk() && file.getFile().getSize() == record.length;
+}
+
 void writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
-    const auto temporary =
-        target.getSiblingFile ("." + target.getFileName() + "." + juce::String ((int) getpid()) + ".voxtram-tmp");
+    const auto temporary = temporaryFor (target);
     temporary.deleteFile();
+    registerTemporary (temporary);
 
     bool written = false;
 
-    if (auto stream = temporary.createOutputStream())
+    if (juce::FileOutputStream file (temporary); file.openedOk())
     {
-        written = stream->write (data, size);
-        stream->flush();
-        written = written && stream->getStatus().wasOk();
+        PassThroughStream::Record record;
+        PassThroughStream stream (file, record);
+        stream.write (data, size);
+        written = reachedTheDisk (file, record);
     }
 
-    if (! written || std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    const bool placed =
+        written && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    unregisterTemporary (temporary);
+
+    if (! placed)
     {
         temporary.deleteFile();
         throw Failure { renderFailed, "cannot write " + target.getFullPathName().toStdString() };

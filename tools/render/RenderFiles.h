@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,55 @@ struct NamedFile
 // existing file without --force.
 void checkOutputFile (const NamedFile& output, const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& otherOutputs,
                       bool force);
+
+// The name a file being written goes by until it is complete: beside its
+// target, hidden, and the run's own.
+juce::File temporaryFor (const juce::File& target);
+
+// Files being written right now, removed if the run is interrupted: a signal
+// handler (see removeTemporariesOnSignals) deletes whatever is registered.
+// Holds a few at once; registering more than that keeps no record of them.
+void registerTemporary (const juce::File& file);
+void unregisterTemporary (const juce::File& file);
+
+// SIGINT, SIGTERM and SIGHUP remove the registered files, then end the run
+// as the signal would have (the program installs this; tests do not).
+void removeTemporariesOnSignals();
+
+// A stream an audio writer may own and delete, writing through to a file
+// stream the caller keeps. A writer's destructor writes the file's last bytes
+// and reports nothing, and a short write (a full disk, a size limit) is no
+// error to the file stream's status: this one notes every failed write and
+// how long the file should be, for the caller to check once the writer is gone.
+class PassThroughStream : public juce::OutputStream
+{
+public:
+    struct Record
+    {
+        bool failed = false;
+        juce::int64 length = 0;
+    };
+
+    PassThroughStream (juce::FileOutputStream& s, Record& r) : file (s), record (r) { }
+    void flush() override { file.flush(); }
+    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+    bool write (const void* data, size_t size) override
+    {
+        const bool ok = file.write (data, size);
+        record.failed = record.failed || ! ok;
+        record.length = std::max (record.length, file.getPosition());
+        return ok;
+    }
+
+private:
+    juce::FileOutputStream& file;
+    Record& record;
+};
+
+// Flushes `file` to the disk and tells whether everything written reached
+// it: its status, and its size on disk against what was written.
+bool reachedTheDisk (juce::FileOutputStream& file, const PassThroughStream::Record& record);
 
 // Writes `data` beside `target` under a name of this run's own, then puts
 // it in place in one step (POSIX rename, replacing what was there); on any

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -74,6 +75,7 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
 {
     RenderOptions o;
     std::vector<std::string> positional;
+    bool presetGiven = false;
     const auto fail = [] (const std::string& message)
     {
         return ParseResult { std::nullopt, message };
@@ -115,6 +117,7 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
                 return fail ("--preset takes default or factory");
 
             o.preset = v;
+            presetGiven = true;
         }
         else if (a == "--state")
         {
@@ -204,6 +207,17 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
 
     if (positional.size() == wanted)
         o.output = positional.back();
+
+    // A state brings every setting: a preset beside it would be dropped.
+    if (presetGiven && ! o.stateFile.empty())
+        return fail ("--preset and --state both choose the starting settings; give one");
+
+    std::string extension = o.output.size() >= 5 ? o.output.substr (o.output.size() - 5) : std::string();
+    for (auto& ch : extension)
+        ch = (char) std::tolower ((unsigned char) ch);
+
+    if (o.bits == 32 && extension == ".flac")
+        return fail ("FLAC holds 16 or 24 bits; --bits 32 (float) is for WAV");
 
     return { o, {} };
 }

@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "DemoLoop.h"
+#include "InputFiles.h"
 #include "LearnFromFiles.h"
 #include "ParameterText.h"
 #include "RenderFiles.h"
@@ -37,20 +38,26 @@ public:
     virtual void read (juce::AudioBuffer<float>& block, juce::int64 position) = 0;
 };
 
+// The frames the file really holds, whatever its header promised.
 class FileSource : public Source
 {
 public:
-    explicit FileSource (std::unique_ptr<juce::AudioFormatReader> r) : reader (std::move (r)) { }
+    FileSource (std::unique_ptr<juce::AudioFormatReader> r, juce::int64 held) : reader (std::move (r)), frames (held) { }
     double sampleRate() const override { return reader->sampleRate; }
     int channels() const override { return (int) reader->numChannels; }
-    juce::int64 length() const override { return reader->lengthInSamples; }
+    juce::int64 length() const override { return frames; }
     void read (juce::AudioBuffer<float>& block, juce::int64 position) override
     {
-        reader->read (&block, 0, block.getNumSamples(), position, true, true);
+        const int n = (int) juce::jlimit ((juce::int64) 0, (juce::int64) block.getNumSamples(), frames - position);
+        block.clear();
+
+        if (n > 0)
+            reader->read (&block, 0, n, position, true, true);
     }
 
 private:
     std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 frames;
 };
 
 class BufferSource : public Source
@@ -108,12 +115,15 @@ void applySettings (ZoreVizuroProcessor& p, const RenderOptions& o)
             throw Failure { usageError, problem };
 }
 
-std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatManager& formats)
+std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatManager& formats, std::ostream& err)
 {
     if (o.demo)
         return std::make_unique<BufferSource> (makeDemoLoop (48000.0), 48000.0);
 
     const auto file = fileFromArgument (o.input);
+
+    if (file.isDirectory())
+        throw Failure { badInput, "input " + o.input + " is a folder, not an audio file" };
 
     if (! file.existsAsFile())
         throw Failure { badInput, "input " + o.input + " does not exist" };
@@ -121,7 +131,7 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)
-        throw Failure { badInput, "cannot read " + o.input + ": not a WAV, AIFF, FLAC or Ogg Vorbis file" };
+        throw Failure { badInput, "cannot read " + o.input + ": " + whyUnreadable (file) };
 
     if (reader->numChannels < 1 || reader->numChannels > 2)
         throw Failure { badInput, o.input + " has " + std::to_string (reader->numChannels) + " channels; mono or stereo only" };
@@ -130,7 +140,23 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
         throw Failure { badInput,
                         o.input + " runs at " + std::to_string ((int) reader->sampleRate) + " Hz; 8000 to 192000 Hz only" };
 
-    return std::make_unique<FileSource> (std::move (reader));
+    const auto held = measureHeldAudio (file, *reader);
+    const auto seconds = [&] (juce::int64 frames)
+    {
+        return juce::String ((double) frames / reader->sampleRate, 2).toStdString();
+    };
+
+    if (held.damaged)
+        throw Failure { badInput, o.input + " is damaged: decoding fails " + seconds (held.damagedAt) + " s in" };
+
+    if (held.frames <= 0)
+        throw Failure { badInput, o.input + " holds no audio" };
+
+    if (held.frames < held.promised)
+        err << "voxtram-render: " << o.input << " ends after " << seconds (held.frames) << " s though its header promises "
+            << seconds (held.promised) << " s; rendering what it holds\n";
+
+    return std::make_unique<FileSource> (std::move (reader), held.frames);
 }
 
 juce::AudioFormat* outputFormat (const RenderOptions& o, juce::AudioFormatManager& formats, const juce::File& target)
@@ -142,9 +168,6 @@ juce::AudioFormat* outputFormat (const RenderOptions& o, juce::AudioFormatManage
 
     if (format == nullptr)
         throw Failure { outputRefused, "output " + o.output + " must end in .wav or .flac" };
-
-    if (extension == ".flac" && o.bits == 32)
-        throw Failure { outputRefused, "FLAC holds 16 or 24 bits; --bits 32 is for WAV" };
 
     return format;
 }
@@ -178,10 +201,23 @@ void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions&
 
     p.applyPendingParameterWrites();
 
+    // What was not chosen says why, rather than printing the defaults.
+    const bool bypassed = p.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
+    const auto whyNothing = [&] (bool noInput, bool done) -> std::string
+    {
+        if (bypassed)
+            return "did not run: bypass is on";
+        if (noInput)
+            return "heard no input (nothing above -80 dBFS)";
+        if (! done)
+            return "did not finish on this input";
+        return {};
+    };
+
     if (o.calibrate)
     {
-        if (p.calibrateNoInput.load())
-            err << "voxtram-render: CALIBRATE heard no input (nothing above -80 dBFS); settings unchanged\n";
+        if (const auto why = whyNothing (p.calibrateNoInput.load(), p.calibrateDone.load()); ! why.empty())
+            err << "voxtram-render: CALIBRATE " << why << "; nothing was chosen, settings unchanged\n";
         else if (! o.quiet)
             err << "CALIBRATE: gate " << p.calibrateResult.gate.load() << ", loudness " << p.calibrateResult.loudness.load()
                 << ", smart " << p.calibrateResult.smart.load() << "\n";
@@ -189,8 +225,8 @@ void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions&
 
     if (o.analyze)
     {
-        if (p.analyzeNoInput.load())
-            err << "voxtram-render: ANALYZE heard no input (nothing above -80 dBFS); settings unchanged\n";
+        if (const auto why = whyNothing (p.analyzeNoInput.load(), p.analyzeDone.load()); ! why.empty())
+            err << "voxtram-render: ANALYZE " << why << "; nothing was chosen, settings unchanged\n";
         else if (! o.quiet)
             err << "ANALYZE: ceiling " << p.analyzeResult.ceiling.load() << " dB, attack " << p.analyzeResult.attack.load()
                 << ", sustain " << p.analyzeResult.sustain.load() << "\n";
@@ -341,7 +377,7 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     }
 
     applySettings (p, o);
-    const auto source = openSource (o, formats);
+    const auto source = openSource (o, formats, err);
 
     // Every file the run reads, and every one it writes: no output may be
     // an input or another output, nor replace a file without --force.
@@ -395,49 +431,54 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     else
     {
         // Written beside the target under a name of this run's own, and put
-        // in place in one step only once complete.
-        const auto temporary = target.getSiblingFile ("." + target.getFileName() + "." + juce::String ((int) getpid())
-                                                      + ".voxtram-tmp");
+        // in place in one step only once complete and safely on disk.
+        const auto temporary = temporaryFor (target);
         temporary.deleteFile();
+        registerTemporary (temporary);
+
+        const auto giveUp = [&] (int code, const std::string& message)
+        {
+            temporary.deleteFile();
+            unregisterTemporary (temporary);
+            return Failure { code, message };
+        };
+
+        juce::FileOutputStream file (temporary);
+
+        if (! file.openedOk())
+            throw giveUp (outputRefused, "cannot create a file beside " + o.output);
+
+        PassThroughStream::Record record;
 
         {
-            auto stream = temporary.createOutputStream();
-
-            if (stream == nullptr)
-                throw Failure { outputRefused, "cannot create a file beside " + o.output };
-
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                format->createWriterFor (stream.get(), source->sampleRate(), (unsigned int) source->channels(),
-                                         o.bits == 32 && format->getFormatName().containsIgnoreCase ("flac") ? 24 : o.bits, {}, 0));
+            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+                new PassThroughStream (file, record), source->sampleRate(), (unsigned int) source->channels(), o.bits, {}, 0));
 
             if (writer == nullptr)
-            {
-                stream.reset();
-                temporary.deleteFile();
-                throw Failure { outputRefused, "cannot write " + o.output + " in that format" };
-            }
-
-            stream.release(); // the writer owns it now
+                throw giveUp (outputRefused, "cannot write " + o.output + " in that format");
 
             try
             {
                 report = renderInto (p, *source, writer.get(), o, err);
             }
-            catch (...)
+            catch (const Failure& f)
             {
                 writer.reset();
-                temporary.deleteFile();
-                throw;
+                throw giveUp (f.code, f.message);
             }
 
-            writer.reset(); // flushes and closes
+            writer.reset(); // writes the last frames and the header
         }
 
-        if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        {
-            temporary.deleteFile();
-            throw Failure { renderFailed, "cannot move the rendered file to " + o.output };
-        }
+        if (! reachedTheDisk (file, record))
+            throw giveUp (renderFailed, "writing " + o.output + " failed (is the disk full?); nothing was written");
+
+        const bool placed = std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+
+        if (! placed)
+            throw giveUp (renderFailed, "cannot move the rendered file to " + o.output);
+
+        unregisterTemporary (temporary);
     }
 
     const double fs = source->sampleRate();

@@ -1,0 +1,249 @@
+#include "InputFiles.h"
+
+#include <FLAC/stream_decoder.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstring>
+
+namespace voxtram::render
+{
+namespace
+{
+uint32_t le16 (const uint8_t* p)
+{
+    return (uint32_t) p[0] | ((uint32_t) p[1] << 8);
+}
+uint32_t le32 (const uint8_t* p)
+{
+    return le16 (p) | (le16 (p + 2) << 16);
+}
+uint32_t be16 (const uint8_t* p)
+{
+    return ((uint32_t) p[0] << 8) | (uint32_t) p[1];
+}
+uint32_t be32 (const uint8_t* p)
+{
+    return (be16 (p) << 16) | be16 (p + 2);
+}
+
+std::string wavEncodingName (uint32_t tag, uint32_t bits)
+{
+    switch (tag)
+    {
+        case 1:
+            return std::to_string (bits) + "-bit PCM";
+        case 2:
+            return "Microsoft ADPCM";
+        case 3:
+            return std::to_string (bits) + "-bit float";
+        case 6:
+            return "A-law";
+        case 7:
+            return "mu-law";
+        case 0x11:
+            return "IMA ADPCM";
+        case 0x31:
+            return "GSM 6.10";
+        case 0x55:
+            return "MP3";
+        default:
+            return "encoding " + std::to_string (tag);
+    }
+}
+
+// The encoding a RIFF WAVE header names, or nothing when there is none.
+std::string wavEncoding (const juce::MemoryBlock& head)
+{
+    const auto* b = static_cast<const uint8_t*> (head.getData());
+    const size_t size = head.getSize();
+
+    for (size_t at = 12; at + 8 <= size;)
+    {
+        const uint32_t chunkSize = le32 (b + at + 4);
+
+        if (std::memcmp (b + at, "fmt ", 4) == 0 && at + 8 + 16 <= size)
+        {
+            const auto* fmt = b + at + 8;
+            uint32_t tag = le16 (fmt);
+            const uint32_t bits = le16 (fmt + 14);
+
+            if (tag == 0xfffe && chunkSize >= 40 && at + 8 + 26 <= size) // extensible: the sub-format's code
+                tag = le16 (fmt + 24);
+
+            return wavEncodingName (tag, bits);
+        }
+
+        at += 8 + chunkSize + (chunkSize & 1);
+    }
+
+    return {};
+}
+
+std::string aiffCompression (const juce::MemoryBlock& head)
+{
+    const auto* b = static_cast<const uint8_t*> (head.getData());
+    const size_t size = head.getSize();
+
+    for (size_t at = 12; at + 8 <= size;)
+    {
+        const uint32_t chunkSize = be32 (b + at + 4);
+
+        if (std::memcmp (b + at, "COMM", 4) == 0 && at + 8 + 22 <= size)
+            return std::string (reinterpret_cast<const char*> (b + at + 8 + 18), 4);
+
+        at += 8 + chunkSize + (chunkSize & 1);
+    }
+
+    return {};
+}
+
+struct FlacTally
+{
+    juce::int64 frames = 0, firstErrorAt = -1;
+};
+
+FLAC__StreamDecoderWriteStatus countFlacFrames (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*,
+                                                void* tally)
+{
+    static_cast<FlacTally*> (tally)->frames += frame->header.blocksize;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void noteFlacError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* tally)
+{
+    auto& t = *static_cast<FlacTally*> (tally);
+    if (t.firstErrorAt < 0)
+        t.firstErrorAt = t.frames;
+}
+
+// Decodes the whole file once. An error followed by more audio is damage;
+// audio that just stops (perhaps mid-frame) is a file cut short.
+HeldAudio measureFlac (const juce::File& file, juce::int64 promised)
+{
+    HeldAudio held { 0, promised, false, 0 };
+    FlacTally tally;
+    auto* decoder = FLAC__stream_decoder_new();
+
+    if (decoder == nullptr)
+        return held;
+
+    FLAC__stream_decoder_set_md5_checking (decoder, false);
+
+    if (FLAC__stream_decoder_init_file (decoder, file.getFullPathName().toRawUTF8(), countFlacFrames, nullptr, noteFlacError,
+                                        &tally)
+        == FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        FLAC__stream_decoder_process_until_end_of_stream (decoder);
+
+    FLAC__stream_decoder_delete (decoder);
+
+    held.damaged = tally.firstErrorAt >= 0 && tally.frames > tally.firstErrorAt;
+    held.damagedAt = tally.firstErrorAt;
+    held.frames = std::min (promised, tally.firstErrorAt >= 0 ? tally.firstErrorAt : tally.frames);
+    return held;
+}
+
+HeldAudio measureVorbis (const juce::File& file, juce::int64 promised)
+{
+    HeldAudio held { 0, promised, false, 0 };
+    OggVorbis_File vf;
+
+    if (ov_fopen (file.getFullPathName().toRawUTF8(), &vf) != 0)
+        return held;
+
+    for (;;)
+    {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float (&vf, &pcm, 4096, &section);
+
+        if (n == 0)
+            break;
+
+        if (n < 0) // a hole in the data or a broken link: damage
+        {
+            if (! held.damaged)
+                held.damagedAt = held.frames;
+            held.damaged = true;
+            continue;
+        }
+
+        held.frames += n;
+    }
+
+    ov_clear (&vf);
+
+    if (held.damaged && held.damagedAt >= held.frames)
+        held.damaged = false; // only the end was missing
+    held.frames = std::min (promised, held.frames);
+    return held;
+}
+} // namespace
+
+std::string whyUnreadable (const juce::File& file)
+{
+    juce::MemoryBlock head;
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return "cannot open it (" + in.getStatus().getErrorMessage().toStdString() + ")";
+
+    in.readIntoMemoryBlock (head, 65536);
+    const auto* b = static_cast<const char*> (head.getData());
+
+    if (head.getSize() >= 12 && (std::memcmp (b, "RIFF", 4) == 0 || std::memcmp (b, "RF64", 4) == 0)
+        && std::memcmp (b + 8, "WAVE", 4) == 0)
+    {
+        const auto encoding = wavEncoding (head);
+        return encoding.empty()
+                   ? "a WAV file without a format chunk"
+                   : "a WAV file in " + encoding + ", which the renderer does not read (PCM of 8 to 32 bits, or 32-bit float)";
+    }
+
+    if (head.getSize() >= 12 && std::memcmp (b, "FORM", 4) == 0 && std::memcmp (b + 8, "AIF", 3) == 0)
+    {
+        const auto compression = aiffCompression (head);
+        return "an AIFF file" + (compression.empty() ? std::string() : " compressed as '" + compression + "'")
+               + ", which the renderer does not read (uncompressed PCM)";
+    }
+
+    if (head.getSize() >= 4 && std::memcmp (b, "fLaC", 4) == 0)
+        return "a damaged FLAC file";
+
+    if (head.getSize() >= 4 && std::memcmp (b, "OggS", 4) == 0)
+        return "an Ogg file without Vorbis audio, or a damaged one";
+
+    return "not a WAV, AIFF, FLAC or Ogg Vorbis file";
+}
+
+HeldAudio measureHeldAudio (const juce::File& file, juce::AudioFormatReader& reader)
+{
+    const auto promised = reader.lengthInSamples;
+    const auto format = reader.getFormatName();
+
+    if (format.containsIgnoreCase ("FLAC"))
+        return measureFlac (file, promised);
+
+    if (format.containsIgnoreCase ("Ogg"))
+        return measureVorbis (file, promised);
+
+    // WAV and AIFF hold their frames one after another: where the first one
+    // starts (the stream is just past it once it is read) and the file's
+    // size tell how many are there.
+    HeldAudio held { promised, promised, false, 0 };
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
+
+    if (promised <= 0 || bytesPerFrame <= 0 || reader.input == nullptr)
+        return held;
+
+    juce::AudioBuffer<float> one ((int) reader.numChannels, 1);
+    reader.read (&one, 0, 1, 0, true, true);
+    const auto dataStart = reader.input->getPosition() - bytesPerFrame;
+    const auto total = reader.input->getTotalLength();
+
+    if (dataStart >= 0 && total > 0)
+        held.frames = juce::jlimit ((juce::int64) 0, promised, (total - dataStart) / bytesPerFrame);
+
+    return held;
+}
+
+} // namespace voxtram::render
