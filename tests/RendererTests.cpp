@@ -273,21 +273,35 @@ TEST (Renderer, AnInputThatEndsBeforeItsHeaderSaysRendersWhatItHolds)
     }
 }
 
-TEST (Renderer, ADamagedFlacIsRefusedWithNothingWritten)
+TEST (Renderer, ACompressedFileDamagedInTheMiddleIsRefusedWithNothingWritten)
 {
     Scratch s;
-    writeFlac (s / "damaged.flac", programme (1, 4 * 48000, 8));
-    auto bytes = bytesOf (s / "damaged.flac");
-    auto* b = static_cast<uint8_t*> (bytes.getData());
-    for (size_t i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 64; ++i)
-        b[i] ^= 0x5a;
-    (s / "damaged.flac").replaceWithData (bytes.getData(), bytes.getSize());
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
 
-    const auto run = renderWith ({ path (s / "damaged.flac"), path (s / "out.wav") });
-    EXPECT_EQ (run.code, render::badInput) << run.err;
-    EXPECT_NE (run.err.find ("is damaged"), std::string::npos) << run.err;
-    EXPECT_FALSE ((s / "out.wav").exists());
-    EXPECT_EQ (s.leftovers(), 0);
+    for (auto* format : std::initializer_list<juce::AudioFormat*> { &flac, &ogg })
+    {
+        SCOPED_TRACE (format->getFormatName());
+        const auto file = s / (format == &flac ? "damaged.flac" : "damaged.ogg");
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format->createWriterFor (file.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            writer->writeFromAudioSampleBuffer (programme (1, 4 * 48000, 8), 0, 4 * 48000);
+        }
+
+        auto bytes = bytesOf (file);
+        auto* b = static_cast<uint8_t*> (bytes.getData());
+        for (size_t i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 64; ++i)
+            b[i] ^= 0x5a;
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+
+        const auto run = renderWith ({ path (file), path (s / "out.wav") });
+        EXPECT_EQ (run.code, render::badInput) << run.err;
+        EXPECT_NE (run.err.find ("is damaged"), std::string::npos) << run.err;
+        EXPECT_FALSE ((s / "out.wav").exists());
+        EXPECT_EQ (s.leftovers(), 0);
+    }
 }
 
 TEST (Renderer, AssistantsThatChoseNothingSaySoAndWhy)
