@@ -1,7 +1,7 @@
 # What `cmake --install` puts under the prefix, as a Linux packager ships it:
 # the app (as `voxtram`) and voxtram-render in bin/, the LV2 and VST3
 # bundles in lib/lv2 and lib/vst3, a desktop entry and an icon, the
-# renderer's man page.
+# renderer's man page, and the licence where Debian keeps a package's.
 include(GNUInstallDirs)
 
 set(VOXTRAM_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/tools/packaging")
@@ -19,3 +19,4 @@ install(DIRECTORY "$<TARGET_FILE_DIR:VOXTRAM_VST3>/../../" DESTINATION "${CMAKE_
 install(FILES "${VOXTRAM_PACKAGING_DIR}/voxtram.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${VOXTRAM_PACKAGING_DIR}/voxtram.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${VOXTRAM_PACKAGING_DIR}/voxtram-render.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/voxtram" RENAME copyright)
