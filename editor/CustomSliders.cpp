@@ -72,7 +72,8 @@ double FeedbackNotchSlider::getValueFromText (const juce::String& text)
         if (t.equalsIgnoreCase (notchLabel (i)))
             return (double) i;
 
-    const double hz = t.retainCharacters ("0123456789.").getDoubleValue();
+    // "2k", "2 kHz" and "2000" all mean 2 kHz.
+    const double hz = t.retainCharacters ("0123456789.").getDoubleValue() * (t.containsChar ('k') ? 1000.0 : 1.0);
 
     if (! (hz > 0.0))
         return 0.0;

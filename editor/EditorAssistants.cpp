@@ -19,6 +19,9 @@ void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area
 
 juce::String percent (float proportion)
 {
+    if (! std::isfinite (proportion))
+        proportion = 0.0f;
+
     return juce::String (juce::roundToInt (proportion * 100.0f)) + "%";
 }
 } // namespace

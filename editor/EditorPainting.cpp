@@ -292,7 +292,7 @@ void ZoreVizuroProcessorEditor::paintInfoOverlay (juce::Graphics& g)
     const auto column = [&g] (const voxtram::guide::Entry* entries, size_t count, Rect area)
     {
         const auto areas = guideEntryAreas ((int) count, area);
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < std::min (count, areas.size()); ++i)
             drawGuideEntry (g, areas[i], entries[i].title, entries[i].description);
     };
 

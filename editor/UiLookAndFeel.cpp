@@ -146,6 +146,11 @@ juce::Font UiLookAndFeel::getComboBoxFont (juce::ComboBox&)
 
 juce::Font UiLookAndFeel::getLabelFont (juce::Label& label)
 {
+    // A label given a face of its own keeps it; the others (slider and
+    // combo box texts) read in the condensed face.
+    if (label.getProperties().getWithDefault (ownFontProperty, false))
+        return label.getFont();
+
     return condensedFont (juce::jmax (12.0f, label.getFont().getHeight()));
 }
 

@@ -20,6 +20,8 @@ public:
                            bool shouldDrawButtonAsDown) override;
     juce::Font getPopupMenuFont() override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    // A label with this property set to true is drawn in its own font.
+    static constexpr const char* ownFontProperty = "voxtramOwnFont";
     juce::Font getLabelFont (juce::Label&) override;
 
     // The advanced view: flat shadowed buttons and no outlines.

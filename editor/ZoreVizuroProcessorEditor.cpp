@@ -327,8 +327,18 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
 
     presetNameEditor.setText (audioProcessor.getProfileName (slot), false);
     presetNameEditor.onTextChange = [this] { nameBeingEdited = true; };
-    presetNameEditor.onReturnKey = [this] { renameSelectedSlot(); };
-    presetNameEditor.onFocusLost = [this] { renameSelectedSlot(); };
+    // Return or leaving the field confirms what was typed (once); nothing
+    // typed, nothing renamed. RENAME always renames.
+    presetNameEditor.onReturnKey = [this]
+    {
+        if (nameBeingEdited)
+            renameSelectedSlot();
+    };
+    presetNameEditor.onFocusLost = [this]
+    {
+        if (nameBeingEdited)
+            renameSelectedSlot();
+    };
 
     setUpTextButtons (0, 5);   // SHOW ADVANCED and the page tabs
     setUpTextButtons (18, 19); // INFO, UPDATES
@@ -396,8 +406,14 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
         micBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff37414d));
         micBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff7fa6c9));
 
+        // The menu's order, then any microphone the order does not name.
         for (const int index : microphoneMenuOrder)
-            micBox.addItem (microphones[index], index + 1);
+            if (index < microphones.size())
+                micBox.addItem (microphones[index], index + 1);
+
+        for (int index = 0; index < microphones.size(); ++index)
+            if (micBox.indexOfItemId (index + 1) < 0)
+                micBox.addItem (microphones[index], index + 1);
 
         micBox.onChange = [this]
         {
@@ -531,6 +547,7 @@ void ZoreVizuroProcessorEditor::setUpHeader (juce::Label& label, const juce::Str
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (voxtram::uiFont (13.8f, true));
+    label.getProperties().set (UiLookAndFeel::ownFontProperty, true);
     label.setColour (juce::Label::textColourId, juce::Colour (0xffaab6c8));
     label.setJustificationType (juce::Justification::centredLeft);
     show (label);
@@ -540,6 +557,7 @@ void ZoreVizuroProcessorEditor::setUpItem (juce::Label& label, const juce::Strin
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (voxtram::uiFont (13.0f, true));
+    label.getProperties().set (UiLookAndFeel::ownFontProperty, true);
     label.setColour (juce::Label::textColourId, lightText);
     label.setJustificationType (juce::Justification::centredRight);
     show (label);
@@ -601,14 +619,20 @@ void ZoreVizuroProcessorEditor::selectMicrophone()
     if (id <= 0)
         return;
 
+    // A gesture around the change, as a host recording automation in touch
+    // or latch mode needs.
     if (auto* mic = audioProcessor.apvts.getParameter ("mic"))
-        mic->setValueNotifyingHost ((float) (id - 1) / 14.0f);
+    {
+        mic->beginChangeGesture();
+        mic->setValueNotifyingHost (mic->convertTo0to1 ((float) (id - 1)));
+        mic->endChangeGesture();
+    }
 }
 
 void ZoreVizuroProcessorEditor::syncMicrophoneBox()
 {
     const float raw = audioProcessor.apvts.getRawParameterValue ("mic")->load();
-    const int index = juce::jlimit (0, 14, (int) std::lround (std::isfinite (raw) ? raw : 0.0f));
+    const int index = juce::jlimit (0, micBox.getNumItems() - 1, (int) std::lround (std::isfinite (raw) ? raw : 0.0f));
 
     if (micBox.getSelectedId() != index + 1)
         micBox.setSelectedId (index + 1, juce::dontSendNotification);

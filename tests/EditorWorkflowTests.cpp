@@ -375,6 +375,83 @@ TEST_F (Workflow, ATypedNameSurvivesTicksUntilItIsConfirmed)
     EXPECT_EQ (e.presetNameEditor.getText(), "Stage set");
 }
 
+TEST_F (Workflow, LeavingTheNameFieldRenamesOnlyAfterAnEditAndOnce)
+{
+    auto& e = *editor;
+    e.showView (true, EditorPage::Output);
+
+    // Nothing typed: leaving the field keeps the slot's name, whatever the
+    // field showed meanwhile.
+    processor.setProfileName (0, "Loaded by the host");
+    e.presetNameEditor.onFocusLost();
+    e.presetNameEditor.onReturnKey();
+    EXPECT_EQ (processor.getProfileName (0), "Loaded by the host");
+    EXPECT_EQ (e.getStatusMessageTicks(), 0);
+
+    // Return renames; the focus loss that follows does not rename again.
+    type (e.presetNameEditor, "Stage set");
+    e.presetNameEditor.onReturnKey();
+    EXPECT_EQ (processor.getProfileName (0), "Stage set");
+    processor.setProfileName (0, "Renamed elsewhere");
+    e.presetNameEditor.onFocusLost();
+    EXPECT_EQ (processor.getProfileName (0), "Renamed elsewhere");
+}
+
+TEST_F (Workflow, TheMicrophoneMenuWritesItsChoiceInsideAGesture)
+{
+    struct GestureCount : juce::AudioProcessorListener
+    {
+        int begun = 0, ended = 0, changesInside = 0;
+        bool inside = false;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { changesInside += inside ? 1 : 0; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun, inside = true; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended, inside = false; }
+    } host;
+
+    auto& e = *editor;
+    e.showView (true, EditorPage::Engine);
+    processor.addListener (&host);
+
+    // Every microphone of the parameter's list is in the menu, and each
+    // item writes its own choice.
+    const auto* spec = voxtram::findParameterSpec ("mic");
+    ASSERT_NE (spec, nullptr);
+    EXPECT_EQ (e.micBox.getNumItems(), spec->choices.size);
+
+    e.micBox.setSelectedId (spec->choices.size, juce::sendNotificationSync);
+    EXPECT_EQ (raw ("mic"), (float) (spec->choices.size - 1));
+    EXPECT_EQ (host.begun, 1);
+    EXPECT_EQ (host.ended, 1);
+    EXPECT_EQ (host.changesInside, 1);
+    processor.removeListener (&host);
+}
+
+TEST_F (Workflow, ANonFiniteProgressReadsAsNothingDone)
+{
+    auto& e = *editor;
+    auto* detector = processor.getHitDetector();
+    ASSERT_NE (detector, nullptr);
+    detector->learningClass = 1;
+    detector->learnProgress = std::numeric_limits<float>::quiet_NaN();
+    processor.analyzing = true;
+    processor.analyzeProgress = std::numeric_limits<float>::infinity();
+    ticks (1);
+    EXPECT_EQ (e.learnKickButton.getButtonText(), "KICK 0%");
+    EXPECT_EQ (e.analyzeButton.getButtonText(), "ANALYZE 0%");
+}
+
+TEST_F (Workflow, LabelsGivenTheInterfaceFaceShowIt)
+{
+    auto& e = *editor;
+    for (auto* label : { &e.transientHeaderLabel, &e.pathHeaderLabel, &e.chainHeaderLabel, &e.pathLabels[0] })
+    {
+        const auto shown = label->getLookAndFeel().getLabelFont (*label);
+        EXPECT_EQ (shown.getTypefaceName(), label->getFont().getTypefaceName()) << label->getText();
+        EXPECT_EQ (shown.getHeight(), label->getFont().getHeight()) << label->getText();
+    }
+}
+
 TEST_F (Workflow, AReopenedEditorShowsTheSlotLastChosen)
 {
     editor->profileSlotBox.setSelectedId (4, juce::sendNotificationSync);
