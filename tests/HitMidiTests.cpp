@@ -114,7 +114,9 @@ TEST (HitMidi, EachHitPlaysItsNoteAtTheSampleWhereItIsKnownWhateverTheBlock)
             EXPECT_EQ (played.notes[i].channel, 10);
 
             if (played.notes[i].on)
+            {
                 EXPECT_GE (played.notes[i].velocity, 1);
+            }
         }
 
         if (reference.empty())

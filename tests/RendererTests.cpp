@@ -3,6 +3,7 @@
 
 #include "EngineTestSupport.h"
 #include "RendererTestSupport.h"
+#include "tools/render/ParameterText.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
 
@@ -400,12 +401,56 @@ TEST (Renderer, CalibrateOnAQuietFileWritesItsChoicesIntoTheSavedState)
     EXPECT_FLOAT_EQ (valueOf (q, "gate"), 0.04f);
 }
 
+TEST (Renderer, SetTakesAValueInItsUnitOrARelatedOne)
+{
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float real; // NaN: refused
+    };
+
+    const float refused = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { "revpredelay", "20ms", 20.0f },     { "revpredelay", "20 ms", 20.0f },  { "revpredelay", "0.02s", 20.0f },
+        { "revpredelay", "20", 20.0f },       { "revdecay", "1500ms", 1.5f },     { "revdecay", "2.5 s", 2.5f },
+        { "revdamping", "2kHz", 2000.0f },    { "revdamping", "2 khz", 2000.0f }, { "revdamping", "2500Hz", 2500.0f },
+        { "limiterceiling", "-6dB", -6.0f },  { "eqlow", "+3 dB", 3.0f },         { "gate", "50%", 0.5f },
+        { "gate", "0.25", 0.25f },            { "revpredelay", "20dB", refused }, { "revdamping", "2k", refused },
+        { "eqlow", "3 Hz", refused },         { "gate", "50 dB", refused },       { "revpredelay", "200ms", refused },
+        { "limiterceiling", "3dB", refused }, { "revdecay", "ms", refused },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZoreVizuroProcessor p;
+        const auto problem = render::setParameterFromText (p.apvts, c.id, c.text);
+        const float value = p.apvts.getRawParameterValue (c.id)->load();
+
+        if (std::isnan (c.real))
+        {
+            EXPECT_FALSE (problem.empty()) << c.id << "=" << c.text << " read as " << value;
+        }
+        else
+        {
+            EXPECT_TRUE (problem.empty()) << c.id << "=" << c.text << ": " << problem;
+            EXPECT_NEAR (value, c.real, 0.011f) << c.id << "=" << c.text;
+        }
+    }
+}
+
 TEST (Renderer, ListsEveryParameterAndAnswersHelpAndVersion)
 {
     const auto list = renderWith ({ "--list-params" });
     EXPECT_EQ (list.code, 0);
     EXPECT_EQ (std::count (list.out.begin(), list.out.end(), '\n'), 86);
     EXPECT_NE (list.out.find ("outputtarget\tOutput Target\tone of 0 \"Custom\""), std::string::npos);
+    for (const char* line : { "revpredelay\tReverb Pre-Delay\t0 .. 120 ms\tdefault 0 ms\n",
+                              "limiterceiling\tLimiter Ceiling\t-6 .. 0 dB\tdefault -1 dB\n",
+                              "revdamping\tReverb Damping\t1200 .. 18000 Hz\tdefault 6800 Hz\n",
+                              "revdecay\tReverb Decay\t0.3 .. 8 s\tdefault 2.1 s\n",
+                              "gate\tGate\t0 .. 1 (or 0% .. 100%)\tdefault 0.04\n" })
+        EXPECT_NE (list.out.find (line), std::string::npos) << line;
 
     EXPECT_EQ (renderWith ({ "--help" }).code, 0);
     const auto version = renderWith ({ "--version" });

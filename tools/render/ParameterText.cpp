@@ -2,6 +2,8 @@
 
 #include "core/ParameterTable.h"
 
+#include <algorithm>
+
 namespace voxtram::render
 {
 namespace
@@ -30,20 +32,64 @@ juce::String legalValues (const ParameterSpec& spec)
             break;
     }
 
-    return number (spec.start) + " .. " + number (spec.end);
+    const juce::String unit (spec.unit);
+
+    if (unit.isEmpty())
+        return number (spec.start) + " .. " + number (spec.end) + " (or " + number (spec.start * 100.0f) + "% .. "
+               + number (spec.end * 100.0f) + "%)";
+
+    return number (spec.start) + " .. " + number (spec.end) + " " + unit;
 }
 
-bool parseNumber (const juce::String& text, float& out)
+bool parseNumber (const juce::String& text, double& out)
 {
     const auto t = text.trim();
 
     if (t.isEmpty() || ! t.containsOnly ("0123456789+-.eE"))
         return false;
 
-    const double v = t.getDoubleValue();
+    out = t.getDoubleValue();
+    return std::isfinite (out);
+}
 
-    if (! std::isfinite (v))
+// A value in the parameter's own unit, or in a related one it is converted
+// from: "20ms", "-6dB", "2kHz", "0.5 s", "50%" (for the 0..1 amounts). A
+// number alone is in the parameter's unit.
+bool parseWithUnit (const juce::String& text, const ParameterSpec& spec, float& out)
+{
+    const auto t = text.trim();
+    int split = t.length();
+
+    while (split > 0 && (juce::CharacterFunctions::isLetter (t[split - 1]) || t[split - 1] == '%'))
+        --split;
+
+    const auto written = t.substring (split).toLowerCase();
+    const auto unit = juce::String (spec.unit).toLowerCase();
+    double v = 0.0;
+
+    if (! parseNumber (t.substring (0, split), v))
         return false;
+
+    struct Conversion
+    {
+        const char* from;
+        const char* to;
+        double factor;
+    };
+
+    static const Conversion conversions[] = { { "ms", "s", 0.001 }, { "s", "ms", 1000.0 }, { "khz", "hz", 1000.0 },
+                                              { "%", "", 0.01 } };
+
+    if (written.isNotEmpty() && written != unit)
+    {
+        const auto* c = std::find_if (std::begin (conversions), std::end (conversions),
+                                      [&] (const Conversion& k) { return written == k.from && unit == k.to; });
+
+        if (c == std::end (conversions))
+            return false;
+
+        v *= c->factor;
+    }
 
     out = (float) v;
     return true;
@@ -86,7 +132,7 @@ std::string setParameterFromText (juce::AudioProcessorValueTreeState& state, con
             break;
         }
         case ParameterSpec::Kind::Float:
-            understood = parseNumber (text, real) && real >= spec->start && real <= spec->end;
+            understood = parseWithUnit (text, *spec, real) && real >= spec->start && real <= spec->end;
             break;
     }
 
@@ -114,7 +160,7 @@ std::string listParameters (juce::AudioProcessorValueTreeState& state)
         else if (spec.kind == ParameterSpec::Kind::Bool)
             defaultText = spec.defaultValue > 0.5f ? "on" : "off";
         else
-            defaultText = number (spec.defaultValue);
+            defaultText = (number (spec.defaultValue) + " " + spec.unit).trim();
 
         out << spec.id << "\t" << spec.name << "\t" << legalValues (spec) << "\tdefault " << defaultText << "\n";
     }
