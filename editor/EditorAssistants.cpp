@@ -168,7 +168,7 @@ void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
 {
     // In the advanced view the big knobs take the lower left, so the panel
     // sits under the title there.
-    const juce::Rectangle<float> p { 34.0f, advancedShown ? 212.0f : 662.0f, 346.0f, 94.0f };
+    const auto p = calibrationPanelArea (advancedShown);
     const auto accent = advancedShown ? orange : juce::Colour (0xff37c4ff);
 
     g.setColour (juce::Colour (0xff0c0e12));
@@ -271,9 +271,9 @@ void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
         (int) p.getX() + 12, (int) p.getY() + 18, (int) p.getWidth() - 24, juce::Justification::left);
 }
 
-void ZoreVizuroProcessorEditor::drawAnalyzeBox (juce::Graphics& g, juce::Rectangle<float> panel)
+void ZoreVizuroProcessorEditor::drawAnalyzeBox (juce::Graphics& g)
 {
-    const juce::Rectangle<float> box { panel.getX() + 22, panel.getBottom() - 76, panel.getWidth() - 44, 68 };
+    const auto box = analyzeBoxArea; // at the foot of the ENGINE page
     g.setColour (juce::Colour (0xff12161d));
     g.fillRoundedRectangle (box, 6.0f);
     const auto in = box.reduced (12.0f, 8.0f);

@@ -53,6 +53,71 @@ void ZoreVizuroProcessorEditor::advanceGlow()
         glowLevel = glowPhase = 0.0f;
 }
 
+void ZoreVizuroProcessorEditor::repaintDesignArea (juce::Rectangle<float> area)
+{
+    tickRepaints.add (area);
+    repaint ((area * designScale)
+                 .translated ((float) designOffsetX, (float) designOffsetY)
+                 .getSmallestIntegerContainer()
+                 .expanded (2));
+}
+
+// Each tick repaints only what changes on its own: the wave (always moving),
+// the status box while it shows or fades, the calibration panel and the
+// ANALYZE box while they run or when what they show changes. A change of
+// view or of a switch repaints everything (updateControlStates), and the
+// controls repaint themselves.
+void ZoreVizuroProcessorEditor::repaintWhatMoves()
+{
+    tickRepaints.clearQuick();
+    const juce::Rectangle<float> waveBand { 0.0f, 205.0f - 36.0f, (float) designWidth, 72.0f };
+
+    // The wave drifts slowly: 30 frames a second show it as smoothly as 60.
+    if (++waveTicks % 2 != 0)
+    {
+    }
+    else if (infoShown || (advancedShown && currentPage != EditorPage::None))
+    {
+        // The INFO overlay or an open page hides the wave but for its ends.
+        const float end = infoShown ? 52.0f : 36.0f;
+        repaintDesignArea (waveBand.withWidth (end));
+        repaintDesignArea (waveBand.withX ((float) designWidth - end).withWidth (end));
+    }
+    else
+    {
+        repaintDesignArea (waveBand);
+    }
+
+    const bool statusNow = statusMessageTicks > 0 && statusMessage.isNotEmpty();
+
+    if (statusNow || statusShown)
+    {
+        repaintDesignArea (mainStatusBox);
+        repaintDesignArea (outputPageStatusBox);
+    }
+
+    statusShown = statusNow;
+
+    const bool calibrating = audioProcessor.calibrating.load();
+    const int calibration = (helpShown ? 1 : 0) | (calibrating ? 2 : 0) | ((assistantsWaiting & waitingCalibrate) != 0 ? 4 : 0)
+                            | (audioProcessor.calibrateDone.load() ? 8 : 0) | (audioProcessor.calibrateNoInput.load() ? 16 : 0)
+                            | (advancedShown ? 32 : 0);
+
+    if (calibrating || calibration != calibrationLook)
+        repaintDesignArea (calibrationPanelArea (advancedShown));
+
+    calibrationLook = calibration;
+
+    const bool analyzing = audioProcessor.analyzing.load();
+    const int analysis = (analyzing ? 1 : 0) | ((assistantsWaiting & waitingAnalyze) != 0 ? 2 : 0)
+                         | (audioProcessor.analyzeDone.load() ? 4 : 0) | (audioProcessor.analyzeNoInput.load() ? 8 : 0);
+
+    if (currentPage == EditorPage::Engine && (analyzing || analysis != analyzeLook))
+        repaintDesignArea (analyzeBoxArea);
+
+    analyzeLook = analysis;
+}
+
 void ZoreVizuroProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff020304));
@@ -62,7 +127,9 @@ void ZoreVizuroProcessorEditor::paint (juce::Graphics& g)
 
     const bool pageOpen = advancedShown && currentPage != EditorPage::None;
 
-    if (! pageOpen)
+    // Only what lies in the area being repainted is drawn (most ticks
+    // repaint the wave alone).
+    if (! pageOpen && g.clipRegionIntersects ({ 0, 58, designWidth, 64 }))
     {
         g.setColour (juce::Colour (0xfff3f4f8));
         g.setFont (voxtram::impactFont (52.0f));
@@ -110,6 +177,9 @@ void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
 
     if (currentPage == EditorPage::Control)
         return; // its title and hint are painted over the children
+
+    if (! g.clipRegionIntersects (panel.reduced (12.0f).toNearestInt()))
+        return;
 
     static const Caption engine[] = { { "LIMITER SPEED", 118 }, { "RESPONSE", 156 },   { "TARGET", 194 },
                                       { "BEAST MODE", 232 },    { "VENUE", 270 },      { "MIC PRESET", 308 },
@@ -170,12 +240,12 @@ void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
         g.setColour (juce::Colour (0xff7d8694));
         g.setFont (voxtram::uiFont (10.5f, false));
         text (g, "Anti-feedback notches are always active (stage-safe).", { 82, 458, 520, 18 }, juce::Justification::centredLeft);
-        drawAnalyzeBox (g, panel);
+        drawAnalyzeBox (g);
     }
 
     // The slot actions report where they are clicked, clear of the controls.
     if (currentPage == EditorPage::Output)
-        paintStatusBox (g, { 494.0f, 424.0f, 360.0f, 24.0f }, juce::Colour (0xff12161d)); // lighter than the page
+        paintStatusBox (g, outputPageStatusBox, juce::Colour (0xff12161d)); // lighter than the page
 }
 
 void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
@@ -191,6 +261,12 @@ void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
                                          { "LIVE", "liveknobon" },   { "FLAVOUR", "flavourknobon" } };
     static const KnobCaption big[] = { { "BEAST", "beastknobon" }, { "SUB", "subknobon" }, { "DETAIL", "detailknobon" } };
     const juce::Colour dimmed (0xff4f5866), bigOn = orange, bigOff (0xff6a5a48);
+
+    // Under the title, clear of every control of both views.
+    paintStatusBox (g, mainStatusBox, panelColour);
+
+    if (! g.clipRegionIntersects ({ 0, 310, designWidth, 270 }))
+        return;
 
     g.setFont (voxtram::condensedFont (17.0f));
 
@@ -233,14 +309,11 @@ void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
         bigCaption (big[0], { 375, 540, 200, 30 });
         bigCaption (big[2], { 665, 540, 200, 30 });
     }
-
-    // Under the title, clear of every control of both views.
-    paintStatusBox (g, { 470.0f, 130.0f, 300.0f, 24.0f }, panelColour);
 }
 
 void ZoreVizuroProcessorEditor::paintStatusBox (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour fill)
 {
-    if (statusMessageTicks <= 0 || statusMessage.isEmpty())
+    if (statusMessageTicks <= 0 || statusMessage.isEmpty() || ! g.clipRegionIntersects (box.toNearestInt()))
         return;
 
     g.setColour (fill.withAlpha (juce::jmin (1.0f, (float) statusMessageTicks / (float) statusMessageLife) * 0.95f));
@@ -260,6 +333,9 @@ void ZoreVizuroProcessorEditor::paintInfoOverlay (juce::Graphics& g)
     g.fillRoundedRectangle (panel, 14.0f);
     g.setColour (juce::Colour (0xff2a313c));
     g.drawRoundedRectangle (panel, 14.0f, 1.4f);
+
+    if (! g.clipRegionIntersects (panel.reduced (16.0f).toNearestInt()))
+        return;
 
     g.setColour (juce::Colour (0xfff3f4f8));
     g.setFont (voxtram::impactFont (28.0f));

@@ -674,5 +674,5 @@ void ZoreVizuroProcessorEditor::tick()
     }
 
     updateAssistantButtons();
-    repaint();
+    repaintWhatMoves();
 }

@@ -83,6 +83,19 @@ public:
         waitingLearn = 4
     };
     int getAssistantsWaitingForAudio() const noexcept { return assistantsWaiting; }
+
+    // Where the parts that change on their own are painted (design canvas).
+    inline static const juce::Rectangle<float> mainStatusBox { 470.0f, 130.0f, 300.0f, 24.0f };
+    inline static const juce::Rectangle<float> outputPageStatusBox { 494.0f, 424.0f, 360.0f, 24.0f };
+    inline static const juce::Rectangle<float> analyzeBoxArea { 56.0f, 500.0f, 1128.0f, 68.0f }; // ENGINE page
+    static juce::Rectangle<float> calibrationPanelArea (bool advanced)
+    {
+        return { 34.0f, advanced ? 212.0f : 662.0f, 346.0f, 94.0f }; // under the knobs, or under the title
+    }
+
+    // What the last tick repainted (design canvas areas): at rest, only the
+    // moving wave every other tick.
+    const juce::Array<juce::Rectangle<float>>& getLastTickRepaints() const noexcept { return tickRepaints; }
     float getHitFlash (int hitClass) const noexcept { return hitFlash[(size_t) juce::jlimit (1, 3, hitClass) - 1]; }
     float getGlowLevel() const noexcept { return glowLevel; }
     float getGlowPhase() const noexcept { return glowPhase; }
@@ -173,6 +186,12 @@ private:
     double lastBlockSeenAt = juce::Time::getMillisecondCounterHiRes();
     int assistantsWaiting = 0;
 
+    // What the last tick painted of the parts that change on their own.
+    bool statusShown = false;
+    unsigned int waveTicks = 0;
+    juce::Array<juce::Rectangle<float>> tickRepaints;
+    int calibrationLook = -1, analyzeLook = -1;
+
     // Set by parameter changes on any thread; the next tick re-evaluates the
     // controls. The tick also watches the two switches nobody listens to.
     std::atomic<bool> controlStatesDirty { true };
@@ -216,10 +235,12 @@ private:
     // The assistants
     void assistantTick();
     void followAudio();
+    void repaintWhatMoves();
+    void repaintDesignArea (juce::Rectangle<float> area);
     juce::String audioHint() const;
     void updateAssistantButtons();
     void drawCalibrationPanel (juce::Graphics&);
-    void drawAnalyzeBox (juce::Graphics&, juce::Rectangle<float> pagePanel);
+    void drawAnalyzeBox (juce::Graphics&);
 
     // Painting
     void advanceGlow();

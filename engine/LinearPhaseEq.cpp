@@ -23,7 +23,7 @@ public:
     // helper has not caught up; handed() once its contents are given away.
     juce::AudioBuffer<float>* next() noexcept { return fifo.getNumReady() > 0 ? &slots[(size_t) readIndex()] : nullptr; }
 
-    void handed() noexcept { fifo.finishedRead (1); } // the helper refills within 5 ms
+    void handed() noexcept { fifo.finishedRead (1); } // the helper refills within 25 ms
 
 private:
     static constexpr int capacity = 16;
@@ -54,7 +54,7 @@ private:
         while (! threadShouldExit())
         {
             refill();
-            wait (5);
+            wait (25);
         }
     }
 

@@ -305,6 +305,59 @@ TEST_F (Workflow, AssistantsAskedWithoutAudioSayTheyWaitUntilBlocksArrive)
     EXPECT_TRUE (e.learnSnareButton.getButtonText().startsWith ("SNARE ")) << e.learnSnareButton.getButtonText();
 }
 
+// At rest the editor repaints the moving wave alone (every other tick), not
+// the window: what a status message, a run or an open page adds, and no more.
+TEST_F (Workflow, ATickRepaintsOnlyWhatMoves)
+{
+    auto& e = *editor;
+    const auto wave = [] (const juce::Rectangle<float>& r)
+    {
+        return r.getY() >= 160.0f && r.getBottom() <= 250.0f;
+    };
+    const auto repaintsOverTwoTicks = [&]
+    {
+        juce::Array<juce::Rectangle<float>> both;
+        for (int i = 0; i < 2; ++i)
+        {
+            e.tick();
+            both.addArray (e.getLastTickRepaints());
+        }
+        return both;
+    };
+
+    ticks (3);
+    auto rest = repaintsOverTwoTicks();
+    ASSERT_EQ (rest.size(), 1);
+    EXPECT_TRUE (wave (rest[0])) << rest[0].toString();
+    EXPECT_EQ (rest[0].getWidth(), (float) ZoreVizuroProcessorEditor::designWidth);
+
+    // A status message repaints its box while it shows, and once as it goes.
+    e.setStatusMessage ("Saved to Profile 1", 3);
+    auto withStatus = repaintsOverTwoTicks();
+    EXPECT_TRUE (withStatus.contains (ZoreVizuroProcessorEditor::mainStatusBox));
+    ticks (4);
+    auto after = repaintsOverTwoTicks();
+    EXPECT_EQ (after.size(), 1);
+
+    // CALIBRATE running repaints its panel every tick.
+    processor.calibrating = true;
+    for (int i = 0; i < 2; ++i)
+    {
+        e.tick();
+        EXPECT_TRUE (e.getLastTickRepaints().contains (ZoreVizuroProcessorEditor::calibrationPanelArea (false)));
+    }
+    processor.calibrating = false;
+    ticks (2);
+
+    // Under an open page only the wave's two ends show.
+    e.showView (true, EditorPage::Reverb);
+    ticks (2);
+    auto page = repaintsOverTwoTicks();
+    ASSERT_EQ (page.size(), 2);
+    for (const auto& r : page)
+        EXPECT_TRUE (wave (r) && r.getWidth() <= 40.0f) << r.toString();
+}
+
 TEST_F (Workflow, StatusMessagesFadeOverTheirTicks)
 {
     auto& e = *editor;
