@@ -10,7 +10,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   lv2-dev lilv-utils liblilv-dev
   desktop-file-utils groff-base

@@ -2,6 +2,7 @@
 
 #include "DemoLoop.h"
 #include "InputFiles.h"
+#include "OutputMeter.h"
 #include "LearnFromFiles.h"
 #include "ParameterText.h"
 #include "RenderFiles.h"
@@ -12,7 +13,6 @@
 #include "core/ZoreVizuroProcessor.h"
 #include "engine/DspMath.h"
 #include "engine/HitMidi.h"
-#include "engine/LoudnessMeter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -237,7 +237,7 @@ struct RenderReport
 {
     juce::int64 frames = 0;
     double seconds = 0.0, wallSeconds = 0.0;
-    float loudnessLufs = -70.0f, truePeakDb = -100.0f, peakDb = -100.0f;
+    OutputFigures figures; // of the output as written
     std::array<int, 5> hits {};
     std::vector<TimelineHit> timeline; // every hit heard, in order
 };
@@ -258,14 +258,8 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
     const int channels = source.channels();
     p.prepareToPlay (fs, o.blockSize);
 
-    // The engine meters its output whenever an output target is chosen; for
-    // "Custom" the summary runs the same meters itself.
-    const bool engineMeters = p.getChoiceIndex ("outputtarget", 4) != 0;
-    IntegratedLoudnessMeter loudness;
-    TruePeakMeter truePeak;
-    loudness.prepare (fs);
-    truePeak.prepare (o.blockSize);
-    std::atomic<float> lufs { -70.0f }, truePeakDb { -90.0f };
+    // Without a file to read back, the figures are taken as the audio comes.
+    OutputMeter meter (fs, channels);
 
     RenderReport report;
     const juce::int64 wanted = source.length() + (juce::int64) std::llround (o.tailSeconds * fs);
@@ -274,7 +268,6 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
     juce::MidiBuffer midi;
     juce::int64 position = 0, written = 0, toSkip = -1;
     uint32_t hitsCounted = 0;
-    float peak = 0.0f, bestTruePeak = -100.0f;
     const auto started = std::chrono::steady_clock::now();
 
     while (written < wanted)
@@ -326,19 +319,8 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
         if (writer != nullptr && ! writer->writeFromAudioSampleBuffer (out, 0, n))
             throw Failure { renderFailed, "writing the output failed (disk full?)" };
 
-        if (engineMeters)
-        {
-            bestTruePeak = std::max (bestTruePeak, p.truePeakDb.load());
-        }
-        else
-        {
-            loudness.process (out, lufs);
-            truePeak.process (out, truePeakDb);
-            bestTruePeak = std::max (bestTruePeak, truePeakDb.load());
-        }
-
-        for (int c = 0; c < channels; ++c)
-            peak = std::max (peak, out.getMagnitude (c, 0, n));
+        if (writer == nullptr)
+            meter.add (out, n);
 
         written += n;
 
@@ -355,11 +337,8 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
     report.frames = written;
     report.seconds = (double) written / fs;
     report.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    report.loudnessLufs = engineMeters ? p.measuredLufs.load() : loudness.integratedLufs();
-    // The 4x IIR interpolation can read a sharp peak a little under its own
-    // sample; a true peak is never less than the sample peak.
-    report.peakDb = gainToDb (peak);
-    report.truePeakDb = std::max (bestTruePeak, report.peakDb);
+    if (writer == nullptr)
+        report.figures = meter.finish();
     return report;
 }
 
@@ -479,6 +458,7 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
             throw giveUp (renderFailed, "cannot move the rendered file to " + o.output);
 
         unregisterTemporary (temporary);
+        report.figures = OutputMeter::measureFile (target); // as any meter reads the file
     }
 
     const double fs = source->sampleRate();
@@ -509,12 +489,15 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     if (! o.quiet)
     {
         const auto& h = report.hits;
+        const auto& f = report.figures;
         out << (o.demo ? std::string ("demo loop") : o.input) << " -> " << (o.output.empty() ? std::string ("(no audio file)") : o.output)
             << ": " << juce::String (report.seconds, 1)
             << " s at " << (int) source->sampleRate() << " Hz, " << describeChannels (source->channels()) << "\n"
             << "realtime factor " << juce::String (report.seconds / std::max (1.0e-9, report.wallSeconds), 1) << "x\n"
-            << "integrated loudness " << formatDb (report.loudnessLufs, "LUFS") << ", true peak "
-            << formatDb (report.truePeakDb, "dBTP") << ", peak sample " << formatDb (report.peakDb, "dBFS") << "\n"
+            << "integrated loudness " << formatDb ((float) f.loudnessLufs, "LUFS")
+            << (f.channels == 1 ? " (" + formatDb ((float) (f.loudnessLufs + 3.0103), "LUFS") + " played on two speakers)" : std::string())
+            << ", true peak " << formatDb ((float) f.truePeakDb, "dBTP") << ", peak sample " << formatDb ((float) f.samplePeakDb, "dBFS")
+            << "\n"
             << "hits: Kick " << h[1] << ", Snare " << h[2] << ", Hi-hat " << h[3] << ", Inward K " << h[4] << "\n";
     }
 

@@ -1,0 +1,158 @@
+// The renderer's loudness and peak figures against an independent BS.1770
+// meter (libebur128) reading the same files: mono and stereo, rates from 8
+// to 192 kHz, inter-sample peaks, silence and a single sample.
+
+#include "RendererTestSupport.h"
+#include "tools/render/OutputMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#if VOXTRAM_HAVE_EBUR128
+ #include <ebur128.h>
+#endif
+
+using namespace voxtram;
+using namespace voxtram::test;
+
+namespace
+{
+struct Reference
+{
+    double loudness = -HUGE_VAL, truePeakDb = -HUGE_VAL;
+};
+
+#if VOXTRAM_HAVE_EBUR128
+Reference referenceFigures (const juce::AudioBuffer<float>& audio, double rate)
+{
+    const int channels = audio.getNumChannels(), frames = audio.getNumSamples();
+    auto* state = ebur128_init ((unsigned) channels, (unsigned long) rate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    std::vector<float> interleaved ((size_t) (channels * frames));
+
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            interleaved[(size_t) (i * channels + c)] = audio.getSample (c, i);
+
+    ebur128_add_frames_float (state, interleaved.data(), (size_t) frames);
+    Reference r;
+    ebur128_loudness_global (state, &r.loudness);
+
+    double peak = 0.0;
+    for (int c = 0; c < channels; ++c)
+    {
+        double p = 0.0;
+        ebur128_true_peak (state, (unsigned) c, &p);
+        peak = std::max (peak, p);
+    }
+
+    r.truePeakDb = peak > 0.0 ? 20.0 * std::log10 (peak) : -HUGE_VAL;
+    ebur128_destroy (&state);
+    return r;
+}
+#endif
+
+juce::AudioBuffer<float> noiseProgramme (int channels, int frames, double rate, float level, int seed)
+{
+    juce::AudioBuffer<float> audio (channels, frames);
+    juce::Random random (seed);
+
+    for (int i = 0; i < frames; ++i)
+    {
+        // Bursts and quiet stretches, so that both gates have work.
+        const float envelope = std::fmod (i / rate, 1.0) < 0.6 ? level : level * 0.05f;
+        for (int c = 0; c < channels; ++c)
+            audio.setSample (c, i, envelope * (random.nextFloat() * 2.0f - 1.0f));
+    }
+
+    return audio;
+}
+
+// A sine at a quarter of the rate, its samples 45 degrees off its crests:
+// they read 3 dB under its true peak.
+juce::AudioBuffer<float> interSamplePeaks (int channels, int frames, float peak)
+{
+    juce::AudioBuffer<float> audio (channels, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            audio.setSample (
+                c, i, peak * (float) std::sin (juce::MathConstants<double>::halfPi * i + 0.25 * juce::MathConstants<double>::pi));
+    return audio;
+}
+
+TEST (RendererFigures, TheFileLoudnessAndTruePeakAgreeWithAnIndependentMeter)
+{
+#if ! VOXTRAM_HAVE_EBUR128
+    GTEST_SKIP() << "libebur128 is not installed: nothing to compare with";
+#else
+    struct Case
+    {
+        const char* name;
+        juce::AudioBuffer<float> audio;
+        double rate;
+    };
+
+    const Case cases[] = {
+        { "mono noise at 48 kHz", noiseProgramme (1, 48000 * 6, 48000.0, 0.5f, 1), 48000.0 },
+        { "stereo noise at 44.1 kHz", noiseProgramme (2, 44100 * 6, 44100.0, 0.3f, 2), 44100.0 },
+        { "stereo noise at 8 kHz", noiseProgramme (2, 8000 * 6, 8000.0, 0.7f, 3), 8000.0 },
+        { "mono noise at 96 kHz", noiseProgramme (1, 96000 * 3, 96000.0, 0.2f, 4), 96000.0 },
+        { "quiet stereo at 192 kHz", noiseProgramme (2, 192000 * 2, 192000.0, 0.01f, 5), 192000.0 },
+        { "inter-sample peaks, stereo", interSamplePeaks (2, 48000 * 2, 0.9f), 48000.0 },
+        { "inter-sample peaks, mono", interSamplePeaks (1, 44100 * 2, 0.5f), 44100.0 },
+    };
+
+    Scratch s;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = s / "figures.wav";
+        writeWav (file, c.audio, c.rate, 32);
+        const auto ours = render::OutputMeter::measureFile (file);
+        const auto reference = referenceFigures (c.audio, c.rate);
+
+        EXPECT_NEAR (ours.loudnessLufs, reference.loudness, 0.2);
+        EXPECT_NEAR (ours.truePeakDb, reference.truePeakDb, 0.3);
+    }
+#endif
+}
+
+TEST (RendererFigures, SilenceAndASingleSampleReadAsTheyAre)
+{
+    Scratch s;
+
+    juce::AudioBuffer<float> silence (2, 48000);
+    silence.clear();
+    writeWav (s / "silence.wav", silence, 48000.0);
+    const auto quiet = render::OutputMeter::measureFile (s / "silence.wav");
+    EXPECT_TRUE (std::isinf (quiet.loudnessLufs) && quiet.loudnessLufs < 0.0);
+    EXPECT_TRUE (std::isinf (quiet.truePeakDb) && quiet.truePeakDb < 0.0);
+    EXPECT_TRUE (std::isinf (quiet.samplePeakDb) && quiet.samplePeakDb < 0.0);
+
+    juce::AudioBuffer<float> one (1, 1);
+    one.setSample (0, 0, 0.5f);
+    writeWav (s / "one.wav", one, 48000.0);
+    const auto single = render::OutputMeter::measureFile (s / "one.wav");
+    EXPECT_NEAR (single.samplePeakDb, -6.02, 0.01);
+    EXPECT_GE (single.truePeakDb, single.samplePeakDb);
+    EXPECT_LT (single.truePeakDb, single.samplePeakDb + 0.5);
+    EXPECT_TRUE (std::isinf (single.loudnessLufs)); // shorter than one 400 ms block
+}
+
+// The summary describes the written file; a mono file adds what it measures
+// played on two speakers, named as such.
+TEST (RendererFigures, TheSummaryPrintsTheFileFigures)
+{
+    Scratch s;
+    writeWav (s / "in.wav", noiseProgramme (1, 48000 * 4, 48000.0, 0.3f, 6), 48000.0);
+    const auto run = renderWith ({ path (s / "in.wav"), path (s / "out.wav") });
+    ASSERT_EQ (run.code, 0) << run.err;
+
+    const auto f = render::OutputMeter::measureFile (s / "out.wav");
+    const auto expected = "integrated loudness " + juce::String (f.loudnessLufs, 1).toStdString() + " LUFS ("
+                          + juce::String (f.loudnessLufs + 3.0103, 1).toStdString() + " LUFS played on two speakers), true peak "
+                          + juce::String (f.truePeakDb, 1).toStdString() + " dBTP";
+    EXPECT_NE (run.out.find (expected), std::string::npos) << run.out << "\nexpected: " << expected;
+}
+} // namespace

@@ -1,0 +1,191 @@
+#include "OutputMeter.h"
+
+#include <cmath>
+
+namespace voxtram::render
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+double toDb (double power)
+{
+    return power > 0.0 ? 10.0 * std::log10 (power) : -HUGE_VAL;
+}
+} // namespace
+
+OutputMeter::OutputMeter (double sampleRate, int channels)
+    : rate (sampleRate),
+      numChannels (juce::jmax (1, channels)),
+      weighting ((size_t) numChannels),
+      history ((size_t) numChannels, std::vector<float> ((size_t) historyLength, 0.0f)),
+      stepLength (juce::jmax (1, (int) std::lround (sampleRate * 0.1)))
+{
+    // The K-weighting of BS.1770 at this rate, from its analogue prototypes:
+    // a high shelf of +4 dB above about 1.7 kHz, then a high-pass at 38 Hz.
+    {
+        const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+        const double k = std::tan (pi * f0 / rate), vh = std::pow (10.0, gainDb / 20.0), vb = std::pow (vh, 0.4996667741545416);
+        const double a0 = 1.0 + k / q + k * k;
+
+        for (auto& ch : weighting)
+        {
+            auto& s = ch[0];
+            s.b0 = (vh + vb * k / q + k * k) / a0;
+            s.b1 = 2.0 * (k * k - vh) / a0;
+            s.b2 = (vh - vb * k / q + k * k) / a0;
+            s.a1 = 2.0 * (k * k - 1.0) / a0;
+            s.a2 = (1.0 - k / q + k * k) / a0;
+        }
+    }
+    {
+        const double f0 = 38.13547087602444, q = 0.5003270373238773;
+        const double k = std::tan (pi * f0 / rate), a0 = 1.0 + k / q + k * k;
+
+        for (auto& ch : weighting)
+        {
+            auto& h = ch[1];
+            h.b0 = 1.0, h.b1 = -2.0, h.b2 = 1.0;
+            h.a1 = 2.0 * (k * k - 1.0) / a0;
+            h.a2 = (1.0 - k / q + k * k) / a0;
+        }
+    }
+
+    // Each phase p (1 .. factor - 1) is the value p / factor of the way after
+    // the sample historyLength / 2 - 1 from the newest.
+    factor = rate < 96000.0 ? 4 : rate < 192000.0 ? 2 : 1;
+    const int centre = historyLength / 2 - 1, half = interpolationTaps / 2;
+
+    for (int p = 1; p < factor; ++p)
+    {
+        std::vector<float> coefficients ((size_t) historyLength, 0.0f);
+
+        for (int j = 0; j < historyLength; ++j)
+        {
+            const int m = factor * (centre - j) + p; // distance at the high rate
+            if (std::abs (m) > half)
+                continue;
+
+            const double x = pi * m / factor;
+            const double sinc = m == 0 ? 1.0 : std::sin (x) / x;
+            const double window = 0.5 * (1.0 + std::cos (pi * m / half));
+            coefficients[(size_t) j] = (float) (sinc * window);
+        }
+
+        phases.push_back (std::move (coefficients));
+    }
+}
+
+void OutputMeter::add (const juce::AudioBuffer<float>& block, int numSamples)
+{
+    const int channels = juce::jmin (numChannels, block.getNumChannels());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double sum = 0.0;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const float x = block.getSample (c, i);
+            auto& w = weighting[(size_t) c];
+            const double y = w[1].process (w[0].process (x));
+            sum += y * y;
+
+            samplePeak = std::max (samplePeak, std::abs (x));
+
+            auto& h = history[(size_t) c];
+            std::rotate (h.begin(), h.begin() + 1, h.end());
+            h.back() = x;
+
+            for (const auto& coefficients : phases)
+            {
+                float v = 0.0f;
+                for (size_t j = 0; j < coefficients.size(); ++j)
+                    v += h[j] * coefficients[j];
+                truePeak = std::max (truePeak, std::abs (v));
+            }
+        }
+
+        stepEnergy += sum;
+
+        if (++inStep == stepLength)
+        {
+            steps.push_back (stepEnergy / stepLength);
+            stepEnergy = 0.0;
+            inStep = 0;
+        }
+    }
+}
+
+OutputFigures OutputMeter::finish() const
+{
+    OutputFigures f;
+    f.channels = numChannels;
+
+    // The last samples' neighbours between them and the end: zeros.
+    auto tail = *this;
+    juce::AudioBuffer<float> zeros (numChannels, historyLength);
+    zeros.clear();
+    tail.inStep = 0; // not part of any loudness block
+    tail.add (zeros, historyLength);
+
+    f.samplePeakDb = 20.0 * std::log10 (std::max (1.0e-30, (double) samplePeak));
+    f.truePeakDb = 20.0 * std::log10 (std::max (1.0e-30, (double) std::max (tail.truePeak, samplePeak)));
+    if (samplePeak == 0.0f)
+        f.samplePeakDb = f.truePeakDb = -HUGE_VAL;
+
+    // 400 ms blocks every 100 ms, both gates.
+    std::vector<double> blocks;
+    for (size_t i = 3; i < steps.size(); ++i)
+        blocks.push_back ((steps[i - 3] + steps[i - 2] + steps[i - 1] + steps[i]) / 4.0);
+
+    const auto loudness = [] (double power)
+    {
+        return -0.691 + toDb (power);
+    };
+    const auto gatedMean = [&] (double threshold, int& count)
+    {
+        double sum = 0.0;
+        count = 0;
+        for (const double b : blocks)
+            if (loudness (b) > threshold)
+                sum += b, ++count;
+        return count > 0 ? sum / count : 0.0;
+    };
+
+    int count = 0;
+    const double absolute = gatedMean (-70.0, count);
+
+    if (count > 0)
+    {
+        const double relative = gatedMean (loudness (absolute) - 10.0, count);
+        if (count > 0)
+            f.loudnessLufs = loudness (relative);
+    }
+
+    return f;
+}
+
+OutputFigures OutputMeter::measureFile (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return {};
+
+    OutputMeter meter (reader->sampleRate, (int) reader->numChannels);
+    juce::AudioBuffer<float> block ((int) reader->numChannels, 8192);
+
+    for (juce::int64 at = 0; at < reader->lengthInSamples; at += block.getNumSamples())
+    {
+        const int n = (int) std::min<juce::int64> (block.getNumSamples(), reader->lengthInSamples - at);
+        reader->read (&block, 0, n, at, true, true);
+        meter.add (block, n);
+    }
+
+    return meter.finish();
+}
+
+} // namespace voxtram::render

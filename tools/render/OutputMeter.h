@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+#include <vector>
+
+namespace voxtram::render
+{
+
+// The figures of a finished output as a BS.1770 meter reads the file: the
+// integrated loudness over the whole of it (K-weighted channels, each
+// weighted 1, 400 ms blocks every 100 ms, gates at -70 LUFS and 10 LU below),
+// the true peak (four times oversampled) and the sample peak. Silence reads
+// minus infinity.
+struct OutputFigures
+{
+    double loudnessLufs = -HUGE_VAL;
+    double truePeakDb = -HUGE_VAL;
+    double samplePeakDb = -HUGE_VAL;
+    int channels = 0;
+};
+
+class OutputMeter
+{
+public:
+    OutputMeter (double sampleRate, int channels);
+
+    void add (const juce::AudioBuffer<float>& block, int numSamples);
+    OutputFigures finish() const;
+
+    // The figures of an audio file, read back as written.
+    static OutputFigures measureFile (const juce::File& file);
+
+private:
+    struct Biquad
+    {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+        double process (double x) noexcept
+        {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    // True-peak oversampling to at least 192 kHz (4x below 96 kHz, 2x below
+    // 192 kHz): a 49-tap Hann-windowed sinc at the high rate, as BS.1770's
+    // reference meters use; history holds the input samples it spans.
+    static constexpr int interpolationTaps = 49, historyLength = 32;
+
+    double rate;
+    int numChannels;
+    std::vector<std::array<Biquad, 2>> weighting; // per channel: shelf, high-pass
+    std::vector<std::vector<float>> history;      // per channel: the last samples, for the interpolator
+    int factor = 4;
+    std::vector<std::vector<float>> phases; // per phase between two samples: a coefficient per history sample
+
+    int stepLength, inStep = 0;
+    double stepEnergy = 0.0;
+    std::vector<double> steps; // mean square of the weighted channels' sum, every 100 ms
+    float truePeak = 0.0f, samplePeak = 0.0f;
+};
+
+} // namespace voxtram::render
