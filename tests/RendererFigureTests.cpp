@@ -4,6 +4,7 @@
 
 #include "RendererTestSupport.h"
 #include "tools/render/OutputMeter.h"
+#include "tools/render/RenderOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -154,5 +155,71 @@ TEST (RendererFigures, TheSummaryPrintsTheFileFigures)
                           + juce::String (f.loudnessLufs + 3.0103, 1).toStdString() + " LUFS played on two speakers), true peak "
                           + juce::String (f.truePeakDb, 1).toStdString() + " dBTP";
     EXPECT_NE (run.out.find (expected), std::string::npos) << run.out << "\nexpected: " << expected;
+}
+TEST (RendererFigures, NormalizeLandsOnTheTargetOrAsCloseAsTheCeilingAllows)
+{
+    Scratch s;
+    writeWav (s / "steady.wav", noiseProgramme (1, 48000 * 6, 48000.0, 0.05f, 7), 48000.0);
+
+    juce::AudioBuffer<float> clicks (2, 48000 * 4); // all crest: far under any target at the ceiling
+    clicks.clear();
+    for (int i = 4800; i < clicks.getNumSamples(); i += 12000)
+        for (int c = 0; c < 2; ++c)
+            clicks.setSample (c, i, 0.9f);
+    writeWav (s / "clicks.wav", clicks, 48000.0);
+
+    struct Case
+    {
+        const char* input;
+        std::vector<std::string> extra;
+        double lufs; // where it must land, or NaN: under its target, at the ceiling
+        double ceiling;
+    };
+
+    const Case cases[] = {
+        { "steady.wav", { "--target", "-20" }, -20.0, -1.0 },
+        { "steady.wav", { "--target", "-26 LUFS", "--bits", "16" }, -26.0, -1.0 },
+        { "steady.wav", { "--set", "outputtarget=4" }, -23.0, -2.0 }, // Broadcast -23 LUFS
+        { "clicks.wav", { "--target", "-9", "--set", "limiterceiling=-3dB" }, std::nan (""), -3.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input + std::string (" ") + c.extra[0] + " " + c.extra[1]);
+        auto args = c.extra;
+        args.insert (args.begin(), { path (s / c.input), path (s / "out.wav"), "--normalize", "--force" });
+        const auto run = renderWith (args);
+        ASSERT_EQ (run.code, 0) << run.err;
+        EXPECT_EQ (s.leftovers(), 0);
+
+        const auto f = render::OutputMeter::measureFile (s / "out.wav");
+        EXPECT_LE (f.truePeakDb, c.ceiling + 0.05);
+
+        if (std::isnan (c.lufs))
+        {
+            EXPECT_NEAR (f.truePeakDb, c.ceiling, 0.1);
+            EXPECT_NE (run.err.find ("LU under -9.0 LUFS, so that its true peak stays at the -3.0 dBTP ceiling"),
+                       std::string::npos)
+                << run.err;
+        }
+        else
+        {
+            EXPECT_NEAR (f.loudnessLufs, c.lufs, 0.5);
+            EXPECT_TRUE (run.err.empty()) << run.err;
+        }
+    }
+
+    // What it cannot do is refused before anything is written.
+    (s / "out.wav").deleteFile();
+    for (const auto& args : { std::vector<std::string> { path (s / "steady.wav"), path (s / "out.wav"), "--normalize", "--set",
+                                                         "outputtarget=Custom" },
+                              std::vector<std::string> { path (s / "steady.wav"), path (s / "out.wav"), "--target", "-14" },
+                              std::vector<std::string> { path (s / "steady.wav"), "--hits", path (s / "h.csv"), "--normalize" } })
+    {
+        const auto run = renderWith (args);
+        EXPECT_EQ (run.code, render::usageError) << run.err;
+        EXPECT_FALSE ((s / "out.wav").exists());
+        EXPECT_EQ (s.leftovers(), 0);
+    }
 }
 } // namespace

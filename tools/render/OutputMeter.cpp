@@ -170,7 +170,8 @@ OutputFigures OutputMeter::measureFile (const juce::File& file)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // By its contents: a file being written has no audio file's extension yet.
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file.createInputStream()));
 
     if (reader == nullptr)
         return {};

@@ -117,6 +117,73 @@ bool reachedTheDisk (juce::FileOutputStream& file, const PassThroughStream::Reco
     return ! record.failed && file.getStatus().wasOk() && file.getFile().getSize() == record.length;
 }
 
+void writeAudioTo (const juce::File& file, juce::AudioFormat& format, double sampleRate, int channels, int bits,
+                   const AudioFill& fill, const std::string& shownName)
+{
+    file.deleteFile();
+    const auto giveUp = [&] (int code, const std::string& message)
+    {
+        file.deleteFile();
+        return Failure { code, message };
+    };
+
+    juce::FileOutputStream stream (file);
+
+    if (! stream.openedOk())
+        throw giveUp (outputRefused, "cannot create a file beside " + shownName);
+
+    PassThroughStream::Record record;
+
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new PassThroughStream (stream, record), sampleRate, (unsigned int) channels, bits, {}, 0));
+
+        if (writer == nullptr)
+            throw giveUp (outputRefused, "cannot write " + shownName + " in that format");
+
+        try
+        {
+            fill (*writer);
+        }
+        catch (const Failure& f)
+        {
+            writer.reset();
+            throw giveUp (f.code, f.message);
+        }
+
+        writer.reset(); // writes the last frames and the header
+    }
+
+    if (! reachedTheDisk (stream, record))
+        throw giveUp (renderFailed, "writing " + shownName + " failed (is the disk full?); nothing was written");
+}
+
+void writeAudioFileSafely (const juce::File& target, juce::AudioFormat& format, double sampleRate, int channels, int bits,
+                           const AudioFill& fill, const std::string& shownName)
+{
+    const auto temporary = temporaryFor (target);
+    registerTemporary (temporary);
+
+    try
+    {
+        writeAudioTo (temporary, format, sampleRate, channels, bits, fill, shownName);
+    }
+    catch (...)
+    {
+        unregisterTemporary (temporary);
+        throw;
+    }
+
+    const bool placed = std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    unregisterTemporary (temporary);
+
+    if (! placed)
+    {
+        temporary.deleteFile();
+        throw Failure { renderFailed, "cannot move the rendered file to " + shownName };
+    }
+}
+
 void writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
     const auto temporary = temporaryFor (target);

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,18 @@ private:
 // Flushes `file` to the disk and tells whether everything written reached
 // it: its status, and its size on disk against what was written.
 bool reachedTheDisk (juce::FileOutputStream& file, const PassThroughStream::Record& record);
+
+// Writes an audio file with `fill`, which hands the frames to the writer, and
+// checks that every byte reached the disk; on failure the file is removed and
+// a Failure thrown (what the file is called in messages: `shownName`).
+using AudioFill = std::function<void (juce::AudioFormatWriter&)>;
+void writeAudioTo (const juce::File& file, juce::AudioFormat& format, double sampleRate, int channels, int bits,
+                   const AudioFill& fill, const std::string& shownName);
+
+// The same beside `target` under a name of this run's own, put in place in
+// one step (POSIX rename) only once complete.
+void writeAudioFileSafely (const juce::File& target, juce::AudioFormat& format, double sampleRate, int channels, int bits,
+                           const AudioFill& fill, const std::string& shownName);
 
 // Writes `data` beside `target` under a name of this run's own, then puts
 // it in place in one step (POSIX rename, replacing what was there); on any

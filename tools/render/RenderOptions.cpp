@@ -55,6 +55,10 @@ std::string usageText()
            "  --block N                  host block size (default 512)\n"
            "  --tail SECONDS             render on after the input ends (default 0)\n"
            "  --bits 16|24|32            WAV sample format (32 = float; default 24)\n"
+           "  --normalize                after the render, one gain onto the output target's loudness\n"
+           "                             (--set outputtarget=...), or --target's; never past the\n"
+           "                             ceiling in true peak (it lands lower then, and says so)\n"
+           "  --target LUFS              the loudness --normalize aims at (-60 to 0)\n"
            "  --calibrate, --analyze     run CALIBRATE / ANALYZE over the start of the input\n"
            "                             first, then render with what they chose\n"
            "  --demo                     render a built-in beatbox loop instead of INPUT (its kick, snare\n"
@@ -168,6 +172,18 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
             const auto eq = v.find ('=');
             o.settings.push_back ({ v.substr (0, eq), v.substr (eq + 1) });
         }
+        else if (a == "--normalize")
+            o.normalize = true;
+        else if (a == "--target")
+        {
+            double lufs = 0.0;
+            const bool given = value (v);
+            while (! v.empty() && (std::isalpha ((unsigned char) v.back()) || v.back() == ' '))
+                v.pop_back(); // "-14 LUFS" as well as "-14"
+            if (! given || ! parseDouble (v, lufs) || lufs < -60.0 || lufs > 0.0)
+                return fail ("--target takes a loudness from -60 to 0 LUFS");
+            o.targetLufs = lufs;
+        }
         else if (a == "--block")
         {
             if (! value (v) || ! parseInt (v, o.blockSize) || o.blockSize < 1 || o.blockSize > 65536)
@@ -208,6 +224,12 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
 
     if (positional.size() == wanted)
         o.output = positional.back();
+
+    if (o.targetLufs && ! o.normalize)
+        return fail ("--target is the loudness --normalize aims at; give --normalize too");
+
+    if (o.normalize && o.output.empty())
+        return fail ("--normalize needs an audio OUTPUT");
 
     // A state brings every setting: a preset beside it would be dropped.
     if (presetGiven && ! o.stateFile.empty())

@@ -2,8 +2,8 @@
 
 #include "DemoLoop.h"
 #include "InputFiles.h"
-#include "OutputMeter.h"
 #include "LearnFromFiles.h"
+#include "OutputMeter.h"
 #include "ParameterText.h"
 #include "RenderFiles.h"
 #include "RenderOptions.h"
@@ -13,6 +13,7 @@
 #include "core/ZoreVizuroProcessor.h"
 #include "engine/DspMath.h"
 #include "engine/HitMidi.h"
+#include "engine/OutputTargets.h"
 
 #include <chrono>
 #include <cstdio>
@@ -238,6 +239,7 @@ struct RenderReport
     juce::int64 frames = 0;
     double seconds = 0.0, wallSeconds = 0.0;
     OutputFigures figures; // of the output as written
+    std::optional<double> normalizedByDb;
     std::array<int, 5> hits {};
     std::vector<TimelineHit> timeline; // every hit heard, in order
 };
@@ -342,6 +344,91 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
     return report;
 }
 
+// The render in full at 32-bit float, measured, then written once more with
+// one gain onto the target loudness, as far as the ceiling allows in true peak.
+RenderReport renderNormalized (ZoreVizuroProcessor& p, Source& source, juce::AudioFormat& format, const juce::File& target,
+                               const RenderOptions& o, std::ostream& err)
+{
+    const int targetIndex = p.getChoiceIndex ("outputtarget", 4);
+
+    if (! o.targetLufs && targetIndex == 0)
+        throw Failure { usageError, "--normalize with the output target \"Custom\" needs --target LUFS" };
+
+    const double wantedLufs = o.targetLufs ? *o.targetLufs : (double) outputTarget (targetIndex).targetLufs;
+    const double ceilingDb = std::min ((double) outputTarget (targetIndex).ceilingOffsetDb,
+                                       (double) p.apvts.getRawParameterValue ("limiterceiling")->load());
+
+    const auto unscaled = temporaryFor (target.getSiblingFile (target.getFileName() + ".unscaled"));
+    registerTemporary (unscaled);
+    const auto done = [&]
+    {
+        unscaled.deleteFile();
+        unregisterTemporary (unscaled);
+    };
+
+    try
+    {
+        RenderReport report;
+        juce::WavAudioFormat wav;
+        writeAudioTo (
+            unscaled, wav, source.sampleRate(), source.channels(), 32,
+            [&] (juce::AudioFormatWriter& writer) { report = renderInto (p, source, &writer, o, err); }, o.output);
+
+        const auto before = OutputMeter::measureFile (unscaled);
+        double gainDb = 0.0;
+
+        if (! std::isfinite (before.loudnessLufs))
+        {
+            err << "voxtram-render: the output is too quiet to measure (below -70 LUFS); it is written as rendered\n";
+        }
+        else
+        {
+            gainDb = wantedLufs - before.loudnessLufs;
+
+            if (std::isfinite (before.truePeakDb) && before.truePeakDb + gainDb > ceilingDb)
+            {
+                gainDb = ceilingDb - before.truePeakDb;
+                err << "voxtram-render: normalized to " << juce::String (before.loudnessLufs + gainDb, 1) << " LUFS, "
+                    << juce::String (wantedLufs - (before.loudnessLufs + gainDb), 1) << " LU under " << juce::String (wantedLufs, 1)
+                    << " LUFS, so that its true peak stays at the " << juce::String (ceilingDb, 1) << " dBTP ceiling\n";
+            }
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (unscaled.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            throw Failure { renderFailed, "cannot read back the render for normalizing" };
+
+        const float gain = (float) std::pow (10.0, gainDb / 20.0);
+        writeAudioFileSafely (
+            target, format, source.sampleRate(), source.channels(), o.bits,
+            [&] (juce::AudioFormatWriter& writer)
+            {
+                juce::AudioBuffer<float> block (source.channels(), 8192);
+                for (juce::int64 at = 0; at < reader->lengthInSamples; at += block.getNumSamples())
+                {
+                    const int n = (int) std::min<juce::int64> (block.getNumSamples(), reader->lengthInSamples - at);
+                    reader->read (&block, 0, n, at, true, true);
+                    block.applyGain (0, n, gain);
+                    if (! writer.writeFromAudioSampleBuffer (block, 0, n))
+                        throw Failure { renderFailed, "writing the output failed (is the disk full?)" };
+                }
+            },
+            o.output);
+
+        reader.reset();
+        done();
+        report.figures = OutputMeter::measureFile (target);
+        report.normalizedByDb = gainDb;
+        return report;
+    }
+    catch (...)
+    {
+        done();
+        throw;
+    }
+}
+
 int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
     juce::AudioFormatManager formats;
@@ -407,58 +494,16 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     {
         report = renderInto (p, *source, nullptr, o, err);
     }
+    else if (! o.normalize)
+    {
+        writeAudioFileSafely (
+            target, *format, source->sampleRate(), source->channels(), o.bits,
+            [&] (juce::AudioFormatWriter& writer) { report = renderInto (p, *source, &writer, o, err); }, o.output);
+        report.figures = OutputMeter::measureFile (target); // as any meter reads the file
+    }
     else
     {
-        // Written beside the target under a name of this run's own, and put
-        // in place in one step only once complete and safely on disk.
-        const auto temporary = temporaryFor (target);
-        temporary.deleteFile();
-        registerTemporary (temporary);
-
-        const auto giveUp = [&] (int code, const std::string& message)
-        {
-            temporary.deleteFile();
-            unregisterTemporary (temporary);
-            return Failure { code, message };
-        };
-
-        juce::FileOutputStream file (temporary);
-
-        if (! file.openedOk())
-            throw giveUp (outputRefused, "cannot create a file beside " + o.output);
-
-        PassThroughStream::Record record;
-
-        {
-            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-                new PassThroughStream (file, record), source->sampleRate(), (unsigned int) source->channels(), o.bits, {}, 0));
-
-            if (writer == nullptr)
-                throw giveUp (outputRefused, "cannot write " + o.output + " in that format");
-
-            try
-            {
-                report = renderInto (p, *source, writer.get(), o, err);
-            }
-            catch (const Failure& f)
-            {
-                writer.reset();
-                throw giveUp (f.code, f.message);
-            }
-
-            writer.reset(); // writes the last frames and the header
-        }
-
-        if (! reachedTheDisk (file, record))
-            throw giveUp (renderFailed, "writing " + o.output + " failed (is the disk full?); nothing was written");
-
-        const bool placed = std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-
-        if (! placed)
-            throw giveUp (renderFailed, "cannot move the rendered file to " + o.output);
-
-        unregisterTemporary (temporary);
-        report.figures = OutputMeter::measureFile (target); // as any meter reads the file
+        report = renderNormalized (p, *source, *format, target, o, err);
     }
 
     const double fs = source->sampleRate();
@@ -498,6 +543,8 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
             << (f.channels == 1 ? " (" + formatDb ((float) (f.loudnessLufs + 3.0103), "LUFS") + " played on two speakers)" : std::string())
             << ", true peak " << formatDb ((float) f.truePeakDb, "dBTP") << ", peak sample " << formatDb ((float) f.samplePeakDb, "dBFS")
             << "\n"
+            << (report.normalizedByDb ? "normalized by " + juce::String (*report.normalizedByDb, 1).toStdString() + " dB\n"
+                                      : std::string())
             << "hits: Kick " << h[1] << ", Snare " << h[2] << ", Hi-hat " << h[3] << ", Inward K " << h[4] << "\n";
     }
 
