@@ -49,6 +49,7 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     setLatencySamples (0);
     hitMidi.prepare (sampleRate);
+    bypassDelay.prepare (std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
     // The standalone app sends its notes to a JACK MIDI port of its own when
     // a JACK server runs (JUCE's JACK audio device carries no MIDI).
@@ -97,19 +98,7 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
     blocksProcessed.fetch_add (1, std::memory_order_relaxed);
-
-    // A host hands over as many channels as the wider of the two buses; the
-    // ones past the inputs hold whatever was there before. A mono input
-    // feeds every side, as the engine treats a mono block.
-    const int inputs = getTotalNumInputChannels();
-
-    for (int c = inputs; c < buffer.getNumChannels(); ++c)
-    {
-        if (inputs > 0)
-            buffer.copyFrom (c, 0, buffer, 0, 0, buffer.getNumSamples());
-        else
-            buffer.clear (c, 0, buffer.getNumSamples());
-    }
+    fillOutputsWithoutInput (buffer);
 
     parameterReader.read (blockParameters);
     writeBack.overlay (blockParameters);
@@ -117,9 +106,15 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     // The plug-in takes no MIDI in; what it sends out is a note per hit.
     midi.clear();
 
-    // Bypassed: the audio, every stage and pending requests stay untouched;
-    // only the meters follow the signal, and notes still sounding end.
-    if (blockParameters.bypass || engine == nullptr)
+    // Bypassed: every stage and pending requests stay untouched; the audio is
+    // the input delayed by the latency reported (none but with the
+    // linear-phase EQ), so that switching bypass moves nothing in time in a
+    // host that compensates. Only the meters follow the signal, and notes
+    // still sounding end.
+    const bool bypassed = blockParameters.bypass || engine == nullptr;
+    bypassDelay.process (buffer, getLatencySamples(), bypassed);
+
+    if (bypassed)
         hitMidi.endHeldNotes (midi);
 
     if (! blockParameters.bypass && engine != nullptr)
@@ -142,6 +137,38 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         jackMidi->push (midi);
 
     publishOutputPeaks (buffer);
+}
+
+void ZoreVizuroProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
+    fillOutputsWithoutInput (buffer);
+
+    midi.clear();
+    bypassDelay.process (buffer, getLatencySamples(), true);
+    hitMidi.endHeldNotes (midi);
+
+    if (jackMidi != nullptr)
+        jackMidi->push (midi);
+
+    publishOutputPeaks (buffer);
+}
+
+// A host hands over as many channels as the wider of the two buses; the ones
+// past the inputs hold whatever was there before. A mono input feeds every
+// side, as the engine treats a mono block.
+void ZoreVizuroProcessor::fillOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const int inputs = getTotalNumInputChannels();
+
+    for (int c = inputs; c < buffer.getNumChannels(); ++c)
+    {
+        if (inputs > 0)
+            buffer.copyFrom (c, 0, buffer, 0, 0, buffer.getNumSamples());
+        else
+            buffer.clear (c, 0, buffer.getNumSamples());
+    }
 }
 
 void ZoreVizuroProcessor::publishOutputPeaks (const juce::AudioBuffer<float>& buffer)

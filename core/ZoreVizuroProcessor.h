@@ -2,6 +2,7 @@
 
 #include "../engine/EngineStatus.h"
 #include "../engine/HitMidi.h"
+#include "../engine/LatencyDelay.h"
 #include "../engine/VoxtramEngine.h"
 #include "EngineParameterReader.h"
 #include "JackMidiPort.h"
@@ -35,6 +36,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    // A host's own bypass: the input, delayed by the latency reported, as the
+    // bypass parameter plays it.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -119,6 +125,7 @@ private:
 
     void replaceParameterState (const juce::ValueTree& newState);
     void publishOutputPeaks (const juce::AudioBuffer<float>& buffer);
+    void fillOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void clearProfileSlots();
     static int limitSlot (int slot) noexcept { return juce::jlimit (0, numProfileSlots - 1, slot); }
 
@@ -135,6 +142,7 @@ private:
     voxtram::EngineParameters blockParameters;
     std::unique_ptr<voxtram::VoxtramEngine> engine;
     voxtram::HitMidiOut hitMidi;
+    voxtram::LatencyDelay bypassDelay; // the bypassed signal lines up with the latency reported
     std::unique_ptr<JackMidiPort> jackMidi; // the standalone app's, under JACK
     std::atomic<int> venueCouplingHolds { 0 };
 

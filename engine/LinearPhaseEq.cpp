@@ -23,7 +23,7 @@ public:
     // helper has not caught up; handed() once its contents are given away.
     juce::AudioBuffer<float>* next() noexcept { return fifo.getNumReady() > 0 ? &slots[(size_t) readIndex()] : nullptr; }
 
-    void handed() noexcept { fifo.finishedRead (1); } // the helper refills within 25 ms
+    void handed() noexcept { fifo.finishedRead (1); } // the helper refills within 50 ms
 
 private:
     static constexpr int capacity = 16;
@@ -35,7 +35,8 @@ private:
         return start1;
     }
 
-    void refill()
+    // Whether any buffer had been taken since the last refill.
+    bool refill()
     {
         int start1, size1, start2, size2;
         fifo.prepareToWrite (fifo.getFreeSpace(), start1, size1, start2, size2);
@@ -47,15 +48,15 @@ private:
             slots[(size_t) (start2 + i)] = juce::AudioBuffer<float> (2, LinearPhaseKernel::numTaps);
 
         fifo.finishedWrite (size1 + size2);
+        return size1 + size2 > 0;
     }
 
     void run() override
     {
+        // Every 5 ms while the EQ is being turned, every 50 ms at rest (each
+        // wake-up costs a little whether or not there is work).
         while (! threadShouldExit())
-        {
-            refill();
-            wait (25);
-        }
+            wait (refill() ? 5 : 50);
     }
 
     juce::AbstractFifo fifo { capacity };

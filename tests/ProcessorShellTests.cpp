@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace voxtram;
 using namespace voxtram::test;
 
@@ -161,6 +164,64 @@ TEST (Bypass, OutputEqualsInputBitForBitAndPeaksStillUpdate)
     runOneBlock (p);
     EXPECT_EQ (p.getHitDetector()->learnRequest.load(), 0);
     EXPECT_EQ (p.getLearnMode(), 2);
+}
+
+// With a latency reported (the linear-phase EQ's 128 samples) the bypassed
+// signal is the input that much later, through the bypass parameter and the
+// host's own bypass alike, at any block size and straight across the switch:
+// a host that compensates hears nothing move in time.
+TEST (Bypass, WithALatencyTheBypassedSignalIsTheInputThatMuchLater)
+{
+    for (const bool hostBypass : { false, true })
+    {
+        for (const int blockSize : { 1, 7, 64, 511, 4096 })
+        {
+            SCOPED_TRACE (std::string (hostBypass ? "host bypass" : "bypass parameter") + ", block "
+                          + std::to_string (blockSize));
+            ZoreVizuroProcessor p;
+            p.setParameterValue ("lineareq", 1.0f);
+            p.prepareToPlay (48000.0, blockSize);
+
+            juce::Random random (3);
+            std::vector<float> input, output;
+            juce::MidiBuffer midi;
+            const int total = 3 * 4096;
+            int latency = 0, switchedAt = -1;
+
+            for (int done = 0; done < total; done += blockSize)
+            {
+                juce::AudioBuffer<float> block (2, blockSize);
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float x = random.nextFloat() - 0.5f;
+                    block.setSample (0, i, x);
+                    block.setSample (1, i, x);
+                    input.push_back (x);
+                }
+
+                const bool bypassNow = done >= total / 3;
+                if (bypassNow && switchedAt < 0)
+                    switchedAt = done;
+                if (! hostBypass)
+                    p.setParameterValue ("bypass", bypassNow ? 1.0f : 0.0f);
+
+                if (hostBypass && bypassNow)
+                    p.processBlockBypassed (block, midi);
+                else
+                    p.processBlock (block, midi);
+
+                latency = p.getLatencySamples();
+                for (int i = 0; i < blockSize; ++i)
+                    output.push_back (block.getSample (1, i));
+            }
+
+            ASSERT_EQ (latency, 128);
+            int wrong = 0;
+            for (size_t t = (size_t) switchedAt; t < output.size(); ++t)
+                wrong += output[t] != input[t - 128] ? 1 : 0;
+            EXPECT_EQ (wrong, 0);
+        }
+    }
 }
 
 TEST (OutputPeaks, OneChannelBlockPublishesTheSamePeakOnBothSides)
