@@ -342,8 +342,10 @@ TEST (RealtimeSafety, AnEqSweepThroughTheLinearPhasePathAllocatesNothing)
             }
             worst = std::max (worst, allocations.load());
 
-            if (blockSize == 32)
-                juce::Thread::sleep (block % 16 == 0 ? 1 : 0); // let the helper keep up, as real time would
+            // Let the kernel helper keep up, as real time would (a block of
+            // 32 lasts 0.7 ms, one of 512 11 ms; the helper wakes every 5 ms
+            // while the EQ moves, every 50 ms at rest).
+            juce::Thread::sleep (blockSize == 32 ? (block % 16 == 0 ? 1 : 0) : 3);
         }
 
         EXPECT_EQ (worst, 0) << "blocks of " << blockSize;
