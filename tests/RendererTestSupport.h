@@ -70,6 +70,17 @@ inline juce::AudioBuffer<float> readWav (const juce::File& file, double* sampleR
     return audio;
 }
 
+// A command line as one string, for failure messages.
+inline std::string described (const std::vector<std::string>& args)
+{
+    std::string text;
+
+    for (const auto& a : args)
+        text += a + " ";
+
+    return text;
+}
+
 inline std::string path (const juce::File& f)
 {
     return f.getFullPathName().toStdString();

@@ -200,18 +200,15 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
     for (const auto& c : cases)
     {
         const auto run = renderWith (c.args);
-        std::string described;
+        const auto args = described (c.args);
 
-        for (const auto& a : c.args)
-            described += a + " ";
-
-        EXPECT_EQ (run.code, c.code) << described << ": " << run.err;
-        EXPECT_NE (run.err.find (c.says), std::string::npos) << described << ": " << run.err;
+        EXPECT_EQ (run.code, c.code) << args << ": " << run.err;
+        EXPECT_NE (run.err.find (c.says), std::string::npos) << args << ": " << run.err;
         EXPECT_EQ (std::count (run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
-        EXPECT_FALSE ((s / "out.wav").exists()) << described;
-        EXPECT_EQ (s.leftovers(), 0) << described;
-        EXPECT_EQ (input.loadFileAsString(), inputBytes) << described;
-        EXPECT_EQ (existing.loadFileAsString(), existingBytes) << described;
+        EXPECT_FALSE ((s / "out.wav").exists()) << args;
+        EXPECT_EQ (s.leftovers(), 0) << args;
+        EXPECT_EQ (input.loadFileAsString(), inputBytes) << args;
+        EXPECT_EQ (existing.loadFileAsString(), existingBytes) << args;
     }
 
     // --force replaces an existing output; the input stays as it was.

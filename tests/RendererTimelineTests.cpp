@@ -249,18 +249,15 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
     for (const auto& c : cases)
     {
         const auto run = renderWith (c.args);
-        std::string described;
+        const auto args = described (c.args);
 
-        for (const auto& a : c.args)
-            described += a + " ";
-
-        EXPECT_EQ (run.code, c.code) << described << ": " << run.err;
-        EXPECT_NE (run.err.find (c.says), std::string::npos) << described << ": " << run.err;
-        EXPECT_FALSE ((s / "out.wav").exists()) << described;
-        EXPECT_FALSE ((s / "hits.csv").exists()) << described;
-        EXPECT_EQ ((s / "existing.csv").loadFileAsString(), "keep me") << described;
-        EXPECT_EQ (s.leftovers(), 0) << described;
-        EXPECT_EQ (readWav (s / "kit.wav").getNumSamples(), kitTake (48000.0).getNumSamples()) << described;
+        EXPECT_EQ (run.code, c.code) << args << ": " << run.err;
+        EXPECT_NE (run.err.find (c.says), std::string::npos) << args << ": " << run.err;
+        EXPECT_FALSE ((s / "out.wav").exists()) << args;
+        EXPECT_FALSE ((s / "hits.csv").exists()) << args;
+        EXPECT_EQ ((s / "existing.csv").loadFileAsString(), "keep me") << args;
+        EXPECT_EQ (s.leftovers(), 0) << args;
+        EXPECT_EQ (readWav (s / "kit.wav").getNumSamples(), kitTake (48000.0).getNumSamples()) << args;
     }
 
     // --force replaces an existing timeline.

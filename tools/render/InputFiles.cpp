@@ -51,50 +51,50 @@ std::string wavEncodingName (uint32_t tag, uint32_t bits)
     }
 }
 
-// The encoding a RIFF WAVE header names, or nothing when there is none.
-std::string wavEncoding (const juce::MemoryBlock& head)
+// The payload of the first chunk called `id` in a RIFF (little-endian) or
+// IFF (big-endian) header, or nullptr; `size` is what the chunk says it holds.
+const uint8_t* findChunk (const juce::MemoryBlock& head, const char* id, bool bigEndian, uint32_t& size)
 {
     const auto* b = static_cast<const uint8_t*> (head.getData());
-    const size_t size = head.getSize();
 
-    for (size_t at = 12; at + 8 <= size;)
+    for (size_t at = 12; at + 8 <= head.getSize();)
     {
-        const uint32_t chunkSize = le32 (b + at + 4);
+        size = bigEndian ? be32 (b + at + 4) : le32 (b + at + 4);
 
-        if (std::memcmp (b + at, "fmt ", 4) == 0 && at + 8 + 16 <= size)
-        {
-            const auto* fmt = b + at + 8;
-            uint32_t tag = le16 (fmt);
-            const uint32_t bits = le16 (fmt + 14);
+        if (std::memcmp (b + at, id, 4) == 0)
+            return b + at + 8;
 
-            if (tag == 0xfffe && chunkSize >= 40 && at + 8 + 26 <= size) // extensible: the sub-format's code
-                tag = le16 (fmt + 24);
-
-            return wavEncodingName (tag, bits);
-        }
-
-        at += 8 + chunkSize + (chunkSize & 1);
+        at += 8 + (size_t) size + (size & 1);
     }
 
-    return {};
+    return nullptr;
+}
+
+std::string wavEncoding (const juce::MemoryBlock& head)
+{
+    uint32_t size = 0;
+    const auto* fmt = findChunk (head, "fmt ", false, size);
+    const auto* end = static_cast<const uint8_t*> (head.getData()) + head.getSize();
+
+    if (fmt == nullptr || fmt + 16 > end)
+        return {};
+
+    uint32_t tag = le16 (fmt);
+    const uint32_t bits = le16 (fmt + 14);
+
+    if (tag == 0xfffe && size >= 40 && fmt + 26 <= end) // extensible: the sub-format's code
+        tag = le16 (fmt + 24);
+
+    return wavEncodingName (tag, bits);
 }
 
 std::string aiffCompression (const juce::MemoryBlock& head)
 {
-    const auto* b = static_cast<const uint8_t*> (head.getData());
-    const size_t size = head.getSize();
+    uint32_t size = 0;
+    const auto* comm = findChunk (head, "COMM", true, size);
+    const auto* end = static_cast<const uint8_t*> (head.getData()) + head.getSize();
 
-    for (size_t at = 12; at + 8 <= size;)
-    {
-        const uint32_t chunkSize = be32 (b + at + 4);
-
-        if (std::memcmp (b + at, "COMM", 4) == 0 && at + 8 + 22 <= size)
-            return std::string (reinterpret_cast<const char*> (b + at + 8 + 18), 4);
-
-        at += 8 + chunkSize + (chunkSize & 1);
-    }
-
-    return {};
+    return comm != nullptr && comm + 22 <= end ? std::string (reinterpret_cast<const char*> (comm + 18), 4) : std::string();
 }
 
 struct FlacTally

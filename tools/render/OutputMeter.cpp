@@ -1,5 +1,7 @@
 #include "OutputMeter.h"
 
+#include "engine/LoudnessMeter.h"
+
 #include <cmath>
 
 namespace voxtram::render
@@ -8,10 +10,6 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-double toDb (double power)
-{
-    return power > 0.0 ? 10.0 * std::log10 (power) : -HUGE_VAL;
-}
 } // namespace
 
 OutputMeter::OutputMeter (double sampleRate, int channels)
@@ -134,34 +132,14 @@ OutputFigures OutputMeter::finish() const
     if (samplePeak == 0.0f)
         f.samplePeakDb = f.truePeakDb = -HUGE_VAL;
 
-    // 400 ms blocks every 100 ms, both gates.
-    std::vector<double> blocks;
+    // 400 ms blocks every 100 ms, both gates: the engine meter's rule.
+    std::vector<float> blocks;
     for (size_t i = 3; i < steps.size(); ++i)
-        blocks.push_back ((steps[i - 3] + steps[i - 2] + steps[i - 1] + steps[i]) / 4.0);
+        blocks.push_back ((float) ((steps[i - 3] + steps[i - 2] + steps[i - 1] + steps[i]) / 4.0));
 
-    const auto loudness = [] (double power)
-    {
-        return -0.691 + toDb (power);
-    };
-    const auto gatedMean = [&] (double threshold, int& count)
-    {
-        double sum = 0.0;
-        count = 0;
-        for (const double b : blocks)
-            if (loudness (b) > threshold)
-                sum += b, ++count;
-        return count > 0 ? sum / count : 0.0;
-    };
-
-    int count = 0;
-    const double absolute = gatedMean (-70.0, count);
-
-    if (count > 0)
-    {
-        const double relative = gatedMean (loudness (absolute) - 10.0, count);
-        if (count > 0)
-            f.loudnessLufs = loudness (relative);
-    }
+    const float lufs = IntegratedLoudnessMeter::gatedLoudness (blocks.data(), (int) blocks.size());
+    if (lufs > IntegratedLoudnessMeter::silenceLufs) // nothing passed the absolute gate otherwise
+        f.loudnessLufs = lufs;
 
     return f;
 }
