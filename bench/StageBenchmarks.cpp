@@ -243,7 +243,7 @@ void outputStageAndSpeaker (benchmark::State& state)
 void outputLimiter (benchmark::State& state)
 {
     OutputLimiter limiter;
-    limiter.prepare (blockSize);
+    limiter.prepare (48000.0, blockSize);
     runStage (state, [&] (juce::AudioBuffer<float>& b) { limiter.process (b, true, -1.0f, 1.0f); });
 }
 

@@ -47,7 +47,8 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         engine->prepare (sampleRate, samplesPerBlock, blockParameters,
                          std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
-    setLatencySamples (0);
+    // Known before the first block, for hosts that read it once.
+    setLatencySamples (engine != nullptr ? engine->latencySamples (blockParameters) : 0);
     hitMidi.prepare (sampleRate);
     bypassDelay.prepare (std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
@@ -90,7 +91,6 @@ void ZoreVizuroProcessor::releaseResources()
     detectedHitClass = 0;
     detectedHitStrength = 0.0f;
     targetLufs = -14.0f;
-    setLatencySamples (0);
     hitMidi.prepare (getSampleRate());
 }
 
@@ -107,9 +107,8 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     midi.clear();
 
     // Bypassed: every stage and pending requests stay untouched; the audio is
-    // the input delayed by the latency reported (none but with the
-    // linear-phase EQ), so that switching bypass moves nothing in time in a
-    // host that compensates. Only the meters follow the signal, and notes
+    // the input delayed by the latency reported, so that switching bypass
+    // moves nothing in time in a host that compensates. Only the meters follow the signal, and notes
     // still sounding end.
     const bool bypassed = blockParameters.bypass || engine == nullptr;
     bypassDelay.process (buffer, getLatencySamples(), bypassed);

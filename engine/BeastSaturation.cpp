@@ -20,18 +20,63 @@ float BeastSaturation::shape (float x, float d) noexcept
     return d > 3.0f ? 0.9f * t + 0.1f * x : 0.82f * t + 0.18f * x;
 }
 
+int BeastSaturation::delaySamples()
+{
+    return (int) std::lround (Oversampler4x::delaySamples());
+}
+
 void BeastSaturation::prepare (int maxBlock)
 {
     oversampler.prepare (maxBlock);
+    delay = delaySamples();
+    jassert (delay < ringLength);
+    reset();
 }
 
 void BeastSaturation::reset() noexcept
 {
     oversampler.reset();
+
+    for (auto& r : ring)
+        r.fill (0.0f);
+
+    ringPosition = 0;
+}
+
+void BeastSaturation::delayLine (juce::AudioBuffer<float>& buffer, bool replace) noexcept
+{
+    const int channels = std::min (2, buffer.getNumChannels());
+    const int n = buffer.getNumSamples();
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* x = buffer.getWritePointer (c);
+        auto& r = ring[(size_t) c];
+        int position = ringPosition;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = x[i];
+
+            if (replace)
+                x[i] = r[(size_t) ((position - delay + ringLength) % ringLength)];
+
+            r[(size_t) position] = in;
+            position = (position + 1) % ringLength;
+        }
+    }
+
+    ringPosition = (ringPosition + n) % ringLength;
+}
+
+void BeastSaturation::passThrough (juce::AudioBuffer<float>& buffer) noexcept
+{
+    delayLine (buffer, true);
 }
 
 void BeastSaturation::process (juce::AudioBuffer<float>& buffer, float d, float amount) noexcept
 {
+    delayLine (buffer, false); // for a switch to passThrough()
     const float a = clamp01 (amount);
     const float wet = a < 0.999f ? a : 1.0f; // no blend from 0.999 up
     const float curve = d > 3.0f ? 0.9f : 0.82f;

@@ -2,6 +2,8 @@
 
 #include "Oversampler4x.h"
 
+#include <array>
+
 namespace voxtram
 {
 
@@ -26,6 +28,10 @@ public:
 
     void prepare (int maxBlock);
     void reset() noexcept;
+
+    // Whole samples the oversampling filters delay by (their delay at low
+    // frequencies, rounded).
+    static int delaySamples();
     bool isReady() const noexcept { return oversampler.isReady(); }
 
     // Saturates the block in place and blends the result with the clean
@@ -33,8 +39,20 @@ public:
     // clean part has passed the same oversampling filters as the saturated one.
     void process (juce::AudioBuffer<float>& buffer, float driveAmount, float amount) noexcept;
 
+    // Not saturating: the block delayed by delaySamples(), so that the
+    // chain keeps one timing whether or not the saturation runs.
+    void passThrough (juce::AudioBuffer<float>& buffer) noexcept;
+
 private:
+    // Keeps the last input samples of the first two channels; with
+    // `replace`, the block becomes its input delaySamples() before.
+    void delayLine (juce::AudioBuffer<float>& buffer, bool replace) noexcept;
+
+    static constexpr int ringLength = 16;
     Oversampler4x oversampler;
+    int delay = 0;
+    std::array<std::array<float, ringLength>, 2> ring {};
+    int ringPosition = 0;
 };
 
 } // namespace voxtram

@@ -24,14 +24,16 @@ float OutputLimiter::softCeiling (float x, const Ceiling& l) noexcept
     return std::copysign (bent, x);
 }
 
-void OutputLimiter::prepare (int maxBlock)
+void OutputLimiter::prepare (double sampleRate, int maxBlock)
 {
     oversampler.prepare (maxBlock);
+    truePeak.prepare (sampleRate);
 }
 
 void OutputLimiter::reset() noexcept
 {
     oversampler.reset();
+    truePeak.reset();
 }
 
 void OutputLimiter::process (juce::AudioBuffer<float>& buffer, bool limiterOn, float ceilingDb, float amount) noexcept
@@ -73,9 +75,14 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer, bool limiterOn, f
 
     oversampler.process (buffer, atHighRate);
 
-    // Hard clip at the ceiling; with part of the unlimited signal mixed back
-    // in, at the safety ceiling instead.
-    const float limit = blend ? 1.0f : ceiling.c;
+    // The downsampling filters overshoot what the soft ceiling left: the
+    // look-ahead gain takes the true peak back to the ceiling, then a hard
+    // clip holds every sample there. With part of the unlimited signal mixed
+    // back in, or switched off, only the 0 dBFS safety clip (the signal
+    // delayed alike).
+    const bool holdTruePeak = limiterOn && ! blend;
+    const float limit = holdTruePeak ? ceiling.c : 1.0f;
+    truePeak.process (buffer, holdTruePeak ? ceiling.c : 0.0f);
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         juce::FloatVectorOperations::clip (buffer.getWritePointer (ch), buffer.getReadPointer (ch), -limit, limit,

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "Oversampler4x.h"
+#include "TruePeakLimiter.h"
 
 namespace voxtram
 {
 
 // The output limiter: a tanh soft ceiling run at four times the sample rate,
-// then a hard clip at the ceiling. Switched off it is the 0 dBFS safety
-// ceiling (soft from 0.94). Whatever the set-up, no sample leaves it beyond
-// +/-1.
+// then a look-ahead gain that holds the true peak within the ceiling, and a
+// hard clip there. Switched off it is the 0 dBFS safety ceiling (soft from
+// 0.94, then the clip). Whatever the set-up, no sample leaves it beyond
+// +/-1, and everything passes delayed by latencySamples().
 class OutputLimiter
 {
 public:
@@ -23,18 +25,23 @@ public:
     // |x| up to t passes; above it the excess bends into the knee, never past c.
     static float softCeiling (float x, const Ceiling& ceiling) noexcept;
 
-    void prepare (int maxBlock);
+    void prepare (double sampleRate, int maxBlock);
     void reset() noexcept;
     bool isReady() const noexcept { return oversampler.isReady(); }
+
+    // The oversampling filters' delay at low frequencies and the look-ahead.
+    double latencySamples() const { return Oversampler4x::delaySamples() + truePeak.latencySamples(); }
 
     // limiterOn, the effective ceiling in dB and the limiter amount (limpct).
     // Below an amount of 0.999 part of the unlimited signal is mixed back in
     // (inside the oversampled loop, so both parts line up in time); the
-    // result is then held within the 0 dBFS safety ceiling.
+    // result is then held within the 0 dBFS safety ceiling. The true peak is
+    // held at the full amount only.
     void process (juce::AudioBuffer<float>& buffer, bool limiterOn, float ceilingDb, float amount) noexcept;
 
 private:
     Oversampler4x oversampler;
+    TruePeakLimiter truePeak;
 };
 
 } // namespace voxtram

@@ -203,6 +203,14 @@ void Oversampler4x::prepare (int maxBlock)
     high.assign ((size_t) (8 * chunkSize), 0.0f);
 }
 
+double Oversampler4x::delaySamples()
+{
+    static const double delay =
+        (double) juce::dsp::Oversampling<float> (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+            .getLatencyInSamples();
+    return delay;
+}
+
 void Oversampler4x::reset() noexcept
 {
     first.reset();

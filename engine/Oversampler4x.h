@@ -61,6 +61,10 @@ public:
     void reset() noexcept;
     bool isReady() const noexcept { return chunkSize > 0; }
 
+    // The delay of upsampling and downsampling at low frequencies, in samples
+    // at the base rate (JUCE's figure for the same filters; whatever the rate).
+    static double delaySamples();
+
     // Upsamples each chunk, lets `atHighRate (frames, numFrames)` work in
     // place on the oversampled interleaved frames (left, right), and
     // downsamples into the block.

@@ -68,7 +68,8 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
 
     saturation.prepare (maxBlock);
     truePeak.prepare (maxBlock);
-    limiter.prepare (maxBlock);
+    limiter.prepare (fs, maxBlock);
+    chainLatency = (int) std::lround (Oversampler4x::delaySamples() + limiter.latencySamples());
     dryScratch.prepare (std::max (2, numChannels), maxBlock);
 
     if (live != nullptr)
@@ -153,8 +154,8 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     const bool dynamicsActive = ModuleFades::active (p.dynamicsOn, fades.dynamics);
     const bool reverbActive = ModuleFades::active (p.reverbOn, fades.reverb);
     const bool widthActive = ModuleFades::active (p.widthOn, fades.width);
-    const bool linearPhaseActive = p.eqOn && p.linearEq && ! pure && linearPhase != nullptr && linearPhase->isPrepared();
-    outcome.latencySamples = linearPhaseActive ? LinearPhaseEq::latencySamples : 0;
+    const bool linearPhaseActive = linearPhaseRuns (p);
+    outcome.latencySamples = latencySamples (p);
 
     // Hit detection on the raw block, and the morph it drives.
     HitDetector::Detection hit;
@@ -211,10 +212,13 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     else if (linearPhase != nullptr)
         linearPhase->skipBlock();
 
-    if (! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode
-        && saturation.isReady())
+    // The saturation's oversampling filters run whether or not it
+    // saturates, so the audio keeps its timing through every switch.
+    if (! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode)
         saturation.process (buffer, BeastSaturation::drive (p.mixMode, m.beastAmount, m.subAmount, m.punchAmount),
                             clamp01 (p.satPct) * fades.saturation);
+    else
+        saturation.passThrough (buffer);
 
     if (! pure && ! p.voiceMode)
         runTransientShaper (buffer, p.punchKnobOn);
@@ -261,6 +265,16 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
 
     runMeters (buffer, p.outputTarget != 0, status);
     return outcome;
+}
+
+bool VoxtramEngine::linearPhaseRuns (const EngineParameters& p) const noexcept
+{
+    return p.eqOn && p.linearEq && ! p.wildcardPure() && linearPhase != nullptr && linearPhase->isPrepared();
+}
+
+int VoxtramEngine::latencySamples (const EngineParameters& p) const noexcept
+{
+    return chainLatency + (linearPhaseRuns (p) ? LinearPhaseEq::latencySamples : 0);
 }
 
 LinearPhaseInputs VoxtramEngine::linearPhaseInputs (const EngineParameters& p, const ToneTargets& t) noexcept

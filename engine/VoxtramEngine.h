@@ -53,6 +53,12 @@ public:
     void prepare (double sampleRate, int maxBlock, const EngineParameters& params, int numChannels = 2);
     void release();
 
+    // The latency the output has with these parameters: the oversamplers'
+    // delay and the limiter's look-ahead, the same in every set-up so that
+    // switching modules or modes never moves the audio in time, and the
+    // linear-phase EQ's 128 samples while it runs.
+    int latencySamples (const EngineParameters& params) const noexcept;
+
     // Runs the chain in place on a stereo or mono block (not for bypass).
     BlockOutcome process (juce::AudioBuffer<float>& buffer, const EngineParameters& params, EngineStatus& status) noexcept;
 
@@ -93,7 +99,10 @@ private:
 
     static LinearPhaseInputs linearPhaseInputs (const EngineParameters& params, const ToneTargets& tone) noexcept;
 
+    bool linearPhaseRuns (const EngineParameters& p) const noexcept;
+
     double fs = 44100.0;
+    int chainLatency = 0;
 
     MeasurementCaptures captures;
     juce::dsp::StateVariableTPTFilter<float> antiPop;

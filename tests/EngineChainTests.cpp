@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/BeastSaturation.h"
+#include "engine/TruePeakLimiter.h"
+
+#include <deque>
 #include <functional>
 
 using namespace voxtram;
@@ -56,9 +60,14 @@ TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGainThroughT
     const float body = 1.0f + (1.02f * 1.02f - 1.0f);
 
     // The safety ceiling runs at four times the rate: below its soft knee it
-    // is the oversampler's round trip.
+    // is the oversampler's round trip. The saturation that does not
+    // saturate and the limiter's look-ahead delay everything by whole samples.
     juce::dsp::Oversampling<float> ceiling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     ceiling.initProcessing ((size_t) blockSize);
+    TruePeakLimiter lookahead;
+    lookahead.prepare (fs);
+    const auto delay = (size_t) (BeastSaturation::delaySamples() + lookahead.latencySamples());
+    std::vector<std::deque<float>> delayed (2, std::deque<float> (delay, 0.0f));
 
     juce::Random random (3);
     juce::AudioBuffer<float> buffer (2, blockSize), expected (2, blockSize);
@@ -72,8 +81,17 @@ TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGainThroughT
         juce::dsp::AudioBlock<float> view (expected);
         reference.process (juce::dsp::ProcessContextReplacing<float> (view));
         expected.applyGain (body);
+
         ceiling.processSamplesUp (view);
         ceiling.processSamplesDown (view);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                delayed[(size_t) c].push_back (expected.getSample (c, i));
+                expected.setSample (c, i, delayed[(size_t) c].front());
+                delayed[(size_t) c].pop_front();
+            }
 
         p.processBlock (buffer, midi);
 
@@ -93,7 +111,8 @@ TEST (SignalChain, MonoBlockEqualsTheLeftOfIdenticalStereo)
     // The reverbs' two returns still differ a little, and the loudness meter
     // behind the output trim hears both of a stereo block: where the trim
     // works (a programme louder than its target), mono and stereo part by
-    // float rounding.
+    // float rounding, which the limiter's true-peak gain, where it acts on
+    // the bursts, carries a little further.
     struct Case
     {
         std::vector<std::pair<const char*, float>> settings;
@@ -101,7 +120,7 @@ TEST (SignalChain, MonoBlockEqualsTheLeftOfIdenticalStereo)
     };
 
     const Case cases[] = {
-        { { { "widthon", 0.0f } }, 2.0e-6f }, // defaults otherwise
+        { { { "widthon", 0.0f } }, 1.0e-5f }, // defaults otherwise
         { { { "widthon", 0.0f }, { "cupped", 1.0f }, { "fbfreq1", 9.0f }, { "fbfreq3", 14.0f },
             { "transientattack", 0.9f }, { "mixmode", 2.0f }, { "speaker", 2.0f } }, 2.0e-6f },
         { { { "widthon", 0.0f }, { "voicemode", 1.0f }, { "autogain", 1.0f }, { "dynpct", 0.2f } }, 0.0f },
@@ -207,9 +226,10 @@ TEST (SignalChain, ModulesFadeOutOverAbout20msWhileTheEqSwitchActsAtOnce)
         }
         else
         {
-            // The output's 4x oversampler still rings with the last EQ'd block
-            // for a few milliseconds; the EQ itself is gone.
-            EXPECT_LT (difference[51], 0.01f * difference[49]) << "the EQ stops at the next block";
+            // The chain's latency (62 samples here) carries the last EQ'd
+            // samples into the next block but one, and the oversamplers ring
+            // with them for a few milliseconds; the EQ itself is gone.
+            EXPECT_LT (difference[52], 0.01f * difference[49]) << "the EQ stops at the next block";
             EXPECT_LT (difference.back(), 1.0e-6f);
         }
     }
@@ -453,8 +473,9 @@ TEST (Preparation, ReleaseThenPrepareAgainProcessesAsAFreshEngine)
         used.processBlock (buffer, midi);
     }
 
+    const int latency = used.getLatencySamples();
     used.releaseResources();
-    EXPECT_EQ (used.getLatencySamples(), 0);
+    EXPECT_EQ (used.getLatencySamples(), latency) << "the latency is the plug-in's, prepared or not";
     EXPECT_EQ (used.detectedHitClass.load(), 0);
 
     used.prepareToPlay (48000.0, 128);

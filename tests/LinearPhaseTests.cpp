@@ -182,7 +182,7 @@ TEST (LinearPhaseEq, ABlockLargerThanAnnouncedRunsInAnnouncedChunks)
     EXPECT_EQ (largestDifference (big, pieces), 0.0f);
 }
 
-TEST (LinearPhaseEq, TheProcessorReports128SamplesWhileThePathIsActive)
+TEST (LinearPhaseEq, TheProcessorReports128SamplesMoreWhileThePathIsActive)
 {
     ZoreVizuroProcessor p;
     setIdentityChain (p);
@@ -190,17 +190,17 @@ TEST (LinearPhaseEq, TheProcessorReports128SamplesWhileThePathIsActive)
     p.setParameterValue ("eqpct", 1.0f);
     p.setParameterValue ("lineareq", 1.0f);
     p.prepareToPlay (fs, 512);
-    EXPECT_EQ (p.getLatencySamples(), 0) << "not before the first block";
+    const int withPath = p.getLatencySamples();
+    EXPECT_GT (withPath, 128) << "known from preparation on";
 
-    // The impulse response peaks 128 samples late (and a few more: the
-    // output's 4x oversampler, whose delay is not reported).
+    // The impulse response peaks where the latency says.
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     buffer.clear();
     buffer.setSample (0, 0, 0.5f);
     buffer.setSample (1, 0, 0.5f);
     p.processBlock (buffer, midi);
-    EXPECT_EQ (p.getLatencySamples(), 128);
+    EXPECT_EQ (p.getLatencySamples(), withPath);
 
     int peakAt = 0;
 
@@ -208,15 +208,15 @@ TEST (LinearPhaseEq, TheProcessorReports128SamplesWhileThePathIsActive)
         if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peakAt)))
             peakAt = i;
 
-    juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    EXPECT_NEAR (peakAt, 128 + reference.getLatencyInSamples(), 1.5);
+    EXPECT_NEAR (peakAt, withPath, 1);
 
-    // Off again, or pure wildcard: 0 at the next block.
+    // Off again, or pure wildcard: 128 fewer at the next block.
     for (const auto& [id, value] :
          { std::pair { "lineareq", 0.0f }, std::pair { "lineareq", 1.0f }, std::pair { "wildcardmode", 1.0f } })
     {
         p.setParameterValue (id, value);
         p.processBlock (buffer, midi);
-        EXPECT_EQ (p.getLatencySamples(), juce::String (id) == "lineareq" && value > 0.5f ? 128 : 0) << id << " " << value;
+        EXPECT_EQ (p.getLatencySamples(), withPath - (juce::String (id) == "lineareq" && value > 0.5f ? 0 : 128))
+            << id << " " << value;
     }
 }

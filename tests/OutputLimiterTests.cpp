@@ -4,6 +4,8 @@
 #include "engine/DspMath.h"
 #include "engine/OutputLimiter.h"
 #include "engine/OutputStage.h"
+#include "engine/TruePeakLimiter.h"
+#include "tools/render/OutputMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,17 @@ struct HostileSignal
     const char* name;
     std::function<float (int)> sample;
 };
+
+// The true peak of a signal as BS.1770 meters read it (four times
+// oversampled), in dB: what the renderer's summary and libebur128 report.
+float truePeakDbOf (const std::vector<float>& x, double rate = fs)
+{
+    render::OutputMeter meter (rate, 1);
+    juce::AudioBuffer<float> buffer (1, (int) x.size());
+    buffer.copyFrom (0, 0, x.data(), (int) x.size());
+    meter.add (buffer, buffer.getNumSamples());
+    return (float) meter.finish().truePeakDb;
+}
 
 const HostileSignal hostileSignals[] = {
     { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; } },
@@ -56,6 +69,7 @@ TEST (OutputLimiter, HoldsEveryHostileSignalWithinTheCeiling)
             juce::AudioBuffer<float> buffer (2, 256);
             juce::MidiBuffer midi;
             float peak = 0.0f;
+            std::vector<float> left;
 
             for (int block = 0; block < 200; ++block)
             {
@@ -65,10 +79,16 @@ TEST (OutputLimiter, HoldsEveryHostileSignalWithinTheCeiling)
 
                 p.processBlock (buffer, midi);
                 peak = std::max ({ peak, buffer.getMagnitude (0, 0, 256), buffer.getMagnitude (1, 0, 256) });
+                left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
             }
 
-            EXPECT_LE (peak, ceiling) << signal.name << ", limiter " << (setUp.limiterOn ? "on" : "off") << " at "
-                                      << setUp.limPct;
+            const auto name = std::string (signal.name) + ", limiter " + (setUp.limiterOn ? "on" : "off") + " at "
+                              + std::to_string (setUp.limPct);
+            EXPECT_LE (peak, ceiling) << name;
+
+            // At the full amount the ceiling holds between the samples too.
+            if (setUp.limiterOn && setUp.limPct >= 0.999f)
+                EXPECT_LE (truePeakDbOf (left), gainToDb (ceiling) + 0.05f) << name;
         }
     }
 }
@@ -85,13 +105,19 @@ TEST (OutputLimiter, SwitchedOffItPassesEverythingBelowTheSoftKnee)
     EXPECT_LT (OutputLimiter::softCeiling (0.99f, ceiling), 0.99f);
     EXPECT_LE (OutputLimiter::softCeiling (50.0f, ceiling), 1.0f);
 
-    // A 0.9 sine comes out as it went in, apart from the oversampling filters.
+    // A 0.9 sine comes out as it went in, apart from the oversampling
+    // filters and the look-ahead's whole-sample delay.
     OutputLimiter limiter;
     Oversampler4x roundTrip;
-    limiter.prepare (256);
+    TruePeakLimiter lookahead;
+    limiter.prepare (fs, 256);
     roundTrip.prepare (256);
+    lookahead.prepare (fs);
+    const int delay = lookahead.latencySamples();
+    EXPECT_EQ (limiter.latencySamples(), Oversampler4x::delaySamples() + delay);
+
     juce::AudioBuffer<float> a (2, 256), b (2, 256);
-    float worst = 0.0f;
+    std::vector<float> limited, reference;
 
     for (int block = 0; block < 50; ++block)
     {
@@ -99,10 +125,16 @@ TEST (OutputLimiter, SwitchedOffItPassesEverythingBelowTheSoftKnee)
         b.makeCopyOf (a);
         limiter.process (a, false, 0.0f, 1.0f);
         roundTrip.process (b, [] (float*, int) {});
-        worst = std::max (worst, largestDifference (a, b));
+        limited.insert (limited.end(), a.getReadPointer (1), a.getReadPointer (1) + 256);
+        reference.insert (reference.end(), b.getReadPointer (1), b.getReadPointer (1) + 256);
     }
 
-    EXPECT_EQ (worst, 0.0f);
+    int differing = 0;
+
+    for (size_t t = 0; t < limited.size(); ++t)
+        differing += limited[t] != (t < (size_t) delay ? 0.0f : reference[t - (size_t) delay]) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (OutputLimiter, ItsBlendWithTheUnlimitedSignalDoesNotComb)
@@ -110,7 +142,7 @@ TEST (OutputLimiter, ItsBlendWithTheUnlimitedSignalDoesNotComb)
     for (const double hz : { 200.0, 2000.0, 7000.0, 12000.0, 16000.0 })
     {
         OutputLimiter limiter;
-        limiter.prepare (256);
+        limiter.prepare (fs, 256);
         juce::AudioBuffer<float> in (2, 256), out (2, 256);
         double inEnergy = 0.0, outEnergy = 0.0;
 
@@ -199,4 +231,49 @@ TEST (OutputStage, SmallRoomLowPassesFortyFourPercentAt5kHz)
     EXPECT_NEAR (gainDb (50.0), 0.15, 0.01);
     // At its corner the low-pass is 3 dB down at -45 degrees: |0.56 + 0.44 (1 - j)/2| = 0.8105.
     EXPECT_NEAR (gainDb (5000.0), 0.15 + 20.0 * std::log10 (0.81049), 0.01);
+}
+
+TEST (TruePeakLimiter, BelowTheCeilingItIsAWholeSampleDelayAndReturnsToOneAfterAPeak)
+{
+    // Quiet noise, a burst far past the ceiling, quiet noise again: before
+    // the burst and a few seconds after it, the output is the input
+    // latencySamples() later, bit for bit; at any block size.
+    for (const int blockSize : { 1, 64, 500 })
+    {
+        TruePeakLimiter limiter;
+        limiter.prepare (fs);
+        const int delay = limiter.latencySamples();
+        juce::Random random (4);
+        std::vector<float> in, out;
+        juce::AudioBuffer<float> block (1, blockSize);
+        const int total = (int) (4.0 * fs);
+
+        for (int start = 0; start < total; start += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const bool burst = start + i >= 24000 && start + i < 26400;
+                block.setSample (0, i, (random.nextFloat() - 0.5f) * (burst ? 4.0f : 0.6f));
+                in.push_back (block.getSample (0, i));
+            }
+
+            limiter.process (block, 0.891f);
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+        }
+
+        int before = 0, after = 0;
+
+        for (int t = delay; t < 24000 - delay; ++t)
+            before += out[(size_t) t] != in[(size_t) (t - delay)] ? 1 : 0;
+
+        for (int t = (int) (3.0 * fs); t < total; ++t)
+            after += out[(size_t) t] != in[(size_t) (t - delay)] ? 1 : 0;
+
+        EXPECT_EQ (before, 0) << "block " << blockSize;
+        EXPECT_EQ (after, 0) << "block " << blockSize;
+
+        // The burst itself: held at the ceiling between the samples.
+        const std::vector<float> burst (out.begin() + 24000 + delay - 100, out.begin() + 26400 + delay + 100);
+        EXPECT_LE (truePeakDbOf (burst), gainToDb (0.891f) + 0.05f) << "block " << blockSize;
+    }
 }

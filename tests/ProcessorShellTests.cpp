@@ -135,12 +135,15 @@ TEST (VenueCoupling, AutomatedLoudnessStaysUntilVenueChangesAgain)
     EXPECT_FLOAT_EQ (valueOf (p, "loudness"), 0.28f);
 }
 
-TEST (Bypass, OutputEqualsInputBitForBitAndPeaksStillUpdate)
+TEST (Bypass, OutputIsTheInputBitForBitDelayedByTheLatencyAndPeaksStillUpdate)
 {
     ZoreVizuroProcessor p;
     p.prepareToPlay (48000.0, 256);
     p.setParameterValue ("bypass", 1.0f);
     p.startLearning (2);
+    const int latency = p.getLatencySamples();
+    ASSERT_GT (latency, 0);
+    ASSERT_LT (latency, 256);
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::Random random (7);
@@ -154,10 +157,15 @@ TEST (Bypass, OutputEqualsInputBitForBitAndPeaksStillUpdate)
     p.processBlock (buffer, midi);
 
     for (int c = 0; c < 2; ++c)
-        EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), input.getReadPointer (c), 256 * sizeof (float)), 0);
+    {
+        EXPECT_EQ (buffer.getMagnitude (c, 0, latency), 0.0f);
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (c, latency), input.getReadPointer (c), (size_t) (256 - latency) * sizeof (float)),
+                   0);
+    }
 
-    EXPECT_EQ (p.outputPeakLeft.load(), input.getMagnitude (0, 0, 256));
-    EXPECT_EQ (p.outputPeakRight.load(), input.getMagnitude (1, 0, 256));
+    EXPECT_EQ (p.outputPeakLeft.load(), buffer.getMagnitude (0, 0, 256));
+    EXPECT_EQ (p.outputPeakRight.load(), buffer.getMagnitude (1, 0, 256));
+    EXPECT_GT (p.outputPeakLeft.load(), 0.0f);
     EXPECT_EQ (p.getHitDetector()->learnRequest.load(), 2) << "a bypassed block leaves requests pending";
 
     p.setParameterValue ("bypass", 0.0f);
@@ -166,21 +174,23 @@ TEST (Bypass, OutputEqualsInputBitForBitAndPeaksStillUpdate)
     EXPECT_EQ (p.getLearnMode(), 2);
 }
 
-// With a latency reported (the linear-phase EQ's 128 samples) the bypassed
-// signal is the input that much later, through the bypass parameter and the
-// host's own bypass alike, at any block size and straight across the switch:
-// a host that compensates hears nothing move in time.
+// The bypassed signal is the input as late as the latency reported (with
+// the linear-phase EQ, 128 samples more), through the bypass parameter and
+// the host's own bypass alike, at any block size and straight across the
+// switch: a host that compensates hears nothing move in time.
 TEST (Bypass, WithALatencyTheBypassedSignalIsTheInputThatMuchLater)
 {
+    for (const bool linearPhase : { false, true })
     for (const bool hostBypass : { false, true })
     {
         for (const int blockSize : { 1, 7, 64, 511, 4096 })
         {
             SCOPED_TRACE (std::string (hostBypass ? "host bypass" : "bypass parameter") + ", block "
-                          + std::to_string (blockSize));
+                          + std::to_string (blockSize) + (linearPhase ? ", linear phase" : ""));
             ZoreVizuroProcessor p;
-            p.setParameterValue ("lineareq", 1.0f);
+            p.setParameterValue ("lineareq", linearPhase ? 1.0f : 0.0f);
             p.prepareToPlay (48000.0, blockSize);
+            const int prepared = p.getLatencySamples();
 
             juce::Random random (3);
             std::vector<float> input, output;
@@ -215,10 +225,11 @@ TEST (Bypass, WithALatencyTheBypassedSignalIsTheInputThatMuchLater)
                     output.push_back (block.getSample (1, i));
             }
 
-            ASSERT_EQ (latency, 128);
+            ASSERT_EQ (latency, prepared) << "known from preparation on";
+            ASSERT_GT (latency, linearPhase ? 128 : 0);
             int wrong = 0;
             for (size_t t = (size_t) switchedAt; t < output.size(); ++t)
-                wrong += output[t] != input[t - 128] ? 1 : 0;
+                wrong += output[t] != input[t - (size_t) latency] ? 1 : 0;
             EXPECT_EQ (wrong, 0);
         }
     }
@@ -233,11 +244,19 @@ TEST (OutputPeaks, OneChannelBlockPublishesTheSamePeakOnBothSides)
     buffer.clear();
     buffer.setSample (0, 5, -0.625f);
     juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
+    float loudest = 0.0f;
 
-    EXPECT_GT (p.outputPeakLeft.load(), 0.0f);
-    EXPECT_EQ (p.outputPeakLeft.load(), buffer.getMagnitude (0, 0, 32)) << "the peak of what goes out";
-    EXPECT_EQ (p.outputPeakRight.load(), p.outputPeakLeft.load());
+    // The click comes out once the latency has passed.
+    for (int block = 0; block < 8; ++block)
+    {
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (p.outputPeakLeft.load(), buffer.getMagnitude (0, 0, 32)) << "the peak of what goes out";
+        EXPECT_EQ (p.outputPeakRight.load(), p.outputPeakLeft.load());
+        loudest = std::max (loudest, p.outputPeakLeft.load());
+        buffer.clear();
+    }
+
+    EXPECT_GT (loudest, 0.1f);
 }
 
 TEST (OutputPeaks, EmptyAndChannelLessBlocksPublishZero)
@@ -321,5 +340,11 @@ TEST (Preparation, KeepsLearnedHitsAndResetsWhatPreparationOwns)
     EXPECT_EQ (p.detectedHitClass.load(), 0);
     EXPECT_FALSE (p.analyzing.load());
     EXPECT_TRUE (p.calibrateDone.load()) << "finished results stay readable";
-    EXPECT_EQ (p.getLatencySamples(), 0);
+
+    // The latency follows the rate (the limiter's look-ahead is a
+    // millisecond), known before the first block and unchanged by it.
+    const int latency = p.getLatencySamples();
+    EXPECT_GT (latency, 96);
+    runOneBlock (p);
+    EXPECT_EQ (p.getLatencySamples(), latency);
 }

@@ -81,24 +81,31 @@ TEST (Renderer, AFileRenderedWithDefaultsEqualsTheProcessorRunInMemory)
     EXPECT_NE (run.out.find ("realtime factor"), std::string::npos);
     const auto rendered = readWav (s / "out.wav");
 
+    // The file starts where the processor's output catches up with its
+    // input: the reported latency later, silence fed in behind the input.
     ZoreVizuroProcessor p;
     p.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> expected (2, 48000), block (2, 512);
+    const int latency = p.getLatencySamples();
+    juce::AudioBuffer<float> output (2, 48000 + latency + 512), block (2, 512);
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < 48000; start += 512)
+    for (int start = 0; start < 48000 + latency; start += 512)
     {
-        const int n = std::min (512, 48000 - start);
         block.clear();
 
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, input, c, start, n);
+        for (int c = 0; c < 2 && start < 48000; ++c)
+            block.copyFrom (c, 0, input, c, start, std::min (512, 48000 - start));
 
         p.processBlock (block, midi);
 
         for (int c = 0; c < 2; ++c)
-            expected.copyFrom (c, start, block, c, 0, n);
+            output.copyFrom (c, start, block, c, 0, 512);
     }
+
+    juce::AudioBuffer<float> expected (2, 48000);
+
+    for (int c = 0; c < 2; ++c)
+        expected.copyFrom (c, 0, output, c, latency, 48000);
 
     ASSERT_EQ (rendered.getNumSamples(), 48000);
     EXPECT_EQ (largestDifference (rendered, expected), 0.0f);

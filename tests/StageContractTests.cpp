@@ -78,10 +78,10 @@ std::vector<StageUnderTest> stages()
               o->prepare (fs, maxBlock);
               return keep (o, [] (OutputStage& st, auto& b) { st.speaker (b, 1); });
           } },
-        { "OutputLimiter", [] (double, int maxBlock)
+        { "OutputLimiter", [] (double fs, int maxBlock)
           {
               auto l = std::make_shared<OutputLimiter>();
-              l->prepare (maxBlock);
+              l->prepare (fs, maxBlock);
               return keep (l, [] (OutputLimiter& st, auto& b) { st.process (b, true, -3.0f, 0.7f); });
           } },
         { "EqPass", [] (double fs, int)

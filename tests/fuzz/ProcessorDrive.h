@@ -8,7 +8,8 @@
 //
 // Every output sample must be a finite number no larger than maxOutput; with
 // the limiter on at 100 % none exceeds full scale; bypassed, the audio comes
-// back untouched. driveProcessor answers what went wrong, or nothing.
+// back untouched, as late as the latency reported. driveProcessor answers
+// what went wrong, or nothing.
 
 #include "core/ZoreVizuroProcessor.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace voxtram::fuzz
 {
@@ -121,8 +123,35 @@ inline void fillBlock (ByteReader& in, juce::AudioBuffer<float>& buffer, int inp
     clock += n;
 }
 
-inline std::string checkBlock (ZoreVizuroProcessor& p, const juce::AudioBuffer<float>& in,
-                               const juce::AudioBuffer<float>& out, bool bypassed)
+// Every input sample a processor has had since its preparation, per output
+// channel (a missing input channel carries the first), as its bypass path
+// keeps them.
+struct InputHistory
+{
+    std::vector<std::vector<float>> channels;
+
+    void clear (int numChannels) { channels.assign ((size_t) numChannels, {}); }
+
+    void add (const ZoreVizuroProcessor& p, const juce::AudioBuffer<float>& in)
+    {
+        for (int ch = 0; ch < (int) channels.size(); ++ch)
+        {
+            const float* x = in.getReadPointer (ch < p.getTotalNumInputChannels() ? ch : 0);
+            channels[(size_t) ch].insert (channels[(size_t) ch].end(), x, x + in.getNumSamples());
+        }
+    }
+
+    // The sample `delay` before the i-th of the last `n` added, or silence.
+    float before (int ch, int n, int i, int delay) const
+    {
+        const auto& c = channels[(size_t) ch];
+        const auto at = (long long) c.size() - n + i - delay;
+        return at < 0 ? 0.0f : c[(size_t) at];
+    }
+};
+
+inline std::string checkBlock (ZoreVizuroProcessor& p, const InputHistory& history, const juce::AudioBuffer<float>& out,
+                               bool bypassed)
 {
     const bool limited = effectiveValue (p, "limiteron") > 0.5f && effectiveValue (p, "limpct") >= 0.999f;
     const int n = out.getNumSamples();
@@ -133,15 +162,11 @@ inline std::string checkBlock (ZoreVizuroProcessor& p, const juce::AudioBuffer<f
         {
             const float y = out.getSample (ch, i);
 
-            if (bypassed && p.getLatencySamples() > 0)
-                continue; // the input delayed by the latency: the unit tests check it
-
             if (bypassed)
             {
-                // A bypassed processor hands back the input, a missing
-                // input channel carrying the first.
-                const int source = ch < p.getTotalNumInputChannels() ? ch : 0;
-                const float x = in.getSample (source, i);
+                // A bypassed processor hands back the input, as late as the
+                // latency it reports.
+                const float x = history.before (ch, n, i, p.getLatencySamples());
 
                 if (std::memcmp (&x, &y, sizeof x) != 0)
                     return "bypassed, channel " + std::to_string (ch) + " sample " + std::to_string (i) + " changed";
@@ -190,6 +215,8 @@ inline std::string driveProcessor (const std::uint8_t* data, std::size_t size)
     juce::MidiBuffer midi;
     const auto& parameters = p.getParameters();
     int clock = 0, frames = 0;
+    InputHistory history;
+    history.clear (p.getTotalNumOutputChannels());
 
     while (! in.done() && frames < maxFrames)
     {
@@ -217,8 +244,9 @@ inline std::string driveProcessor (const std::uint8_t* data, std::size_t size)
 
                 const bool bypassed = effectiveValue (p, "bypass") > 0.5f;
                 p.processBlock (block, midi);
+                history.add (p, input);
 
-                if (auto fault = checkBlock (p, input, block, bypassed); ! fault.empty())
+                if (auto fault = checkBlock (p, history, block, bypassed); ! fault.empty())
                     return fault + " (block of " + std::to_string (n) + " at " + std::to_string ((int) rate) + " Hz)";
 
                 frames += n;
@@ -234,7 +262,10 @@ inline std::string driveProcessor (const std::uint8_t* data, std::size_t size)
                     case 2: p.startLearning (in.byte() % 8); break;
                     case 3: p.clearLearnedHits(); break;
                     case 4: p.applyPendingParameterWrites(); break;
-                    default: p.prepareToPlay (rate, announced); break;
+                    default:
+                        p.prepareToPlay (rate, announced);
+                        history.clear (p.getTotalNumOutputChannels());
+                        break;
                 }
                 break;
             }

@@ -1,6 +1,7 @@
 #include "OutputMeter.h"
 
 #include "engine/LoudnessMeter.h"
+#include "engine/TruePeakLimiter.h"
 
 #include <cmath>
 
@@ -61,13 +62,7 @@ OutputMeter::OutputMeter (double sampleRate, int channels)
         for (int j = 0; j < historyLength; ++j)
         {
             const int m = factor * (centre - j) + p; // distance at the high rate
-            if (std::abs (m) > half)
-                continue;
-
-            const double x = pi * m / factor;
-            const double sinc = m == 0 ? 1.0 : std::sin (x) / x;
-            const double window = 0.5 * (1.0 + std::cos (pi * m / half));
-            coefficients[(size_t) j] = (float) (sinc * window);
+            coefficients[(size_t) j] = (float) truePeakInterpolatorTap (m, factor, half);
         }
 
         phases.push_back (std::move (coefficients));

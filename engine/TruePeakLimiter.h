@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+namespace voxtram
+{
+
+// A tap of a Hann-windowed sinc interpolator at `factor` times the rate, m
+// high-rate samples from its centre, zero beyond `half`. With half = 24 at
+// 4x it is BS.1770's 49-tap reference.
+double truePeakInterpolatorTap (int m, int factor, int half = 24) noexcept;
+
+// The last guard of the output: a look-ahead gain that keeps the true peak
+// (the signal between the samples, read four times oversampled) within a
+// ceiling. The gain reaches what a peak needs over the look-ahead (a
+// millisecond), holds while later peaks need it, and recovers with a 50 ms
+// time constant; each side has its own, as each has its own samples in the
+// limiter before it. Everything passes delayed by latencySamples(),
+// untouched wherever no peak comes near the ceiling.
+class TruePeakLimiter
+{
+public:
+    static constexpr int factor = 4;
+    static constexpr int halfSpan = 6; // input samples each side of an inter-sample value
+
+    // Sizes the delay for the rate (allocates).
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    int latencySamples() const noexcept { return lookahead + halfSpan - 1; }
+
+    // The first two channels, in place (a mono block is its own pair).
+    // ceiling: linear; 0 or less only delays.
+    void process (juce::AudioBuffer<float>& buffer, float ceiling) noexcept;
+
+private:
+    // One side's gain: the lowest wanted gain over the look-ahead (a queue
+    // of (time, gain) with gains rising from front to back), recovering, and
+    // averaged over the look-ahead.
+    struct GainPath
+    {
+        std::vector<std::pair<juce::int64, float>> lowest;
+        int lowestFront = 0, lowestCount = 0;
+        float reduction = 0.0f;      // 1 - the lowest, recovering
+        std::vector<float> averaged; // the last `lookahead` held gains
+        int averagedPosition = 0, belowOne = 0;
+        double averagedSum = 0.0;
+
+        void prepare (int lookahead);
+        void reset() noexcept;
+        float next (float wanted, juce::int64 now, int lookahead, float recovery) noexcept;
+    };
+
+    float wantedGain (int channel, float ceiling) noexcept;
+
+    int lookahead = 0;
+    float recovery = 0.0f; // per-sample factor of the distance still to recover
+
+    // Inter-sample values between the samples halfSpan and halfSpan - 1 from
+    // the newest: phase p at p / factor of the way.
+    std::array<std::array<float, 2 * halfSpan>, factor - 1> phases {};
+    float interpolatorGain = 1.0f; // the most the interpolator can raise a peak
+
+    static constexpr int historyLength = 2 * halfSpan;
+    std::array<std::array<float, historyLength>, 2> history {}; // newest last
+    std::array<float, 2> lastBetween {};                        // the inter-sample peak before the middle sample
+
+    std::array<std::vector<float>, 2> delayed;
+    int delayPosition = 0;
+
+    std::array<GainPath, 2> gains;
+    juce::int64 now = 0;
+};
+
+} // namespace voxtram
