@@ -333,7 +333,8 @@ TEST (Lv2Host, AnInstanceProcessesExactlyAsTheProcessorRunDirectly)
 
         EXPECT_GT (loudest, 0.05f) << rate;
         EXPECT_EQ (worst, 0.0f) << rate << " Hz";
-        EXPECT_EQ (lv2.latency, 0.0f);
+        EXPECT_EQ (lv2.latency, (float) direct.getLatencySamples()) << "the latency port says what the processor reports";
+        EXPECT_GT (lv2.latency, 40.0f);
     }
 }
 

@@ -124,12 +124,17 @@ TEST (Vst3Host, ItsOutputEqualsTheRenderersSampleForSample)
     reader->read (&rendered, 0, rendered.getNumSamples(), 0, true, true);
     folder.deleteRecursively();
 
+    // The renderer takes the reported latency back out; the host does not
+    // (a plug-in tells its host of the latency from the message thread).
     ASSERT_EQ (rendered.getNumSamples(), hosted.getNumSamples());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    const int latency = plugin->getLatencySamples();
+    ASSERT_GT (latency, 0);
     float worst = 0.0f;
 
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < hosted.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (hosted.getSample (c, i) - rendered.getSample (c, i)));
+        for (int i = 0; i + latency < hosted.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (hosted.getSample (c, i + latency) - rendered.getSample (c, i)));
 
     EXPECT_EQ (worst, 0.0f);
 }
@@ -146,7 +151,6 @@ TEST (Vst3Host, ItReportsTheLinearPhaseLatencyAndCarriesItsStateToAnotherInstanc
             linearEq = p;
 
     ASSERT_NE (linearEq, nullptr);
-    linearEq->setValueNotifyingHost (1.0f);
 
     // A plug-in tells the host of a latency change from the message thread.
     const auto settle = []
@@ -154,17 +158,26 @@ TEST (Vst3Host, ItReportsTheLinearPhaseLatencyAndCarriesItsStateToAnotherInstanc
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     };
 
+    // The latency without the FIR, from an instance of its own.
+    auto plain = loadPlugin();
+    ASSERT_NE (plain, nullptr);
+    runHosted (*plain, programme (blockSize));
+    settle();
+    const int withoutFir = plain->getLatencySamples();
+    EXPECT_GT (withoutFir, 0);
+    linearEq->setValueNotifyingHost (1.0f);
+
     const auto input = programme (blockSize * 4);
     const auto withFir = runHosted (*plugin, input);
     settle();
-    EXPECT_EQ (plugin->getLatencySamples(), 128);
+    EXPECT_EQ (plugin->getLatencySamples(), withoutFir + 128);
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     second->setStateInformation (state.getData(), (int) state.getSize());
     const auto restored = runHosted (*second, input);
     settle();
-    EXPECT_EQ (second->getLatencySamples(), 128);
+    EXPECT_EQ (second->getLatencySamples(), withoutFir + 128);
 
     float worst = 0.0f;
 
