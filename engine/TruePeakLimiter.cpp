@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VOXTRAM_TRUEPEAK_SSE 1
+#else
+ #define VOXTRAM_TRUEPEAK_SSE 0
+#endif
+
 namespace voxtram
 {
 
@@ -88,14 +95,14 @@ void TruePeakLimiter::prepare (double sampleRate)
 
     for (int p = 1; p < factor; ++p)
     {
-        auto& phase = phases[(size_t) p - 1];
+        auto& phase = phases[p - 1];
         float sum = 0.0f;
 
         for (int j = 0; j < historyLength; ++j)
         {
             // Sample j lies halfSpan - 1 - j samples before the point's left neighbour.
-            phase[(size_t) j] = (float) truePeakInterpolatorTap (factor * (halfSpan - 1 - j) + p, factor, factor * halfSpan);
-            sum += std::abs (phase[(size_t) j]);
+            phase[j] = (float) truePeakInterpolatorTap (factor * (halfSpan - 1 - j) + p, factor, factor * halfSpan);
+            sum += std::abs (phase[j]);
         }
 
         interpolatorGain = std::max (interpolatorGain, sum);
@@ -115,6 +122,7 @@ void TruePeakLimiter::reset() noexcept
     for (auto& h : history)
         h.fill (0.0f);
 
+    historyPosition = 0;
     lastBetween.fill (0.0f);
 
     for (auto& d : delayed)
@@ -127,25 +135,36 @@ void TruePeakLimiter::reset() noexcept
     now = 0;
 }
 
-float TruePeakLimiter::wantedGain (int channel, float ceiling) noexcept
+float TruePeakLimiter::wantedGain (const float* window, float& before, float ceiling) const noexcept
 {
-    // The middle sample (halfSpan behind the newest) with the inter-sample
-    // values on both its sides.
-    const auto& h = history[(size_t) channel];
+    static_assert (historyLength == 12, "three registers of four");
     float between = 0.0f;
 
+#if VOXTRAM_TRUEPEAK_SSE
+    const __m128 w0 = _mm_loadu_ps (window), w1 = _mm_loadu_ps (window + 4), w2 = _mm_loadu_ps (window + 8);
+
+    for (const auto& phase : phases)
+    {
+        __m128 v = _mm_add_ps (_mm_add_ps (_mm_mul_ps (w0, _mm_load_ps (phase)), _mm_mul_ps (w1, _mm_load_ps (phase + 4))),
+                               _mm_mul_ps (w2, _mm_load_ps (phase + 8)));
+        v = _mm_add_ps (v, _mm_movehl_ps (v, v));
+        v = _mm_add_ss (v, _mm_shuffle_ps (v, v, 1));
+        between = std::max (between, std::abs (_mm_cvtss_f32 (v)));
+    }
+#else
     for (const auto& phase : phases)
     {
         float v = 0.0f;
 
         for (int j = 0; j < historyLength; ++j)
-            v += h[(size_t) j] * phase[(size_t) j];
+            v += window[j] * phase[j];
 
         between = std::max (between, std::abs (v));
     }
+#endif
 
-    const float peak = std::max ({ std::abs (h[halfSpan - 1]), between, lastBetween[(size_t) channel] });
-    lastBetween[(size_t) channel] = between;
+    const float peak = std::max ({ std::abs (window[halfSpan - 1]), between, before });
+    before = between;
     return peak > ceiling ? ceiling / peak : 1.0f;
 }
 
@@ -161,7 +180,7 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer, float ceiling) 
     for (int c = 0; c < channels; ++c)
     {
         float* samples = buffer.getWritePointer (c);
-        auto& h = history[(size_t) c];
+        float* h = history[(size_t) c].data();
         auto& d = delayed[(size_t) c];
         auto& g = gains[(size_t) c];
 
@@ -170,21 +189,23 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer, float ceiling) 
         // nothing needs a gain and nothing is interpolated.
         float largest = buffer.getMagnitude (c, 0, n);
 
-        for (const float v : h)
-            largest = std::max (largest, std::abs (v));
+        for (int j = 0; j < historyLength; ++j)
+            largest = std::max (largest, std::abs (h[j]));
 
         const bool watch = ceiling > 0.0f && largest * interpolatorGain >= ceiling;
-        int position = delayPosition;
+        int position = delayPosition, at = historyPosition;
 
         if (! watch)
             lastBetween[(size_t) c] = 0.0f;
 
         for (int i = 0; i < n; ++i)
         {
-            std::copy (h.begin() + 1, h.end(), h.begin());
-            h.back() = samples[i];
+            h[at] = h[at + historyLength] = samples[i];
+            const float* window = h + at + 1;
+            at = at + 1 < historyLength ? at + 1 : 0;
 
-            const float gain = g.next (watch ? wantedGain (c, ceiling) : 1.0f, now + i, lookahead, recovery);
+            const float gain =
+                g.next (watch ? wantedGain (window, lastBetween[(size_t) c], ceiling) : 1.0f, now + i, lookahead, recovery);
 
             const float x = samples[i];
             samples[i] = gain * d[(size_t) position];
@@ -194,6 +215,7 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer, float ceiling) 
     }
 
     delayPosition = (int) ((delayPosition + n) % length);
+    historyPosition = (int) ((historyPosition + n) % historyLength);
     now += n;
 }
 

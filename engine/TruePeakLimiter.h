@@ -54,19 +54,25 @@ private:
         float next (float wanted, juce::int64 now, int lookahead, float recovery) noexcept;
     };
 
-    float wantedGain (int channel, float ceiling) noexcept;
+    // The gain the middle sample of `window` (the last historyLength
+    // samples, newest last) needs, with the inter-sample values on both its
+    // sides; `lastBetween` carries the one before it from the previous call.
+    float wantedGain (const float* window, float& lastBetween, float ceiling) const noexcept;
 
     int lookahead = 0;
     float recovery = 0.0f; // per-sample factor of the distance still to recover
 
     // Inter-sample values between the samples halfSpan and halfSpan - 1 from
     // the newest: phase p at p / factor of the way.
-    std::array<std::array<float, 2 * halfSpan>, factor - 1> phases {};
+    static constexpr int historyLength = 2 * halfSpan;
+    alignas (16) float phases[factor - 1][historyLength] {};
     float interpolatorGain = 1.0f; // the most the interpolator can raise a peak
 
-    static constexpr int historyLength = 2 * halfSpan;
-    std::array<std::array<float, historyLength>, 2> history {}; // newest last
-    std::array<float, 2> lastBetween {};                        // the inter-sample peak before the middle sample
+    // Each side's last samples, every one written twice (historyLength
+    // apart), so that the last historyLength always lie in one piece.
+    std::array<std::array<float, 2 * historyLength>, 2> history {};
+    int historyPosition = 0;
+    std::array<float, 2> lastBetween {}; // the inter-sample peak before the middle sample
 
     std::array<std::vector<float>, 2> delayed;
     int delayPosition = 0;
