@@ -24,10 +24,10 @@ double truePeakInterpolatorTap (int m, int factor, int half) noexcept
 }
 
 //==============================================================================
-void TruePeakLimiter::GainPath::prepare (int lookahead)
+void TruePeakLimiter::GainPath::prepare (int length)
 {
-    lowest.assign ((size_t) lookahead + 1, {});
-    averaged.assign ((size_t) lookahead, 1.0f);
+    lowest.assign ((size_t) length + 1, {});
+    averaged.assign ((size_t) length, 1.0f);
     reset();
 }
 
@@ -40,18 +40,18 @@ void TruePeakLimiter::GainPath::reset() noexcept
     averagedSum = (double) averaged.size();
 }
 
-float TruePeakLimiter::GainPath::next (float wanted, juce::int64 now, int lookahead, float recovery) noexcept
+float TruePeakLimiter::GainPath::next (float wanted, juce::int64 time, int length, float recoveryFactor) noexcept
 {
-    // The lowest wanted gain of the last `lookahead` samples ...
+    // The lowest wanted gain of the last `length` samples ...
     const int capacity = (int) lowest.size();
 
     while (lowestCount > 0 && lowest[(size_t) ((lowestFront + lowestCount - 1) % capacity)].second >= wanted)
         --lowestCount;
 
-    lowest[(size_t) ((lowestFront + lowestCount) % capacity)] = { now, wanted };
+    lowest[(size_t) ((lowestFront + lowestCount) % capacity)] = { time, wanted };
     ++lowestCount;
 
-    while (lowest[(size_t) lowestFront].first <= now - lookahead)
+    while (lowest[(size_t) lowestFront].first <= time - length)
     {
         lowestFront = (lowestFront + 1) % capacity;
         --lowestCount;
@@ -60,7 +60,7 @@ float TruePeakLimiter::GainPath::next (float wanted, juce::int64 now, int lookah
     // ... recovering no faster than its time constant (kept as the distance
     // below 1, which a float resolves however small; under a millionth it
     // is none) ...
-    reduction = std::max (1.0f - lowest[(size_t) lowestFront].second, reduction * recovery);
+    reduction = std::max (1.0f - lowest[(size_t) lowestFront].second, reduction * recoveryFactor);
 
     if (reduction < 1.0e-6f)
         reduction = 0.0f;
@@ -73,15 +73,15 @@ float TruePeakLimiter::GainPath::next (float wanted, juce::int64 now, int lookah
     belowOne += (held < 1.0f ? 1 : 0) - (slot < 1.0f ? 1 : 0);
     averagedSum += (double) held - (double) slot;
     slot = held;
-    averagedPosition = averagedPosition + 1 < lookahead ? averagedPosition + 1 : 0;
+    averagedPosition = averagedPosition + 1 < length ? averagedPosition + 1 : 0;
 
     if (belowOne == 0)
     {
-        averagedSum = (double) lookahead; // exactly, after any rounding on the way
+        averagedSum = (double) length; // exactly, after any rounding on the way
         return 1.0f;
     }
 
-    return (float) (averagedSum / lookahead);
+    return (float) (averagedSum / length);
 }
 
 //==============================================================================

@@ -49,9 +49,9 @@ private:
         int averagedPosition = 0, belowOne = 0;
         double averagedSum = 0.0;
 
-        void prepare (int lookahead);
+        void prepare (int length);
         void reset() noexcept;
-        float next (float wanted, juce::int64 now, int lookahead, float recovery) noexcept;
+        float next (float wanted, juce::int64 time, int length, float recoveryFactor) noexcept;
     };
 
     // The gain the middle sample of `window` (the last historyLength

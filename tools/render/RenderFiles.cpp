@@ -22,6 +22,8 @@ struct TemporarySlot
 
 TemporarySlot temporaries[8];
 
+extern "C" void removeTemporariesAndEnd (int signalNumber);
+
 extern "C" void removeTemporariesAndEnd (int signalNumber)
 {
     for (auto& slot : temporaries)
