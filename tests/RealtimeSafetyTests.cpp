@@ -348,8 +348,11 @@ TEST (RealtimeSafety, AnEqSweepThroughTheLinearPhasePathAllocatesNothing)
             juce::Thread::sleep (blockSize == 32 ? (block % 16 == 0 ? 1 : 0) : 3);
         }
 
+        // Hundreds of designs, so the sweep did exercise the redesign (the
+        // count depends on how often the helper got a core: a loaded
+        // machine gave 718 of 3000 blocks of 32).
         EXPECT_EQ (worst, 0) << "blocks of " << blockSize;
-        EXPECT_GT (p.getEngine()->linearPhaseEq()->designCount(), blocks / 4) << "blocks of " << blockSize;
+        EXPECT_GT (p.getEngine()->linearPhaseEq()->designCount(), blocks / 8) << "blocks of " << blockSize;
     }
 }
 
