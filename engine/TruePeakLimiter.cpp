@@ -44,16 +44,20 @@ float TruePeakLimiter::GainPath::next (float wanted, juce::int64 time, int lengt
 {
     // The lowest wanted gain of the last `length` samples ...
     const int capacity = (int) lowest.size();
+    const auto slotOf = [capacity] (int i)
+    {
+        return (size_t) (i < capacity ? i : i - capacity);
+    };
 
-    while (lowestCount > 0 && lowest[(size_t) ((lowestFront + lowestCount - 1) % capacity)].second >= wanted)
+    while (lowestCount > 0 && lowest[slotOf (lowestFront + lowestCount - 1)].second >= wanted)
         --lowestCount;
 
-    lowest[(size_t) ((lowestFront + lowestCount) % capacity)] = { time, wanted };
+    lowest[slotOf (lowestFront + lowestCount)] = { time, wanted };
     ++lowestCount;
 
     while (lowest[(size_t) lowestFront].first <= time - length)
     {
-        lowestFront = (lowestFront + 1) % capacity;
+        lowestFront = (int) slotOf (lowestFront + 1);
         --lowestCount;
     }
 
@@ -82,6 +86,15 @@ float TruePeakLimiter::GainPath::next (float wanted, juce::int64 time, int lengt
     }
 
     return (float) (averagedSum / length);
+}
+
+void TruePeakLimiter::GainPath::restAt (juce::int64 time) noexcept
+{
+    // Every queued gain is 1 when nothing is recovering and the average
+    // holds only ones: what a run of wanted gains of 1 leaves.
+    lowestFront = 0;
+    lowestCount = 1;
+    lowest[0] = { time, 1.0f };
 }
 
 //==============================================================================
@@ -197,6 +210,24 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer, float ceiling) 
 
         if (! watch)
             lastBetween[(size_t) c] = 0.0f;
+
+        if (! watch && g.atRest())
+        {
+            // Nothing to lower and nothing recovering: only the delay.
+            for (int i = 0; i < n; ++i)
+            {
+                h[at] = h[at + historyLength] = samples[i];
+                at = at + 1 < historyLength ? at + 1 : 0;
+
+                const float x = samples[i];
+                samples[i] = d[(size_t) position];
+                d[(size_t) position] = x;
+                position = position + 1 < length ? position + 1 : 0;
+            }
+
+            g.restAt (now + n - 1);
+            continue;
+        }
 
         for (int i = 0; i < n; ++i)
         {

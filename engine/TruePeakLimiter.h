@@ -52,6 +52,9 @@ private:
         void prepare (int length);
         void reset() noexcept;
         float next (float wanted, juce::int64 time, int length, float recoveryFactor) noexcept;
+
+        bool atRest() const noexcept { return reduction == 0.0f && belowOne == 0; }
+        void restAt (juce::int64 time) noexcept; // as after wanted gains of 1 up to `time`
     };
 
     // The gain the middle sample of `window` (the last historyLength

@@ -88,7 +88,9 @@ TEST (OutputLimiter, HoldsEveryHostileSignalWithinTheCeiling)
 
             // At the full amount the ceiling holds between the samples too.
             if (setUp.limiterOn && setUp.limPct >= 0.999f)
+            {
                 EXPECT_LE (truePeakDbOf (left), gainToDb (ceiling) + 0.05f) << name;
+            }
         }
     }
 }
