@@ -108,8 +108,8 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // Bypassed: every stage and pending requests stay untouched; the audio is
     // the input delayed by the latency reported, so that switching bypass
-    // moves nothing in time in a host that compensates. Only the meters follow the signal, and notes
-    // still sounding end.
+    // moves nothing in time in a host that compensates. Only the meters
+    // follow the signal, and notes still sounding end.
     const bool bypassed = blockParameters.bypass || engine == nullptr;
     bypassDelay.process (buffer, getLatencySamples(), bypassed);
 

@@ -28,11 +28,11 @@ public:
 
     void prepare (int maxBlock);
     void reset() noexcept;
+    bool isReady() const noexcept { return oversampler.isReady(); }
 
     // Whole samples the oversampling filters delay by (their delay at low
     // frequencies, rounded).
     static int delaySamples();
-    bool isReady() const noexcept { return oversampler.isReady(); }
 
     // Saturates the block in place and blends the result with the clean
     // signal by `amount` (0..1). The blend happens at the high rate, so the
