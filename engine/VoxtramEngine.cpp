@@ -212,8 +212,9 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     else if (linearPhase != nullptr)
         linearPhase->skipBlock();
 
-    // The saturation's oversampling filters run whether or not it
-    // saturates, so the audio keeps its timing through every switch.
+    // When it does not saturate, the saturation delays the block by its
+    // oversampler's whole samples, so the audio keeps its timing (within a
+    // fraction of a sample) through every switch.
     if (! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode)
         saturation.process (buffer, BeastSaturation::drive (p.mixMode, m.beastAmount, m.subAmount, m.punchAmount),
                             clamp01 (p.satPct) * fades.saturation);
