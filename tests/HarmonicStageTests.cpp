@@ -1,6 +1,6 @@
 // Beast saturation, air exciter and sub harmonics, each on its own.
 
-#include "EngineTestSupport.h"
+#include "DspTestSupport.h"
 #include "engine/AirExciter.h"
 #include "engine/BeastSaturation.h"
 #include "engine/SubHarmonics.h"

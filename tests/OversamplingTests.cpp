@@ -3,11 +3,12 @@
 // juce::dsp::Oversampling gives. And the vectorised tanh the oversampled
 // stages use must stay within float precision of the library's.
 
-#include "EngineTestSupport.h"
+#include "DspTestSupport.h"
 #include "engine/FastTanh.h"
 #include "engine/Oversampler4x.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 using namespace voxtram;
 using namespace voxtram::test;

@@ -2,7 +2,7 @@
 // sizes: silence stays silent, and a signal processed in one block equals the
 // same signal processed in uneven chunks.
 
-#include "EngineTestSupport.h"
+#include "DspTestSupport.h"
 #include "engine/AirExciter.h"
 #include "engine/BeastSaturation.h"
 #include "engine/EqPass.h"

@@ -1,4 +1,4 @@
-#include "EngineTestSupport.h"
+#include "DspTestSupport.h"
 #include "engine/FastTanh.h"
 #include "engine/ToneFilterBank.h"
 #include "reference/StraightBiquadSection.h"

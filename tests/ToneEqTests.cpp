@@ -1,4 +1,4 @@
-#include "EngineTestSupport.h"
+#include "DspTestSupport.h"
 #include "engine/EqPass.h"
 #include "engine/RbjDesign.h"
 #include "engine/ToneFilterBank.h"
