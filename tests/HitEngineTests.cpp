@@ -1,7 +1,7 @@
 // The adaptive hit engine: where hits are found and when they are named,
 // classification, learning, and what survives preparation and restores.
 
-#include "tools/render/BeatboxSounds.h"
+#include "tools/sounds/BeatboxSounds.h"
 #include "EngineTestSupport.h"
 #include "engine/HitDetector.h"
 

@@ -2,7 +2,7 @@
 // at the sample where the hit is known, its note-off 50 ms later.
 
 #include "TestSupport.h"
-#include "tools/render/BeatboxSounds.h"
+#include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
 

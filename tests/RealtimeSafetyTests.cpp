@@ -5,7 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "TortureSetUps.h"
-#include "tools/render/BeatboxSounds.h"
+#include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
 

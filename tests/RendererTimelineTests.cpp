@@ -3,7 +3,7 @@
 
 #include "RendererTestSupport.h"
 #include "TestSupport.h"
-#include "tools/render/BeatboxSounds.h"
+#include "tools/sounds/BeatboxSounds.h"
 #include "tools/render/RenderOptions.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "DemoLoop.h"
 
-#include "BeatboxSounds.h"
+#include "tools/sounds/BeatboxSounds.h"
 
 #include "core/ZoreVizuroProcessor.h"
 
