@@ -7,6 +7,8 @@
 
 namespace
 {
+using voxtram::EditorPage;
+
 struct Gui
 {
     juce::ScopedJuceInitialiser_GUI juce;

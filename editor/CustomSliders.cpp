@@ -2,6 +2,7 @@
 
 #include "../core/ParameterTable.h"
 #include "../engine/FeedbackNotches.h"
+#include "Palette.h"
 
 #include <cmath>
 
@@ -50,12 +51,12 @@ FeedbackNotchSlider::FeedbackNotchSlider()
     setSliderStyle (LinearHorizontal);
     setRange (0.0, (double) lastNotch, 1.0);
     setTextBoxStyle (TextBoxRight, false, 96, 22);
-    setColour (trackColourId, juce::Colour (0xff1d2229));
-    setColour (backgroundColourId, juce::Colour (0xff0c0e12));
-    setColour (thumbColourId, juce::Colour (0xfff15a00));
-    setColour (textBoxTextColourId, juce::Colour (0xffeceff5));
-    setColour (textBoxOutlineColourId, juce::Colour (0xff37414d));
-    setColour (textBoxBackgroundColourId, juce::Colour (0xff12161d));
+    setColour (trackColourId, palette::sliderTrack);
+    setColour (backgroundColourId, palette::panel);
+    setColour (thumbColourId, palette::orange);
+    setColour (textBoxTextColourId, palette::valueText);
+    setColour (textBoxOutlineColourId, palette::fieldOutline);
+    setColour (textBoxBackgroundColourId, palette::field);
     setScrollWheelEnabled (true);
     setDoubleClickReturnValue (true, 0.0);
     setTooltip ("Sweep to pick a notch centre, or slide left for Off.");

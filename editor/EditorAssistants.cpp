@@ -2,12 +2,13 @@
 // hit lights, the calibration panel and the ANALYZE box.
 
 #include "EditorFonts.h"
+#include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
 
+namespace voxtram
+{
 namespace
 {
-const juce::Colour orange { 0xfff15a00 };
-const juce::Colour chipColour { 0xff20242c };
 const char* const inputHint = "In the app, check that the input is not muted (Settings).";
 const char* const waitingText = "waiting for audio";
 
@@ -25,6 +26,9 @@ juce::String percent (float proportion)
     return juce::String (juce::roundToInt (proportion * 100.0f)) + "%";
 }
 } // namespace
+} // namespace voxtram
+
+using namespace voxtram;
 
 // An assistant asked for starts with the next audio block. While none has
 // run for a second (the app has no device, the host's engine is stopped) the
@@ -169,21 +173,21 @@ void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
     // In the advanced view the big knobs take the lower left, so the panel
     // sits under the title there.
     const auto p = calibrationPanelArea (advancedShown);
-    const auto accent = advancedShown ? orange : juce::Colour (0xff37c4ff);
+    const auto accent = advancedShown ? palette::orange : palette::cyan;
 
-    g.setColour (juce::Colour (0xff0c0e12));
+    g.setColour (palette::panel);
     g.fillRoundedRectangle (p, 6.0f);
 
     if (audioProcessor.calibrating.load())
     {
         const float progress = audioProcessor.calibrateProgress.load();
-        g.setColour (orange);
+        g.setColour (palette::orange);
         g.setFont (voxtram::condensedFont (14.0f));
         text (g, "LISTENING " + percent (progress), { p.getX() + 12, p.getY() + 8, p.getWidth() - 24, 20 });
-        g.setColour (juce::Colour (0xff9399a4));
+        g.setColour (palette::hintText);
         g.setFont (voxtram::uiFont (12.0f, false));
         text (g, "Keep beatboxing in your normal volume.", { p.getX() + 12, p.getY() + 30, p.getWidth() - 24, 18 });
-        g.setColour (juce::Colour (0xffb8c0cb));
+        g.setColour (palette::secondaryText);
         g.setFont (voxtram::uiFont (11.5f, false));
         text (g, listeningStatusText.isEmpty() ? juce::String ("Listening for kick/snare/hi-hat...") : listeningStatusText,
               { p.getX() + 12, p.getY() + 48, p.getWidth() - 24, 16 });
@@ -192,19 +196,19 @@ void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
         for (int i = 0; i < 3; ++i)
         {
             const float x = p.getX() + 12.0f + 68.0f * (float) i, y = p.getY() + 64.0f;
-            g.setColour (chipColour);
+            g.setColour (palette::chip);
             g.fillRoundedRectangle (x, y, 62.0f, 16.0f, 6.0f);
             g.setColour (accent.withAlpha (juce::jlimit (0.08f, 1.0f, hitFlash[(size_t) i] * 0.88f + 0.12f)));
             g.fillEllipse (x + 4.0f, y + 3.0f, 9.0f, 9.0f);
-            g.setColour (juce::Colour (0xffced6e1));
+            g.setColour (palette::chipText);
             g.setFont (voxtram::uiFont (10.5f, true));
             text (g, labels[i], { x + 16.0f, y, 44.0f, 16.0f });
         }
 
         const juce::Rectangle<float> track { p.getX() + 12, p.getBottom() - 18, p.getWidth() - 24, 6 };
-        g.setColour (chipColour);
+        g.setColour (palette::chip);
         g.fillRoundedRectangle (track, 3.0f);
-        g.setColour (orange);
+        g.setColour (palette::orange);
         g.fillRoundedRectangle (track.withWidth ((float) juce::jmax (0, (int) (track.getWidth() * progress))), 3.0f);
         return;
     }
@@ -216,10 +220,10 @@ void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
         g.setColour (accent);
         g.setFont (voxtram::condensedFont (13.0f));
         text (g, juce::String (waitingText).toUpperCase(), { q.getX(), q.getY(), q.getWidth(), 18 });
-        g.setColour (juce::Colour (0xffd7dde7));
+        g.setColour (palette::lightText);
         g.setFont (voxtram::uiFont (12.0f, false));
         text (g, "CALIBRATE starts when audio arrives.", { q.getX(), q.getY() + 24, q.getWidth(), 18 });
-        g.setColour (juce::Colour (0xff7d8694));
+        g.setColour (palette::mutedText);
         g.setFont (voxtram::uiFont (11.0f, false));
         text (g, audioHint(), { q.getX(), q.getY() + 44, q.getWidth(), 18 });
         return;
@@ -230,13 +234,13 @@ void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
         g.setColour (accent);
         g.setFont (voxtram::condensedFont (13.0f));
         text (g, "NO INPUT", { q.getX(), q.getY(), q.getWidth(), 18 });
-        g.setColour (juce::Colour (0xffd7dde7));
+        g.setColour (palette::lightText);
         g.setFont (voxtram::uiFont (12.0f, false));
         text (g, "CALIBRATE heard nothing; no setting was changed.", { q.getX(), q.getY() + 24, q.getWidth(), 18 });
-        g.setColour (juce::Colour (0xff7d8694));
+        g.setColour (palette::mutedText);
         g.setFont (voxtram::uiFont (11.0f, false));
         text (g, inputHint, { q.getX(), q.getY() + 44, q.getWidth(), 18 });
-        g.setColour (juce::Colour (0xff5f6772));
+        g.setColour (palette::faintText);
         g.setFont (voxtram::uiFont (10.5f, false));
         text (g, "Press CALIBRATE to re-run", { q.getX(), q.getY() + 62, q.getWidth(), 18 });
         return;
@@ -248,23 +252,23 @@ void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
         g.setColour (accent);
         g.setFont (voxtram::condensedFont (13.0f));
         text (g, "CALIBRATED", { q.getX(), q.getY(), q.getWidth(), 18 });
-        g.setColour (juce::Colour (0xffd7dde7));
+        g.setColour (palette::lightText);
         g.setFont (voxtram::uiFont (12.0f, false));
         text (g,
               "GATE " + percent (r.gate.load()) + "   LOUD " + percent (r.loudness.load()) + "   AUTO "
                   + percent (r.smart.load()),
               { q.getX(), q.getY() + 24, q.getWidth(), 18 });
-        g.setColour (juce::Colour (0xff7d8694));
+        g.setColour (palette::mutedText);
         g.setFont (voxtram::uiFont (11.0f, false));
         text (g, "Noise floor " + juce::String (r.floorDb.load(), 1) + " dB   Peak " + juce::String (r.peakDb.load(), 1) + " dB",
               { q.getX(), q.getY() + 44, q.getWidth(), 18 });
-        g.setColour (juce::Colour (0xff5f6772));
+        g.setColour (palette::faintText);
         g.setFont (voxtram::uiFont (10.5f, false));
         text (g, "Press CALIBRATE to re-run", { q.getX(), q.getY() + 62, q.getWidth(), 18 });
         return;
     }
 
-    g.setColour (juce::Colour (0xff9399a4));
+    g.setColour (palette::hintText);
     g.setFont (voxtram::uiFont (12.5f, false));
     g.drawMultiLineText (
         "Press CALIBRATE and beatbox 4 sec.\nAuto-sets Gate, Loud and Smart.\nTip: keep your normal performance volume.",
@@ -274,26 +278,26 @@ void ZoreVizuroProcessorEditor::drawCalibrationPanel (juce::Graphics& g)
 void ZoreVizuroProcessorEditor::drawAnalyzeBox (juce::Graphics& g)
 {
     const auto box = analyzeBoxArea; // at the foot of the ENGINE page
-    g.setColour (juce::Colour (0xff12161d));
+    g.setColour (palette::field);
     g.fillRoundedRectangle (box, 6.0f);
     const auto in = box.reduced (12.0f, 8.0f);
 
     if (audioProcessor.analyzing.load())
     {
         const float progress = audioProcessor.analyzeProgress.load();
-        g.setColour (orange);
+        g.setColour (palette::orange);
         g.setFont (voxtram::condensedFont (12.6f));
         text (g, "ANALYZE: measuring input (5 seconds)", { in.getX(), in.getY(), in.getWidth(), 18 });
-        g.setColour (juce::Colour (0xffb8c0cb));
+        g.setColour (palette::secondaryText);
         g.setFont (voxtram::uiFont (11.5f, false));
         text (g, "Perform normally; RMS and peak are tracked at the plugin input.",
               { in.getX(), in.getY() + 20, in.getWidth(), 34 });
         const juce::Rectangle<float> track { in.getX(), in.getY() + 48, in.getWidth(), 6 };
-        g.setColour (chipColour);
+        g.setColour (palette::chip);
         g.fillRoundedRectangle (track, 3.0f);
-        g.setColour (orange);
+        g.setColour (palette::orange);
         g.fillRoundedRectangle (track.withWidth ((float) juce::jmax (4, (int) (in.getWidth() * progress))), 3.0f);
-        g.setColour (juce::Colour (0xff9ea7b4));
+        g.setColour (palette::caption);
         g.setFont (voxtram::uiFont (11.0f, false));
         text (g, percent (progress), { in.getX(), in.getY() + 46, in.getWidth(), 14 }, juce::Justification::centredRight);
         return;
@@ -301,27 +305,27 @@ void ZoreVizuroProcessorEditor::drawAnalyzeBox (juce::Graphics& g)
 
     if ((assistantsWaiting & waitingAnalyze) != 0)
     {
-        g.setColour (orange);
+        g.setColour (palette::orange);
         g.setFont (voxtram::condensedFont (12.6f));
         text (g, "ANALYZE: " + juce::String (waitingText).toUpperCase(), { in.getX(), in.getY(), in.getWidth(), 18 });
-        g.setColour (juce::Colour (0xffd7dde7));
+        g.setColour (palette::lightText);
         g.setFont (voxtram::uiFont (11.4f, false));
         text (g, "No audio block has run: ANALYZE starts when audio arrives.", { in.getX(), in.getY() + 20, in.getWidth(), 18 });
-        g.setColour (juce::Colour (0xff9ea7b4));
+        g.setColour (palette::caption);
         text (g, audioHint(), { in.getX(), in.getY() + 36, in.getWidth(), 14 });
         return;
     }
 
     if (audioProcessor.analyzeNoInput.load())
     {
-        g.setColour (orange);
+        g.setColour (palette::orange);
         g.setFont (voxtram::condensedFont (12.6f));
         text (g, "ANALYZE: NO INPUT", { in.getX(), in.getY(), in.getWidth(), 18 });
-        g.setColour (juce::Colour (0xffd7dde7));
+        g.setColour (palette::lightText);
         g.setFont (voxtram::uiFont (11.4f, false));
         text (g, "Nothing reached the input in 5 seconds; no setting was changed.",
               { in.getX(), in.getY() + 20, in.getWidth(), 18 });
-        g.setColour (juce::Colour (0xff9ea7b4));
+        g.setColour (palette::caption);
         text (g, inputHint, { in.getX(), in.getY() + 36, in.getWidth(), 14 });
         return;
     }
@@ -329,16 +333,16 @@ void ZoreVizuroProcessorEditor::drawAnalyzeBox (juce::Graphics& g)
     if (audioProcessor.analyzeDone.load())
     {
         const auto& r = audioProcessor.analyzeResult;
-        g.setColour (orange);
+        g.setColour (palette::orange);
         g.setFont (voxtram::condensedFont (12.6f));
         text (g, "ANALYZE: last pass", { in.getX(), in.getY(), in.getWidth(), 18 });
         g.setFont (voxtram::uiFont (11.4f, false));
-        g.setColour (juce::Colour (0xffd7dde7));
+        g.setColour (palette::lightText);
         text (g,
               "Est. program ~ " + juce::String (r.lufsEstimate.load(), 1) + " LUFS   RMS " + juce::String (r.rmsDb.load(), 1)
                   + " dB   Peak " + juce::String (r.peakDb.load(), 1) + " dB",
               { in.getX(), in.getY() + 20, in.getWidth(), 18 });
-        g.setColour (juce::Colour (0xff9ea7b4));
+        g.setColour (palette::caption);
         text (g, "Applied: YouTube -14 target, limiter on, transient shaper on.",
               { in.getX(), in.getY() + 36, in.getWidth(), 14 });
         text (g,
@@ -348,10 +352,10 @@ void ZoreVizuroProcessorEditor::drawAnalyzeBox (juce::Graphics& g)
         return;
     }
 
-    g.setColour (juce::Colour (0xff7d8694));
+    g.setColour (palette::mutedText);
     g.setFont (voxtram::condensedFont (12.4f));
     text (g, "ANALYZE", { in.getX(), in.getY(), in.getWidth(), 16 });
-    g.setColour (juce::Colour (0xffb8c0cb));
+    g.setColour (palette::secondaryText);
     g.setFont (voxtram::uiFont (11.2f, false));
     text (g,
           "Captures 5 seconds of input level (RMS + peak), then sets limiter ceiling and transient Attack/Sustain toward a "

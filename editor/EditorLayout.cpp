@@ -2,10 +2,13 @@
 // canvas maps into the window.
 
 #include "EditorFonts.h"
+#include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
 
 #include <cmath>
 
+namespace voxtram
+{
 namespace
 {
 using Bounds = juce::Rectangle<int>;
@@ -28,6 +31,9 @@ void clear (std::initializer_list<juce::Component*> controls)
         c->setBounds ({});
 }
 } // namespace
+} // namespace voxtram
+
+using namespace voxtram;
 
 void ZoreVizuroProcessorEditor::resized()
 {
@@ -216,14 +222,14 @@ void ZoreVizuroProcessorEditor::paintOverChildren (juce::Graphics& g)
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::scale (designScale).translated ((float) designOffsetX, (float) designOffsetY));
 
-    g.setColour (juce::Colour (0xff0c0e12));
+    g.setColour (palette::panel);
     g.fillRoundedRectangle (42.0f, 84.0f, 1156.0f, 56.0f, 8.0f);
 
-    g.setColour (juce::Colour (0xfff15a00));
+    g.setColour (palette::orange);
     g.setFont (voxtram::condensedFont (18.0f));
     g.drawFittedText ("CONTROL - MODULE TOGGLES", { 56, 92, 1128, 24 }, juce::Justification::centredLeft, 1);
 
-    g.setColour (juce::Colour (0xff9ea7b4));
+    g.setColour (palette::caption);
     g.setFont (voxtram::uiFont (12.6f, false));
     g.drawFittedText ("Click the same module again to close it, or select another module to switch.", { 56, 116, 1128, 24 },
                       juce::Justification::centredRight, 2);

@@ -3,15 +3,15 @@
 
 #include "EditorFonts.h"
 #include "GuideText.h"
+#include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
 
 #include <cmath>
 
+namespace voxtram
+{
 namespace
 {
-const juce::Colour orange { 0xfff15a00 };
-const juce::Colour panelColour { 0xff0c0e12 };
-const juce::Colour captionColour { 0xff9ea7b4 };
 const char* const pageHint = "Click the same module again to close it, or select another module to switch.";
 
 using Rect = juce::Rectangle<int>;
@@ -32,6 +32,9 @@ bool switchOn (ZoreVizuroProcessor& p, const char* id)
     return p.apvts.getRawParameterValue (id)->load() > 0.5f;
 }
 } // namespace
+} // namespace voxtram
+
+using namespace voxtram;
 
 void ZoreVizuroProcessorEditor::advanceGlow()
 {
@@ -120,7 +123,7 @@ void ZoreVizuroProcessorEditor::repaintWhatMoves()
 
 void ZoreVizuroProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff020304));
+    g.fillAll (palette::ink);
     g.addTransform (juce::AffineTransform::scale (designScale).translated ((float) designOffsetX, (float) designOffsetY));
 
     paintWave (g);
@@ -131,7 +134,7 @@ void ZoreVizuroProcessorEditor::paint (juce::Graphics& g)
     // repaint the wave alone).
     if (! pageOpen && g.clipRegionIntersects ({ 0, 58, designWidth, 64 }))
     {
-        g.setColour (juce::Colour (0xfff3f4f8));
+        g.setColour (palette::titleText);
         g.setFont (voxtram::impactFont (52.0f));
         text (g, "VOXTRAM", { 0, 58, designWidth, 64 }, juce::Justification::centred);
     }
@@ -165,14 +168,14 @@ void ZoreVizuroProcessorEditor::paintWave (juce::Graphics& g)
         wave.lineTo ((float) x, y);
     }
 
-    g.setColour (orange.withAlpha (0.48f));
+    g.setColour (palette::orange.withAlpha (0.48f));
     g.strokePath (wave, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
 {
     const juce::Rectangle<float> panel { 34.0f, 78.0f, 1172.0f, currentPage == EditorPage::Control ? 720.0f : 498.0f };
-    g.setColour (panelColour);
+    g.setColour (palette::panel);
     g.fillRoundedRectangle (panel, 10.0f);
 
     if (currentPage == EditorPage::Control)
@@ -217,11 +220,11 @@ void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
         return { "REVERB - FINE CONTROL", reverb, std::size (reverb), 386, 104 };
     }();
 
-    g.setColour (orange);
+    g.setColour (palette::orange);
     g.setFont (voxtram::condensedFont (18.0f));
     text (g, page.title, { 48, 84, 1158, 24 }, juce::Justification::centredLeft);
 
-    g.setColour (captionColour);
+    g.setColour (palette::caption);
     g.setFont (voxtram::uiFont (12.8f, false));
     text (g, pageHint, { 34, 86, 1158, 22 }, juce::Justification::centredRight);
 
@@ -237,7 +240,7 @@ void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
 
     if (currentPage == EditorPage::Engine)
     {
-        g.setColour (juce::Colour (0xff7d8694));
+        g.setColour (palette::mutedText);
         g.setFont (voxtram::uiFont (10.5f, false));
         text (g, "Anti-feedback notches are always active (stage-safe).", { 82, 458, 520, 18 }, juce::Justification::centredLeft);
         drawAnalyzeBox (g);
@@ -245,7 +248,7 @@ void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
 
     // The slot actions report where they are clicked, clear of the controls.
     if (currentPage == EditorPage::Output)
-        paintStatusBox (g, outputPageStatusBox, juce::Colour (0xff12161d)); // lighter than the page
+        paintStatusBox (g, outputPageStatusBox, palette::field); // lighter than the page
 }
 
 void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
@@ -260,10 +263,10 @@ void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
                                          { "WIDTH", "widthknobon" }, { "AIR", "airknobon" },        { "SMART", "smartknobon" },
                                          { "LIVE", "liveknobon" },   { "FLAVOUR", "flavourknobon" } };
     static const KnobCaption big[] = { { "BEAST", "beastknobon" }, { "SUB", "subknobon" }, { "DETAIL", "detailknobon" } };
-    const juce::Colour dimmed (0xff4f5866), bigOn = orange, bigOff (0xff6a5a48);
+    const auto dimmed = palette::dimmed, bigOn = palette::orange, bigOff = palette::bigCaptionOff;
 
     // Under the title, clear of every control of both views.
-    paintStatusBox (g, mainStatusBox, panelColour);
+    paintStatusBox (g, mainStatusBox, palette::panel);
 
     if (! g.clipRegionIntersects ({ 0, 310, designWidth, 270 }))
         return;
@@ -274,7 +277,7 @@ void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
     {
         for (int i = 0; i < 8; ++i)
         {
-            g.setColour (switchOn (audioProcessor, small[i].switchId) ? captionColour : dimmed);
+            g.setColour (switchOn (audioProcessor, small[i].switchId) ? palette::caption : dimmed);
             text (g, small[i].text, { 112 + 128 * i, 316, 120, 24 }, juce::Justification::centred);
         }
     }
@@ -284,12 +287,12 @@ void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
         for (int i = 0; i < 4; ++i)
         {
             const auto& caption = small[simpleKnobs[i]];
-            g.setColour (switchOn (audioProcessor, caption.switchId) ? juce::Colour (0xff838b96) : dimmed);
+            g.setColour (switchOn (audioProcessor, caption.switchId) ? palette::captionSwitchedOn : dimmed);
             text (g, caption.text, { 320 + 160 * i, 316, 120, 24 }, juce::Justification::centred);
         }
     }
 
-    g.setColour (juce::Colour (0xff262b33));
+    g.setColour (palette::divider);
     g.fillRect (advancedShown ? juce::Rectangle<int> (70, 520, 1100, 1) : juce::Rectangle<int> (300, 520, 640, 1));
 
     g.setFont (voxtram::condensedFont (22.0f));
@@ -318,48 +321,48 @@ void ZoreVizuroProcessorEditor::paintStatusBox (juce::Graphics& g, juce::Rectang
 
     g.setColour (fill.withAlpha (juce::jmin (1.0f, (float) statusMessageTicks / (float) statusMessageLife) * 0.95f));
     g.fillRoundedRectangle (box, 6.0f);
-    g.setColour (captionColour);
+    g.setColour (palette::caption);
     g.setFont (voxtram::uiFont (12.0f, true));
     text (g, statusMessage, box.reduced (10.0f, 2.0f).toNearestInt(), juce::Justification::centredLeft);
 }
 
 void ZoreVizuroProcessorEditor::paintInfoOverlay (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xdb000000));
+    g.setColour (palette::overlayShade);
     g.fillRect (0, 0, designWidth, designHeight);
 
     const juce::Rectangle<float> panel { 50.0f, 54.0f, 1140.0f, 732.0f };
-    g.setColour (panelColour);
+    g.setColour (palette::panel);
     g.fillRoundedRectangle (panel, 14.0f);
-    g.setColour (juce::Colour (0xff2a313c));
+    g.setColour (palette::overlayOutline);
     g.drawRoundedRectangle (panel, 14.0f, 1.4f);
 
     if (! g.clipRegionIntersects (panel.reduced (16.0f).toNearestInt()))
         return;
 
-    g.setColour (juce::Colour (0xfff3f4f8));
+    g.setColour (palette::titleText);
     g.setFont (voxtram::impactFont (28.0f));
     text (g, "CONTROL GUIDE", { 50, 54, 280, 70 }, juce::Justification::centredLeft);
-    g.setColour (juce::Colour (0xff8d97a5));
+    g.setColour (palette::subtitleText);
     g.setFont (voxtram::uiFont (13.5f, false));
     text (g, "Use the top modules to switch control pages.", { 330, 64, 860, 50 }, juce::Justification::centredRight);
 
     if (updatesShown)
     {
         const juce::Rectangle<float> card { 100.0f, 160.0f, 1040.0f, 590.0f };
-        g.setColour (juce::Colour (0xff10151c));
+        g.setColour (palette::card);
         g.fillRoundedRectangle (card, 10.0f);
-        g.setColour (juce::Colour (0xff27303a));
+        g.setColour (palette::cardOutline);
         g.drawRoundedRectangle (card, 10.0f, 1.0f);
 
-        g.setColour (orange);
+        g.setColour (palette::orange);
         g.setFont (voxtram::impactFont (24.0f));
         text (g, "V2 CHANGELOG", { 120, 176, 1000, 34 }, juce::Justification::centredLeft);
-        g.setColour (juce::Colour (0xff7f8b9a));
+        g.setColour (palette::changelogText);
         g.setFont (voxtram::uiFont (12.8f, false));
         text (g, "Major V2 updates for cleaner sound, anti-aliasing, live control and workflow.", { 120, 210, 1000, 24 },
               juce::Justification::centredLeft);
-        g.setColour (captionColour);
+        g.setColour (palette::caption);
         g.setFont (voxtram::uiFont (12.2f, false));
         g.drawFittedText (voxtram::guide::changelog, { 120, 244, 1000, 490 }, juce::Justification::topLeft, 22);
         return;
@@ -409,11 +412,11 @@ void ZoreVizuroProcessorEditor::drawGuideEntry (juce::Graphics& g, Rect area, co
                                                 const juce::String& description)
 {
     const int titleHeight = juce::jmin (area.getHeight(), 20);
-    g.setColour (orange);
+    g.setColour (palette::orange);
     g.setFont (voxtram::condensedFont (14.5f));
     text (g, title, { area.getX(), area.getY(), area.getWidth(), titleHeight }, juce::Justification::centredLeft);
 
-    g.setColour (juce::Colour (0xffd7dde7));
+    g.setColour (palette::lightText);
     g.setFont (voxtram::uiFont (12.5f, false));
     g.drawFittedText (
         description,

@@ -1,10 +1,13 @@
 // Which controls show in which view and page, and how each follows the
 // switches it depends on.
 
+#include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
 
 #include <iterator>
 
+namespace voxtram
+{
 namespace
 {
 void setAlpha (juce::Component& c, float alpha)
@@ -42,7 +45,7 @@ void setKnobState (juce::Slider& knob, bool enabled, bool shown)
 
     setAlpha (knob, 1.0f);
     knob.setEnabled (enabled);
-    const juce::Colour text (enabled ? 0xffeceff5 : 0xff6c7480);
+    const auto text = enabled ? palette::valueText : palette::disabledText;
 
     if (knob.findColour (juce::Slider::textBoxTextColourId) != text)
         knob.setColour (juce::Slider::textBoxTextColourId, text);
@@ -54,6 +57,9 @@ void setTextIfChanged (juce::Button& b, const juce::String& text)
         b.setButtonText (text);
 }
 } // namespace
+} // namespace voxtram
+
+using namespace voxtram;
 
 void ZoreVizuroProcessorEditor::showView (bool advanced, EditorPage page)
 {
@@ -252,8 +258,8 @@ void ZoreVizuroProcessorEditor::updateControlStates()
     // The advanced view's look.
     uiLookAndFeel.advancedStyle = advancedShown;
 
-    const juce::Colour boxOutline = advancedShown ? juce::Colours::transparentBlack : juce::Colour (0xff37414d);
-    const juce::Colour boxFocus = advancedShown ? juce::Colours::transparentBlack : juce::Colour (0xff37c4ff);
+    const juce::Colour boxOutline = advancedShown ? juce::Colours::transparentBlack : palette::fieldOutline;
+    const juce::Colour boxFocus = advancedShown ? juce::Colours::transparentBlack : palette::cyan;
 
     for (auto* box : { &lookaheadBox, &profileSlotBox, &responseProfileBox, &outputTargetBox, &mixModeBox, &venueBox, &micBox,
                        &speakerBox, &outputPadBox })
@@ -264,15 +270,15 @@ void ZoreVizuroProcessorEditor::updateControlStates()
             box->setColour (juce::ComboBox::focusedOutlineColourId, boxFocus);
     }
 
-    const juce::Colour nameOutline = advancedShown ? juce::Colours::transparentBlack : juce::Colour (0xff37414d);
-    const juce::Colour nameFocus (advancedShown ? 0xfff15a00 : 0xff37c4ff);
+    const juce::Colour nameOutline = advancedShown ? juce::Colours::transparentBlack : palette::fieldOutline;
+    const auto nameFocus = advancedShown ? palette::orange : palette::cyan;
     if (presetNameEditor.findColour (juce::TextEditor::outlineColourId) != nameOutline)
         presetNameEditor.setColour (juce::TextEditor::outlineColourId, nameOutline);
     if (presetNameEditor.findColour (juce::TextEditor::focusedOutlineColourId) != nameFocus)
         presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, nameFocus);
 
-    const juce::Colour accentText (advancedShown ? 0xffd7dde7 : 0xff37c4ff);
-    const juce::Colour accentOn (advancedShown ? 0xfff15a00 : 0xff37c4ff);
+    const auto accentText = advancedShown ? palette::lightText : palette::cyan;
+    const auto accentOn = advancedShown ? palette::orange : palette::cyan;
     for (auto* button : { &defaultButton, &updatesButton })
     {
         if (button->findColour (juce::TextButton::textColourOffId) != accentText)

@@ -1,4 +1,5 @@
 #include "KnobLookAndFeel.h"
+#include "Palette.h"
 
 #include <cmath>
 
@@ -6,7 +7,6 @@ namespace voxtram
 {
 namespace
 {
-const juce::Colour orange { 0xfff15a00 };
 
 bool isHorizontal (juce::Slider::SliderStyle style)
 {
@@ -69,16 +69,16 @@ void KnobLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) (e ? 107 : 51)));
     g.fillRoundedRectangle (track.translated (0.0f, 1.0f), 4.0f);
-    g.setColour (juce::Colour (0xff1a1f26));
+    g.setColour (palette::knob::trackShadow);
     g.fillRoundedRectangle (track, 4.0f);
-    g.setColour (juce::Colour (0xff3b4552).withAlpha ((juce::uint8) (e ? 230 : 115)));
+    g.setColour (palette::knob::trackBack.withAlpha ((juce::uint8) (e ? 230 : 115)));
     g.drawRoundedRectangle (track, 4.0f, 1.0f);
 
     const float f = juce::jmax (5.0f, track.getWidth() * t);
     const auto fillAlpha = (juce::uint8) (e ? 255 : 107);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffff9033).withAlpha (fillAlpha), track.getX(), track.getCentreY(),
-                                             juce::Colour (0xffb84a00).withAlpha (fillAlpha), track.getX() + f,
-                                             track.getCentreY(), false));
+    g.setGradientFill (juce::ColourGradient (palette::knob::fillBright.withAlpha (fillAlpha), track.getX(), track.getCentreY(),
+                                             palette::knob::fillDeep.withAlpha (fillAlpha), track.getX() + f, track.getCentreY(),
+                                             false));
     g.fillRoundedRectangle ({ track.getX(), track.getY(), f, track.getHeight() }, 4.0f);
 
     const float th = juce::jmin (24.0f, 0.78f * (float) height);
@@ -121,8 +121,8 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     const float cx = left + radius, cy = top + radius;
     const float angle = start + p * (end - start);
 
-    const auto base = e ? juce::Colour (0xff14171b).interpolatedWith (orange, 0.78f * p)
-                        : juce::Colour (0xff2c3138).interpolatedWith (juce::Colour (0xff3d444e), 0.15f * p);
+    const auto base = e ? palette::knob::faceOn.interpolatedWith (palette::orange, 0.78f * p)
+                        : palette::knob::faceOff.interpolatedWith (palette::knob::faceOffLight, 0.15f * p);
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) (e ? 92 : 51)));
     g.fillEllipse (left, top + 2.0f, size, size);
@@ -135,7 +135,7 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
 
     const float arcRadius = juce::jmax (0.0f, radius - 2.8f);
     strokeArc (g, cx, cy, arcRadius, start, end, 1.5f,
-               e ? orange.withAlpha ((juce::uint8) 56) : juce::Colour (0xff4a5260).withAlpha ((juce::uint8) 107));
+               e ? palette::orange.withAlpha ((juce::uint8) 56) : palette::knob::glowOff.withAlpha ((juce::uint8) 107));
 
     if (p > 0.0001f)
     {
@@ -144,8 +144,8 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         if (a - start >= 0.0005f)
         {
             const auto arcColour =
-                e ? base.interpolatedWith (orange, 0.52f) : base.interpolatedWith (juce::Colour (0xff5c6574), 0.12f);
-            const auto coreColour = e ? juce::Colour (0xffffb57a) : juce::Colour (0xff8f97a3);
+                e ? base.interpolatedWith (palette::orange, 0.52f) : base.interpolatedWith (palette::knob::shadeOff, 0.12f);
+            const auto coreColour = e ? palette::knob::coreOn : palette::knob::coreOff;
             const auto alpha = [&] (juce::uint8 hovered, juce::uint8 enabled, juce::uint8 disabled)
             {
                 return hov ? hovered : (e ? enabled : disabled);
@@ -158,7 +158,7 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     }
 
     const auto ringAlpha = (juce::uint8) (hov ? 230 : (e ? 204 : 140));
-    g.setColour ((e ? orange : juce::Colour (0xff4f5866)).withAlpha (ringAlpha));
+    g.setColour ((e ? palette::orange : palette::dimmed).withAlpha (ringAlpha));
     g.drawEllipse (left + 1.1f, top + 1.1f, juce::jmax (0.0f, size - 2.2f), juce::jmax (0.0f, size - 2.2f), 1.4f);
 
     const float length = 0.29f * size;
@@ -167,8 +167,8 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     const float tipY = cy + length * std::sin (angle - juce::MathConstants<float>::halfPi);
 
     const auto pointer =
-        e ? juce::Colour (0xfff5f7fa).interpolatedWith (juce::Colour (0xff15181d), juce::jlimit (0.0f, 1.0f, (p - 0.6f) / 0.4f))
-          : juce::Colour (0xff8e96a3);
+        e ? palette::knob::pointerOn.interpolatedWith (palette::knob::pointerShade, juce::jlimit (0.0f, 1.0f, (p - 0.6f) / 0.4f))
+          : palette::knob::pointerOff;
     const float r = pointer.getFloatRed(), gr = pointer.getFloatGreen(), b = pointer.getFloatBlue();
     const bool lightPointer = std::sqrt (0.241f * r * r + 0.691f * gr * gr + 0.068f * b * b) > 0.5f;
     const auto halo =

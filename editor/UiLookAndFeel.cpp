@@ -1,17 +1,17 @@
 #include "UiLookAndFeel.h"
 
 #include "EditorFonts.h"
+#include "Palette.h"
 
 namespace voxtram
 {
 namespace
 {
-const juce::Colour grey { 0xff808080 };
 constexpr float corner = 5.5f;
 
 juce::Colour greyedOut (juce::Colour fill, float towardGrey, float brightness)
 {
-    return fill.interpolatedWith (grey, towardGrey).withMultipliedBrightness (brightness);
+    return fill.interpolatedWith (palette::button::grey, towardGrey).withMultipliedBrightness (brightness);
 }
 
 void fillWithShadow (juce::Graphics& g, juce::Rectangle<float> r, float shadowDrop, juce::uint8 shadowAlpha, juce::Colour fill)
@@ -58,8 +58,8 @@ void UiLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butto
 
     const bool on = button.getToggleState();
     const auto c = button.findColour (juce::TextButton::buttonOnColourId);
-    auto fill = on ? c : juce::Colour (0xff3d4654);
-    auto outline = on ? c.brighter (0.2f) : juce::Colour (0xff596372);
+    auto fill = on ? c : palette::button::toggleOffFill;
+    auto outline = on ? c.brighter (0.2f) : palette::button::toggleOffOutline;
 
     if (down)
     {
@@ -102,11 +102,11 @@ void UiLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& but
     juce::Colour fill, text, outline;
 
     if (! enabled)
-        fill = juce::Colour (0xff2e343d), text = juce::Colour (0xff6b727c), outline = juce::Colour (0xff3e4650);
+        fill = palette::button::disabledFill, text = palette::button::disabledText, outline = palette::button::disabledOutline;
     else if (on)
-        fill = juce::Colour (0xfff15a00), text = juce::Colour (0xff0b0c0f), outline = juce::Colour (0xffff8a3d);
+        fill = palette::orange, text = palette::button::onText, outline = palette::button::onOutline;
     else
-        fill = juce::Colour (0xff4a5462), text = juce::Colour (0xffb8c0cc), outline = juce::Colour (0xff5f6b7a);
+        fill = palette::button::offFill, text = palette::button::offText, outline = palette::button::offOutline;
 
     if (down)
     {

@@ -1,18 +1,14 @@
 #include "ZoreVizuroProcessorEditor.h"
 
 #include "EditorFonts.h"
+#include "Palette.h"
 
 #include <cmath>
 
+namespace voxtram
+{
 namespace
 {
-const juce::Colour panel { 0xff1b2128 };
-const juce::Colour orange { 0xfff15a00 };
-const juce::Colour amber { 0xfff6b05c };
-const juce::Colour cyan { 0xff37c4ff };
-const juce::Colour lightText { 0xffd7dde7 };
-const juce::Colour darkText { 0xff020304 };
-
 const char* const widthTooltip =
     "Stereo width for this reverb tail only (0% = mono tail, 100% = widest). Independent from the main WIDTH control.";
 
@@ -30,7 +26,16 @@ juce::StringArray choicesOf (const char* id)
 
     return items;
 }
+
+// A text button's face and text, off and on.
+struct ButtonColours
+{
+    juce::Colour face, on, textOff, textOn;
+};
 } // namespace
+} // namespace voxtram
+
+using namespace voxtram;
 
 struct ZoreVizuroProcessorEditor::ToggleRow
 {
@@ -44,7 +49,7 @@ struct ZoreVizuroProcessorEditor::TextButtonRow
 {
     juce::TextButton ZoreVizuroProcessorEditor::*button;
     const char* caption;
-    juce::uint32 colour, onColour, textOff, textOn;
+    ButtonColours colours;
     bool toggling;
     const char* tooltip;
 };
@@ -98,35 +103,34 @@ const std::array<ZoreVizuroProcessorEditor::ToggleRow, 27>& ZoreVizuroProcessorE
 const std::array<ZoreVizuroProcessorEditor::TextButtonRow, 20>& ZoreVizuroProcessorEditor::textButtonRows()
 {
     using E = ZoreVizuroProcessorEditor;
-    constexpr juce::uint32 tabColours[] = { 0xff1b2128, 0xfff15a00, 0xffd7dde7, 0xff020304 };
-    constexpr juce::uint32 learnColours[] = { 0xff1b2128, 0xfff15a00, 0xffd7dde7, 0xff020304 };
+    using namespace voxtram::palette;
+    const ButtonColours standard { buttonFace, orange, lightText, ink }, calibrate { buttonFace, orange, orange, ink },
+        amberText { buttonFace, orange, amber, ink }, help { helpButtonFace, orange, lightText, ink },
+        cyanText { buttonFace, cyan, cyan, ink }, amberOn { buttonFace, amber, lightText, ink },
+        cyanOn { buttonFace, cyan, lightText, ink };
     static const std::array<TextButtonRow, 20> rows { {
-        { &E::showAdvancedButton, "SHOW ADVANCED", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
-        { &E::engineTabButton, "ENGINE", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
-        { &E::outputTabButton, "OUTPUT", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
-        { &E::controlTabButton, "CONTROL", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
-        { &E::eqTabButton, "EQ", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
-        { &E::reverbTabButton, "REVERB", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
-        { &E::calibrateButton, "CALIBRATE", 0xff1b2128, 0xfff15a00, 0xfff15a00, 0xff020304, false, nullptr },
-        { &E::analyzeButton, "ANALYZE", 0xff1b2128, 0xfff15a00, 0xfff6b05c, 0xff020304, false,
+        { &E::showAdvancedButton, "SHOW ADVANCED", standard, true, nullptr },
+        { &E::engineTabButton, "ENGINE", standard, true, nullptr },
+        { &E::outputTabButton, "OUTPUT", standard, true, nullptr },
+        { &E::controlTabButton, "CONTROL", standard, true, nullptr },
+        { &E::eqTabButton, "EQ", standard, true, nullptr },
+        { &E::reverbTabButton, "REVERB", standard, true, nullptr },
+        { &E::calibrateButton, "CALIBRATE", calibrate, false, nullptr },
+        { &E::analyzeButton, "ANALYZE", amberText, false,
           "Measures 5 seconds of incoming audio (RMS + peak), then sets limiter ceiling, transient Attack/Sustain, and Output "
           "Target for YouTube -14 LUFS." },
-        { &E::helpButton, "i", 0xff111419, 0xfff15a00, 0xffd7dde7, 0xff020304, true, nullptr },
-        { &E::learnKickButton, "LEARN KICK", learnColours[0], learnColours[1], learnColours[2], learnColours[3], false,
-          "Record your own kick profile for Adaptive Hit." },
-        { &E::learnSnareButton, "LEARN SNARE", learnColours[0], learnColours[1], learnColours[2], learnColours[3], false,
-          "Record your own snare profile for Adaptive Hit." },
-        { &E::learnHiHatButton, "LEARN HI-HAT", learnColours[0], learnColours[1], learnColours[2], learnColours[3], false,
-          "Record your own hi-hat profile for Adaptive Hit." },
-        { &E::clearLearnButton, "CLEAR", learnColours[0], learnColours[1], learnColours[2], learnColours[3], false,
-          "Clear all learned Adaptive Hit profiles." },
-        { &E::defaultButton, "DEFAULT", 0xff1b2128, 0xff37c4ff, 0xff37c4ff, 0xff020304, false, nullptr },
-        { &E::factoryPresetButton, "VEDUVER UZUVO", 0xff1b2128, 0xfff15a00, 0xfff6b05c, 0xff020304, false, nullptr },
-        { &E::saveButton, "SAVE", 0xff1b2128, 0xfff15a00, 0xffd7dde7, 0xff020304, false, nullptr },
-        { &E::loadButton, "LOAD", 0xff1b2128, 0xfff15a00, 0xffd7dde7, 0xff020304, false, nullptr },
-        { &E::renameButton, "RENAME", 0xff1b2128, 0xfff6b05c, 0xffd7dde7, 0xff020304, false, nullptr },
-        { &E::infoButton, "INFO", tabColours[0], tabColours[1], tabColours[2], tabColours[3], true, nullptr },
-        { &E::updatesButton, "UPDATES", 0xff1b2128, 0xff37c4ff, 0xffd7dde7, 0xff020304, true, nullptr },
+        { &E::helpButton, "i", help, true, nullptr },
+        { &E::learnKickButton, "LEARN KICK", standard, false, "Record your own kick profile for Adaptive Hit." },
+        { &E::learnSnareButton, "LEARN SNARE", standard, false, "Record your own snare profile for Adaptive Hit." },
+        { &E::learnHiHatButton, "LEARN HI-HAT", standard, false, "Record your own hi-hat profile for Adaptive Hit." },
+        { &E::clearLearnButton, "CLEAR", standard, false, "Clear all learned Adaptive Hit profiles." },
+        { &E::defaultButton, "DEFAULT", cyanText, false, nullptr },
+        { &E::factoryPresetButton, "VEDUVER UZUVO", amberText, false, nullptr },
+        { &E::saveButton, "SAVE", standard, false, nullptr },
+        { &E::loadButton, "LOAD", standard, false, nullptr },
+        { &E::renameButton, "RENAME", amberOn, false, nullptr },
+        { &E::infoButton, "INFO", standard, true, nullptr },
+        { &E::updatesButton, "UPDATES", cyanOn, true, nullptr },
     } };
     return rows;
 }
@@ -297,14 +301,14 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
     presetNameEditor.setMultiLine (false);
     presetNameEditor.setReturnKeyStartsNewLine (false);
     presetNameEditor.setScrollToShowCursor (false);
-    presetNameEditor.setTextToShowWhenEmpty ("Preset name", juce::Colour (0xff5c6570));
+    presetNameEditor.setTextToShowWhenEmpty ("Preset name", palette::placeholderText);
     presetNameEditor.setJustification (juce::Justification::centredLeft);
     presetNameEditor.setIndents (8, 0);
     presetNameEditor.setFont (voxtram::uiFont (12.0f, false));
-    presetNameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff12161d));
-    presetNameEditor.setColour (juce::TextEditor::textColourId, lightText);
-    presetNameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff37414d));
-    presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, orange);
+    presetNameEditor.setColour (juce::TextEditor::backgroundColourId, palette::field);
+    presetNameEditor.setColour (juce::TextEditor::textColourId, palette::lightText);
+    presetNameEditor.setColour (juce::TextEditor::outlineColourId, palette::fieldOutline);
+    presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, palette::orange);
     show (presetNameEditor);
 
     setUpTextButtons (17, 17); // RENAME
@@ -401,10 +405,10 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
 
     {
         const auto microphones = choicesOf ("mic");
-        micBox.setColour (juce::ComboBox::backgroundColourId, panel);
-        micBox.setColour (juce::ComboBox::textColourId, lightText);
-        micBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff37414d));
-        micBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff7fa6c9));
+        micBox.setColour (juce::ComboBox::backgroundColourId, palette::buttonFace);
+        micBox.setColour (juce::ComboBox::textColourId, palette::lightText);
+        micBox.setColour (juce::ComboBox::outlineColourId, palette::fieldOutline);
+        micBox.setColour (juce::ComboBox::arrowColourId, palette::comboArrow);
 
         // The menu's order, then any microphone the order does not name.
         for (const int index : microphoneMenuOrder)
@@ -473,7 +477,7 @@ void ZoreVizuroProcessorEditor::setUpKnob (PercentSlider& knob, const char* para
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setRange (0.0, 1.0, 0.0);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, large ? 78 : 56, large ? 24 : 20);
-    knob.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffeceff5));
+    knob.setColour (juce::Slider::textBoxTextColourId, palette::valueText);
     knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     knob.setMouseDragSensitivity (large ? 210 : 180);
@@ -517,10 +521,10 @@ void ZoreVizuroProcessorEditor::setUpBlend (PercentSlider& slider, const char* p
 void ZoreVizuroProcessorEditor::setUpChoice (juce::ComboBox& box, const juce::StringArray& items, int firstId)
 {
     box.addItemList (items, firstId);
-    box.setColour (juce::ComboBox::backgroundColourId, panel);
-    box.setColour (juce::ComboBox::textColourId, lightText);
-    box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff37414d));
-    box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff7fa6c9));
+    box.setColour (juce::ComboBox::backgroundColourId, palette::buttonFace);
+    box.setColour (juce::ComboBox::textColourId, palette::lightText);
+    box.setColour (juce::ComboBox::outlineColourId, palette::fieldOutline);
+    box.setColour (juce::ComboBox::arrowColourId, palette::comboArrow);
     show (box);
 }
 
@@ -548,7 +552,7 @@ void ZoreVizuroProcessorEditor::setUpHeader (juce::Label& label, const juce::Str
     label.setText (text, juce::dontSendNotification);
     label.setFont (voxtram::uiFont (13.8f, true));
     label.getProperties().set (UiLookAndFeel::ownFontProperty, true);
-    label.setColour (juce::Label::textColourId, juce::Colour (0xffaab6c8));
+    label.setColour (juce::Label::textColourId, palette::rowLabel);
     label.setJustificationType (juce::Justification::centredLeft);
     show (label);
 }
@@ -558,7 +562,7 @@ void ZoreVizuroProcessorEditor::setUpItem (juce::Label& label, const juce::Strin
     label.setText (text, juce::dontSendNotification);
     label.setFont (voxtram::uiFont (13.0f, true));
     label.getProperties().set (UiLookAndFeel::ownFontProperty, true);
-    label.setColour (juce::Label::textColourId, lightText);
+    label.setColour (juce::Label::textColourId, palette::lightText);
     label.setJustificationType (juce::Justification::centredRight);
     show (label);
 }
@@ -597,10 +601,10 @@ void ZoreVizuroProcessorEditor::setUpTextButtons (int first, int last, bool show
         const auto& row = textButtonRows()[(size_t) i];
         auto& button = this->*row.button;
         button.setButtonText (row.caption);
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (row.colour));
-        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (row.onColour));
-        button.setColour (juce::TextButton::textColourOffId, juce::Colour (row.textOff));
-        button.setColour (juce::TextButton::textColourOnId, juce::Colour (row.textOn));
+        button.setColour (juce::TextButton::buttonColourId, row.colours.face);
+        button.setColour (juce::TextButton::buttonOnColourId, row.colours.on);
+        button.setColour (juce::TextButton::textColourOffId, row.colours.textOff);
+        button.setColour (juce::TextButton::textColourOnId, row.colours.textOn);
         button.setClickingTogglesState (row.toggling);
 
         if (row.tooltip != nullptr)

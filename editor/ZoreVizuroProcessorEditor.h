@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace voxtram
+{
 // The pages of the advanced view.
 enum class EditorPage
 {
@@ -21,6 +23,7 @@ enum class EditorPage
     Reverb = 4,
     Control = 5
 };
+} // namespace voxtram
 
 // The single window: every control the performer touches, bound to the
 // processor's parameters, laid out on a 1240 x 840 design canvas that is
@@ -34,6 +37,7 @@ class ZoreVizuroProcessorEditor
     , private juce::AudioProcessorValueTreeState::Listener
 {
 public:
+    using EditorPage = voxtram::EditorPage;
     using UiLookAndFeel = voxtram::UiLookAndFeel;
     using KnobLookAndFeel = voxtram::KnobLookAndFeel;
     using PercentSlider = voxtram::PercentSlider;

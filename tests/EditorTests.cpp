@@ -10,6 +10,7 @@
 
 namespace
 {
+using voxtram::EditorPage;
 using voxtram::test::runMessagesFor;
 
 float normalised (ZoreVizuroProcessor& p, const char* id)

@@ -12,6 +12,7 @@
 
 namespace
 {
+using voxtram::EditorPage;
 using voxtram::test::runPendingMessages;
 
 // A click as the performer makes it: a toggling button flips first.

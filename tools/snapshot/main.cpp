@@ -12,6 +12,8 @@
 
 namespace
 {
+using voxtram::EditorPage;
+
 int usage (const char* problem)
 {
     std::fprintf (stderr,
