@@ -213,4 +213,17 @@ void writeFileSafely (const juce::File& target, const void* data, size_t size)
     }
 }
 
+juce::AudioFormat* outputFormat (juce::AudioFormatManager& formats, const juce::File& target, const std::string& named)
+{
+    const auto extension = target.getFileExtension().toLowerCase();
+    auto* format = extension == ".wav"    ? formats.findFormatForFileExtension ("wav")
+                   : extension == ".flac" ? formats.findFormatForFileExtension ("flac")
+                                          : nullptr;
+
+    if (format == nullptr)
+        throw Failure { outputRefused, "output " + named + " must end in .wav or .flac" };
+
+    return format;
+}
+
 } // namespace voxtram::render

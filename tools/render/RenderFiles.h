@@ -101,4 +101,7 @@ void writeAudioFileSafely (const juce::File& target, juce::AudioFormat& format, 
 // failure the target is left as it was and nothing else stays behind.
 void writeFileSafely (const juce::File& target, const void* data, size_t size);
 
+// The writer's format for an output file, by its extension (.wav or .flac).
+juce::AudioFormat* outputFormat (juce::AudioFormatManager& formats, const juce::File& target, const std::string& named);
+
 } // namespace voxtram::render

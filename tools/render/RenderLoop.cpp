@@ -1,0 +1,294 @@
+#include "RenderLoop.h"
+
+#include "ParameterText.h"
+#include "RenderFiles.h"
+
+#include "core/StateEnvelope.h"
+#include "engine/DspMath.h"
+#include "engine/HitMidi.h"
+#include "engine/OutputTargets.h"
+
+#include <chrono>
+#include <unistd.h>
+
+namespace voxtram::render
+{
+namespace
+{
+void drawProgress (std::ostream& err, double fraction)
+{
+    const int width = 40, filled = (int) (fraction * width);
+    err << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
+        << (int) (fraction * 100.0) << "%" << std::flush;
+}
+} // namespace
+
+void applySettings (ZoreVizuroProcessor& p, const RenderOptions& o)
+{
+    if (o.preset == "factory")
+        p.applyFactoryPreset();
+
+    if (! o.stateFile.empty())
+    {
+        juce::MemoryBlock block;
+        const auto file = fileFromArgument (o.stateFile);
+
+        if (! file.existsAsFile() || ! file.loadFileAsData (block))
+            throw Failure { damagedState, "cannot read the state file " + o.stateFile };
+
+        if (decodeStateBlock (block.getData(), (int) block.getSize()) == nullptr)
+            throw Failure { damagedState, o.stateFile + " is not a VOXTRAM state block (damaged or foreign)" };
+
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    for (const auto& s : o.settings)
+        if (const auto problem = setParameterFromText (p.apvts, s.id, s.value); ! problem.empty())
+            throw Failure { usageError, problem };
+}
+
+// CALIBRATE and ANALYZE over the start of the input (looped when shorter),
+// as the editor's buttons would run them; their choices go into the parameters.
+void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions& o, std::ostream& err)
+{
+    p.prepareToPlay (source.sampleRate(), o.blockSize);
+
+    if (o.calibrate)
+        p.startCalibration();
+
+    if (o.analyze)
+        p.startAnalysis();
+
+    juce::AudioBuffer<float> block (source.channels(), o.blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 position = 0;
+    const auto longest = (juce::int64) (6.0 * source.sampleRate());
+
+    for (juce::int64 fed = 0; fed < longest; fed += o.blockSize)
+    {
+        source.read (block, position);
+        p.processBlock (block, midi);
+        position = source.length() > 0 ? (position + o.blockSize) % source.length() : 0;
+
+        if (fed > 0 && ! p.calibrating.load() && ! p.analyzing.load())
+            break;
+    }
+
+    p.applyPendingParameterWrites();
+
+    // What was not chosen says why, rather than printing the defaults.
+    const bool bypassed = p.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
+    const auto whyNothing = [&] (bool noInput, bool done) -> std::string
+    {
+        if (bypassed)
+            return "did not run: bypass is on";
+        if (noInput)
+            return "heard no input (nothing above -80 dBFS)";
+        if (! done)
+            return "did not finish on this input";
+        return {};
+    };
+
+    if (o.calibrate)
+    {
+        if (const auto why = whyNothing (p.calibrateNoInput.load(), p.calibrateDone.load()); ! why.empty())
+            err << "voxtram-render: CALIBRATE " << why << "; nothing was chosen, settings unchanged\n";
+        else if (! o.quiet)
+            err << "CALIBRATE: gate " << p.calibrateResult.gate.load() << ", loudness " << p.calibrateResult.loudness.load()
+                << ", smart " << p.calibrateResult.smart.load() << "\n";
+    }
+
+    if (o.analyze)
+    {
+        if (const auto why = whyNothing (p.analyzeNoInput.load(), p.analyzeDone.load()); ! why.empty())
+            err << "voxtram-render: ANALYZE " << why << "; nothing was chosen, settings unchanged\n";
+        else if (! o.quiet)
+            err << "ANALYZE: ceiling " << p.analyzeResult.ceiling.load() << " dB, attack " << p.analyzeResult.attack.load()
+                << ", sustain " << p.analyzeResult.sustain.load() << "\n";
+    }
+}
+
+// Renders the whole source into `writer`, compensating the reported latency
+// so the output lines up with the input, then the tail.
+RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioFormatWriter* writer, const RenderOptions& o,
+                         std::ostream& err)
+{
+    const double fs = source.sampleRate();
+    const int channels = source.channels();
+    p.prepareToPlay (fs, o.blockSize);
+
+    // Without a file to read back, the figures are taken as the audio comes.
+    OutputMeter meter (fs, channels);
+
+    RenderReport report;
+    const juce::int64 wanted = source.length() + (juce::int64) std::llround (o.tailSeconds * fs);
+    const bool showProgress = ! o.quiet && isatty (STDERR_FILENO) && source.length() > (juce::int64) (5.0 * fs);
+    juce::AudioBuffer<float> block (channels, o.blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 position = 0, written = 0, toSkip = -1;
+    uint32_t hitsCounted = 0;
+    const auto started = std::chrono::steady_clock::now();
+
+    while (written < wanted)
+    {
+        block.setSize (channels, o.blockSize, false, false, true);
+        source.read (block, position);
+        position += o.blockSize;
+        p.processBlock (block, midi);
+
+        // The latency is known once the first block has run; the output
+        // starts that many samples late, so that many are dropped.
+        if (toSkip < 0)
+            toSkip = p.getLatencySamples();
+
+        // Every hit heard, by its class (a bypassed block hears none), where
+        // its sound starts in the input.
+        if (const auto* detector = p.getHitDetector(); detector != nullptr && p.hitCount.load() != hitsCounted)
+        {
+            for (int h = 0; h < detector->numBlockHits(); ++h)
+            {
+                const auto& hit = detector->blockHit (h);
+
+                if (hit.hitClass > 0 && hit.hitClass < 5)
+                {
+                    ++report.hits[(size_t) hit.hitClass];
+                    report.timeline.push_back ({ hit.onsetSample, hit.hitClass, velocityForPeak (hit.peakDb) });
+                }
+            }
+
+            hitsCounted = p.hitCount.load();
+        }
+
+        int start = 0, n = o.blockSize;
+
+        if (toSkip > 0)
+        {
+            start = (int) std::min<juce::int64> (toSkip, n);
+            toSkip -= start;
+            n -= start;
+        }
+
+        n = (int) std::min<juce::int64> (n, wanted - written);
+
+        if (n <= 0)
+            continue;
+
+        juce::AudioBuffer<float> out (block.getArrayOfWritePointers(), channels, start, n);
+
+        if (writer != nullptr && ! writer->writeFromAudioSampleBuffer (out, 0, n))
+            throw Failure { renderFailed, "writing the output failed (disk full?)" };
+
+        if (writer == nullptr)
+            meter.add (out, n);
+
+        written += n;
+
+        if (showProgress && (position / o.blockSize) % 64 == 0)
+            drawProgress (err, (double) written / (double) wanted);
+    }
+
+    if (showProgress)
+    {
+        drawProgress (err, 1.0);
+        err << "\n";
+    }
+
+    report.frames = written;
+    report.seconds = (double) written / fs;
+    report.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    if (writer == nullptr)
+        report.figures = meter.finish();
+    return report;
+}
+
+// The render in full at 32-bit float, measured, then written once more with
+// one gain onto the target loudness, as far as the ceiling allows in true peak.
+RenderReport renderNormalized (ZoreVizuroProcessor& p, Source& source, juce::AudioFormat& format, const juce::File& target,
+                               const RenderOptions& o, std::ostream& err)
+{
+    const int targetIndex = p.getChoiceIndex ("outputtarget", 4);
+
+    if (! o.targetLufs && targetIndex == 0)
+        throw Failure { usageError, "--normalize with the output target \"Custom\" needs --target LUFS" };
+
+    const double wantedLufs = o.targetLufs ? *o.targetLufs : (double) outputTarget (targetIndex).targetLufs;
+    const double ceilingDb = std::min ((double) outputTarget (targetIndex).ceilingOffsetDb,
+                                       (double) p.apvts.getRawParameterValue ("limiterceiling")->load());
+
+    const auto unscaled = temporaryFor (target.getSiblingFile (target.getFileName() + ".unscaled"));
+    registerTemporary (unscaled);
+    const auto done = [&]
+    {
+        unscaled.deleteFile();
+        unregisterTemporary (unscaled);
+    };
+
+    try
+    {
+        RenderReport report;
+        juce::WavAudioFormat wav;
+        writeAudioTo (
+            unscaled, wav, source.sampleRate(), source.channels(), 32,
+            [&] (juce::AudioFormatWriter& writer)
+            {
+            report = renderInto (p, source, &writer, o, err);
+            },
+            o.output);
+
+        const auto before = OutputMeter::measureFile (unscaled);
+        double gainDb = 0.0;
+
+        if (! std::isfinite (before.loudnessLufs))
+        {
+            err << "voxtram-render: the output is too quiet to measure (below -70 LUFS); it is written as rendered\n";
+        }
+        else
+        {
+            gainDb = wantedLufs - before.loudnessLufs;
+
+            if (std::isfinite (before.truePeakDb) && before.truePeakDb + gainDb > ceilingDb)
+            {
+                gainDb = ceilingDb - before.truePeakDb;
+                err << "voxtram-render: normalized to " << juce::String (before.loudnessLufs + gainDb, 1) << " LUFS, "
+                    << juce::String (wantedLufs - (before.loudnessLufs + gainDb), 1) << " LU under "
+                    << juce::String (wantedLufs, 1) << " LUFS, so that its true peak stays at the " << juce::String (ceilingDb, 1)
+                    << " dBTP ceiling\n";
+            }
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (unscaled.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            throw Failure { renderFailed, "cannot read back the render for normalizing" };
+
+        const float gain = (float) std::pow (10.0, gainDb / 20.0);
+        writeAudioFileSafely (
+            target, format, source.sampleRate(), source.channels(), o.bits,
+            [&] (juce::AudioFormatWriter& writer)
+            {
+            juce::AudioBuffer<float> block (source.channels(), 8192);
+            for (juce::int64 at = 0; at < reader->lengthInSamples; at += block.getNumSamples())
+            {
+                const int n = (int) std::min<juce::int64> (block.getNumSamples(), reader->lengthInSamples - at);
+                reader->read (&block, 0, n, at, true, true);
+                block.applyGain (0, n, gain);
+                if (! writer.writeFromAudioSampleBuffer (block, 0, n))
+                    throw Failure { renderFailed, "writing the output failed (is the disk full?)" };
+            }
+            },
+            o.output);
+
+        reader.reset();
+        done();
+        report.figures = OutputMeter::measureFile (target);
+        report.normalizedByDb = gainDb;
+        return report;
+    }
+    catch (...)
+    {
+        done();
+        throw;
+    }
+}
+
+} // namespace voxtram::render

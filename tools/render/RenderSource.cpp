@@ -1,0 +1,99 @@
+#include "RenderSource.h"
+
+#include "DemoLoop.h"
+#include "InputFiles.h"
+#include "RenderFiles.h"
+
+namespace voxtram::render
+{
+namespace
+{
+// The frames the file really holds, whatever its header promised.
+class FileSource : public Source
+{
+public:
+    FileSource (std::unique_ptr<juce::AudioFormatReader> r, juce::int64 held) : reader (std::move (r)), frames (held) { }
+    double sampleRate() const override { return reader->sampleRate; }
+    int channels() const override { return (int) reader->numChannels; }
+    juce::int64 length() const override { return frames; }
+    void read (juce::AudioBuffer<float>& block, juce::int64 position) override
+    {
+        const int n = (int) juce::jlimit ((juce::int64) 0, (juce::int64) block.getNumSamples(), frames - position);
+        block.clear();
+
+        if (n > 0)
+            reader->read (&block, 0, n, position, true, true);
+    }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 frames;
+};
+
+class BufferSource : public Source
+{
+public:
+    BufferSource (juce::AudioBuffer<float> b, double sr) : buffer (std::move (b)), rate (sr) { }
+    double sampleRate() const override { return rate; }
+    int channels() const override { return buffer.getNumChannels(); }
+    juce::int64 length() const override { return buffer.getNumSamples(); }
+    void read (juce::AudioBuffer<float>& block, juce::int64 position) override
+    {
+        block.clear();
+        const int n = (int) juce::jlimit ((juce::int64) 0, (juce::int64) block.getNumSamples(), length() - position);
+
+        for (int c = 0; c < block.getNumChannels() && n > 0; ++c)
+            block.copyFrom (c, 0, buffer, c, (int) position, n);
+    }
+
+private:
+    juce::AudioBuffer<float> buffer;
+    double rate;
+};
+} // namespace
+
+std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatManager& formats, std::ostream& err)
+{
+    if (o.demo)
+        return std::make_unique<BufferSource> (makeDemoLoop (48000.0), 48000.0);
+
+    const auto file = fileFromArgument (o.input);
+
+    if (file.isDirectory())
+        throw Failure { badInput, "input " + o.input + " is a folder, not an audio file" };
+
+    if (! file.existsAsFile())
+        throw Failure { badInput, "input " + o.input + " does not exist" };
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        throw Failure { badInput, "cannot read " + o.input + ": " + whyUnreadable (file) };
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        throw Failure { badInput, o.input + " has " + std::to_string (reader->numChannels) + " channels; mono or stereo only" };
+
+    if (reader->sampleRate < 8000.0 || reader->sampleRate > 192000.0)
+        throw Failure { badInput,
+                        o.input + " runs at " + std::to_string ((int) reader->sampleRate) + " Hz; 8000 to 192000 Hz only" };
+
+    const auto held = measureHeldAudio (file, *reader);
+    const auto seconds = [&] (juce::int64 frames)
+    {
+        return juce::String ((double) frames / reader->sampleRate, 2).toStdString();
+    };
+
+    if (held.damaged)
+        throw Failure { badInput, o.input + " is damaged: decoding fails " + seconds (held.damagedAt) + " s in" };
+
+    if (held.frames <= 0)
+        throw Failure { badInput, o.input + " holds no audio" };
+
+    if (held.frames < held.promised)
+        err << "voxtram-render: " << o.input << " ends after " << seconds (held.frames) << " s though its header promises "
+            << seconds (held.promised) << " s; rendering what it holds\n";
+
+    return std::make_unique<FileSource> (std::move (reader), held.frames);
+}
+
+} // namespace voxtram::render
