@@ -68,33 +68,10 @@ void ZoreVizuroProcessorEditor::layOutControls()
     clear ({ &learnKickButton, &learnSnareButton, &learnHiHatButton, &clearLearnButton, &eqModuleButton, &dynModuleButton,
              &satModuleButton, &revModuleButton, &widthModuleButton, &limModuleButton });
 
-    // Page columns.
-    place ({
-        { &lookaheadBox, { 494, 118, 360, 30 } },     { &responseProfileBox, { 494, 156, 360, 30 } },
-        { &outputTargetBox, { 494, 194, 360, 30 } },  { &mixModeBox, { 494, 232, 360, 30 } },
-        { &venueBox, { 494, 270, 360, 30 } },         { &micBox, { 494, 308, 360, 30 } },
-        { &notchSlider1, { 494, 342, 360, 30 } },     { &notchSlider2, { 494, 372, 360, 30 } },
-        { &notchSlider3, { 494, 402, 360, 30 } },     { &adaptMixSlider, { 494, 434, 360, 22 } },
-        { &analyzeButton, { 494, 492, 360, 28 } },    { &linearPhaseButton, { 674, 118, 180, 24 } },
-        { &eqLowSlider, { 494, 158, 360, 28 } },      { &eqMidSlider, { 494, 196, 360, 28 } },
-        { &eqHighSlider, { 494, 234, 360, 28 } },     { &profileSlotBox, { 494, 118, 160, 30 } },
-        { &saveButton, { 660, 118, 58, 30 } },        { &loadButton, { 722, 118, 58, 30 } },
-        { &presetNameEditor, { 494, 156, 286, 28 } }, { &renameButton, { 786, 156, 68, 28 } },
-        { &inputGainSlider, { 494, 194, 360, 28 } },  { &autoGainButton, { 494, 232, 360, 28 } },
-        { &outputGainSlider, { 494, 270, 360, 28 } }, { &outputPadBox, { 494, 308, 360, 28 } },
-        { &speakerBox, { 494, 346, 360, 28 } },       { &ceilingSlider, { 494, 384, 360, 28 } },
-    });
-
-    juce::Slider* liveColumn[] = { &liveAmountSlider, &liveDecaySlider, &liveDampingSlider,
-                                   &liveLowCutSlider, &liveWidthSlider, &liveDuckSlider };
-    juce::Slider* flavourColumn[] = { &flavourAmountSlider, &flavourDecaySlider, &flavourDampingSlider,
-                                      &flavourLowCutSlider, &flavourWidthSlider, &flavourDuckSlider };
-
-    for (int i = 0; i < 6; ++i)
-    {
-        liveColumn[i]->setBounds (494, 128 + 38 * i, 230, 28);
-        flavourColumn[i]->setBounds (748, 128 + 38 * i, 230, 28);
-    }
+    // The fine-control pages' columns.
+    for (const auto& row : controlRows())
+        if (row.page != EditorPage::None)
+            row.control (*this).setBounds (row.bounds);
 
     // The CONTROL page's own controls are placed only while it is open.
     juce::Label* transientRowLabels[] = { &transientLabels[0], &transientLabels[1] };

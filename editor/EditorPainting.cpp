@@ -21,12 +21,6 @@ void text (juce::Graphics& g, const juce::String& s, Rect area, juce::Justificat
     g.drawText (s, area, j, true);
 }
 
-struct Caption
-{
-    const char* text;
-    int y;
-};
-
 bool switchOn (ZoreVizuroProcessor& p, const char* id)
 {
     return p.apvts.getRawParameterValue (id)->load() > 0.5f;
@@ -184,40 +178,28 @@ void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
     if (! g.clipRegionIntersects (panel.reduced (12.0f).toNearestInt()))
         return;
 
-    static const Caption engine[] = { { "LIMITER SPEED", 118 }, { "RESPONSE", 156 },   { "TARGET", 194 },
-                                      { "BEAST MODE", 232 },    { "VENUE", 270 },      { "MIC PRESET", 308 },
-                                      { "FB NOTCH 1", 342 },    { "FB NOTCH 2", 372 }, { "FB NOTCH 3", 402 },
-                                      { "ADAPT MIX", 434 } };
-    static const Caption output[] = { { "PROFILE", 118 },  { "PRESET NAME", 156 }, { "INPUT GAIN", 194 }, { "AUTO GAIN", 232 },
-                                      { "OUT GAIN", 270 }, { "PAD", 308 },         { "LISTEN", 346 },     { "LIMIT TP", 384 } };
-    static const Caption eq[] = { { "LINEAR PHASE", 118 }, { "LOW", 158 }, { "MID", 196 }, { "HIGH", 234 } };
-    static const Caption reverb[] = { { "LEVEL", 128 },   { "DECAY", 166 }, { "COLOR", 204 },
-                                      { "LOW-CUT", 242 }, { "WIDTH", 280 }, { "DUCK", 318 } };
-
-    struct PageCaptions
+    struct PageLook
     {
         const char* title;
-        const Caption* captions;
-        size_t count;
-        int x, width;
+        int captionX, captionWidth; // the captions' column
     };
 
-    const auto page = [&]() -> PageCaptions
+    const auto page = [&]() -> PageLook
     {
         switch (currentPage)
         {
             case EditorPage::Engine:
-                return { "ENGINE - FINE CONTROL", engine, std::size (engine), 82, 126 };
+                return { "ENGINE - FINE CONTROL", 82, 126 };
             case EditorPage::Output:
-                return { "OUTPUT - FINE CONTROL", output, std::size (output), 82, 126 };
+                return { "OUTPUT - FINE CONTROL", 82, 126 };
             case EditorPage::Eq:
-                return { "EQ - FINE CONTROL", eq, std::size (eq), 82, 126 };
+                return { "EQ - FINE CONTROL", 82, 126 };
             case EditorPage::Reverb:
             case EditorPage::None:
             case EditorPage::Control:
                 break;
         }
-        return { "REVERB - FINE CONTROL", reverb, std::size (reverb), 386, 104 };
+        return { "REVERB - FINE CONTROL", 386, 104 };
     }();
 
     g.setColour (palette::orange);
@@ -229,8 +211,9 @@ void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
     text (g, pageHint, { 34, 86, 1158, 22 }, juce::Justification::centredRight);
 
     g.setFont (voxtram::condensedFont (13.0f));
-    for (size_t i = 0; i < page.count; ++i)
-        text (g, page.captions[i].text, { page.x, page.captions[i].y, page.width, 28 }, juce::Justification::centredLeft);
+    for (const auto& row : controlRows())
+        if (row.page == currentPage && row.caption != nullptr)
+            text (g, row.caption, { page.captionX, row.bounds.getY(), page.captionWidth, 28 }, juce::Justification::centredLeft);
 
     if (currentPage == EditorPage::Reverb)
     {

@@ -4,7 +4,6 @@
 #include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
 
-#include <iterator>
 
 namespace voxtram
 {
@@ -299,37 +298,13 @@ void ZoreVizuroProcessorEditor::updatePageVisibility()
         return advancedMode && currentPage == p;
     };
 
-    juce::Component* const engine[] = { &lookaheadBox, &responseProfileBox, &outputTargetBox, &mixModeBox,   &venueBox,
-                                        &micBox,       &adaptMixSlider,     &notchSlider1,    &notchSlider2, &notchSlider3,
-                                        &analyzeButton };
-    juce::Component* const output[] = { &profileSlotBox, &saveButton,      &loadButton,     &presetNameEditor,
-                                        &renameButton,   &inputGainSlider, &autoGainButton, &outputGainSlider,
-                                        &outputPadBox,   &speakerBox,      &ceilingSlider };
-    juce::Component* const eq[] = { &eqLowSlider, &eqMidSlider, &eqHighSlider, &linearPhaseButton };
-    juce::Component* const reverb[] = { &liveAmountSlider,     &liveDecaySlider,     &liveDampingSlider,   &liveLowCutSlider,
-                                        &liveWidthSlider,      &liveDuckSlider,      &flavourAmountSlider, &flavourDecaySlider,
-                                        &flavourDampingSlider, &flavourLowCutSlider, &flavourWidthSlider,  &flavourDuckSlider };
+    for (const auto& row : controlRows())
+        if (row.page != EditorPage::None)
+            setShown (row.control (*this), pageIs (row.page));
 
-    struct PageMembers
-    {
-        EditorPage page;
-        juce::Component* const* members;
-        size_t count;
-    };
-
-    const PageMembers pages[] = { { EditorPage::Engine, engine, std::size (engine) },
-                                  { EditorPage::Output, output, std::size (output) },
-                                  { EditorPage::Eq, eq, std::size (eq) },
-                                  { EditorPage::Reverb, reverb, std::size (reverb) } };
-
-    for (const auto& p : pages)
-        for (size_t i = 0; i < p.count; ++i)
-            setShown (*p.members[i], pageIs (p.page));
-
-    for (const auto& p : pages)
-        if (pageIs (p.page))
-            for (size_t i = 0; i < p.count; ++i)
-                p.members[i]->toFront (false);
+    for (const auto& row : controlRows())
+        if (row.page != EditorPage::None && pageIs (row.page))
+            row.control (*this).toFront (false);
 
     if (pageIs (EditorPage::Control))
         for (auto* c : std::initializer_list<juce::Component*> {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomSliders.h"
+#include "EditorControls.h"
 #include "KnobLookAndFeel.h"
 #include "UiLookAndFeel.h"
 
@@ -10,20 +11,6 @@
 #include <atomic>
 #include <memory>
 #include <vector>
-
-namespace voxtram
-{
-// The pages of the advanced view.
-enum class EditorPage
-{
-    None = 0,
-    Engine = 1,
-    Output = 2,
-    Eq = 3,
-    Reverb = 4,
-    Control = 5
-};
-} // namespace voxtram
 
 // The single window: every control the performer touches, bound to the
 // processor's parameters, laid out on a 1240 x 840 design canvas that is
@@ -167,9 +154,8 @@ private:
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
     std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
-    std::array<std::unique_ptr<ButtonAttachment>, 27> buttonAttachments;
-    std::array<std::unique_ptr<ComboBoxAttachment>, 7> comboBoxAttachments;
-    std::array<std::unique_ptr<SliderAttachment>, 3> notchAttachments;
+    std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<ComboBoxAttachment>> choiceAttachments;
 
     // View state
     float designScale = 1.0f;
@@ -208,23 +194,15 @@ private:
     // Tooltips show in the editor's own window.
     juce::TooltipWindow tooltipWindow { this };
 
-    struct ToggleRow;
-    struct TextButtonRow;
-    static const std::array<ToggleRow, 27>& toggleRows();
-    static const std::array<TextButtonRow, 20>& textButtonRows();
-
     void show (juce::Component&);
-    void attach (juce::Slider&, const char* parameterId);
-    void setUpKnob (PercentSlider&, const char* parameterId, bool large);
-    void setUpLinear (juce::Slider&, double low, double high, double interval, int decimals, const juce::String& suffix);
-    void setUpDetail (juce::Slider&, double low, double high, double interval);
-    void setUpBlend (PercentSlider&, const char* parameterId, const char* tooltip);
-    void setUpChoice (juce::ComboBox&, const juce::StringArray& items, int firstId = 1);
-    void setUpChoice (juce::ComboBox&, const char* parameterId);
-    void setUpHeader (juce::Label&, const juce::String& text);
-    void setUpItem (juce::Label&, const juce::String& text);
-    void setUpToggles (int first, int last);
-    void setUpTextButtons (int first, int last, bool showNow = true);
+    void setUp (const voxtram::ControlRow&);
+    void bind (juce::Component&, const char* parameterId);
+    void setUpKnob (juce::Slider&, bool large);
+    void setUpLinear (juce::Slider&, int decimals, const juce::String& unit);
+    void setUpBlend (juce::Slider&);
+    void setUpLabel (juce::Label&, const juce::String& text, bool header);
+    void setUpTextButton (juce::TextButton&, const voxtram::ControlRow&);
+    static void styleMenu (juce::ComboBox&);
 
     void selectMicrophone();
     void syncMicrophoneBox();

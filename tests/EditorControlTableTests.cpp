@@ -1,0 +1,163 @@
+// The editor's table of controls: every row bound to a parameter moves it
+// and follows it, each menu offers what its parameter offers, and the
+// fine-control pages keep their controls apart, on their panel.
+
+#include "core/ParameterTable.h"
+#include "editor/EditorControls.h"
+#include "editor/ZoreVizuroProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace
+{
+using voxtram::ControlKind;
+using voxtram::controlRows;
+using voxtram::EditorPage;
+
+struct ControlTableTest : ::testing::Test
+{
+    ZoreVizuroProcessor processor;
+    std::unique_ptr<ZoreVizuroProcessorEditor> editor = std::make_unique<ZoreVizuroProcessorEditor> (processor);
+};
+
+float realValue (ZoreVizuroProcessor& p, const char* id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+// Two legal values of a parameter, both away from its default.
+std::pair<float, float> twoOtherValues (const voxtram::ParameterSpec& spec)
+{
+    if (spec.kind == voxtram::ParameterSpec::Kind::Float)
+    {
+        const auto snap = [&] (float fraction)
+        {
+            const auto range = juce::NormalisableRange<float> (spec.start, spec.end, spec.interval);
+            return range.snapToLegalValue (spec.start + fraction * (spec.end - spec.start));
+        };
+        const bool nearStart = spec.defaultValue < spec.start + 0.5f * (spec.end - spec.start);
+        return nearStart ? std::pair { snap (0.9f), snap (0.6f) } : std::pair { snap (0.1f), snap (0.4f) };
+    }
+
+    const auto last = spec.kind == voxtram::ParameterSpec::Kind::Bool ? 1.0f : (float) (spec.choices.size - 1);
+    const auto other = spec.defaultValue == last ? 0.0f : last;
+    return { other, spec.kind == voxtram::ParameterSpec::Kind::Bool ? spec.defaultValue : juce::jmax (0.0f, last - 1.0f) };
+}
+
+// What a control shows of its parameter, in the parameter's real units.
+float shownValue (juce::Component& control)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (&control))
+        return (float) slider->getValue();
+    if (auto* button = dynamic_cast<juce::Button*> (&control))
+        return button->getToggleState() ? 1.0f : 0.0f;
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&control))
+        return (float) (box->getSelectedId() - 1);
+    ADD_FAILURE() << "a bound control of no known kind";
+    return 0.0f;
+}
+
+void moveTo (juce::Component& control, float value)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (&control))
+        slider->setValue (value, juce::sendNotificationSync);
+    else if (auto* button = dynamic_cast<juce::Button*> (&control))
+        button->setToggleState (value > 0.5f, juce::sendNotificationSync);
+    else if (auto* box = dynamic_cast<juce::ComboBox*> (&control))
+        box->setSelectedId ((int) value + 1, juce::sendNotificationSync);
+}
+
+float tolerance (const voxtram::ParameterSpec& spec)
+{
+    return spec.kind == voxtram::ParameterSpec::Kind::Float ? 1.0e-3f * (spec.end - spec.start) : 0.0f;
+}
+} // namespace
+
+TEST_F (ControlTableTest, EveryBoundControlFollowsItsParameterAndMovesIt)
+{
+    for (const auto& row : controlRows())
+    {
+        if (row.parameterId == nullptr)
+            continue;
+
+        const auto* spec = voxtram::findParameterSpec (row.parameterId);
+        ASSERT_NE (spec, nullptr) << row.parameterId;
+        auto& control = row.control (*editor);
+        const auto [first, second] = twoOtherValues (*spec);
+
+        processor.setParameterValue (row.parameterId, first);
+        EXPECT_NEAR (shownValue (control), first, tolerance (*spec)) << row.parameterId << " did not follow its parameter";
+
+        moveTo (control, second);
+        EXPECT_NEAR (realValue (processor, row.parameterId), second, tolerance (*spec))
+            << row.parameterId << " did not move its parameter";
+
+        processor.setParameterValue (row.parameterId, spec->defaultValue);
+    }
+}
+
+TEST_F (ControlTableTest, EveryParameterHasAControlButThoseTheEditorNeverShows)
+{
+    std::set<std::string> withoutControl;
+
+    for (const auto& spec : voxtram::parameterTable())
+        withoutControl.insert (spec.id);
+
+    for (const auto& row : controlRows())
+        if (row.parameterId != nullptr)
+            withoutControl.erase (row.parameterId);
+
+    // The microphone has a menu of its own, in the makers' order; the rest
+    // are kept for hosts and saved states, with no control.
+    const std::set<std::string> expected { "antifeedback", "kickpunch",          "loudnessmeter",   "mic",       "revdamping",
+                                           "revdecay",     "revflavourpredelay", "revlivepredelay", "revlowcut", "revpredelay" };
+    EXPECT_EQ (withoutControl, expected);
+}
+
+TEST_F (ControlTableTest, EveryMenuOffersItsParametersChoicesInOrder)
+{
+    for (const auto& row : controlRows())
+    {
+        if (row.kind != ControlKind::choice)
+            continue;
+
+        const auto* spec = voxtram::findParameterSpec (row.parameterId);
+        ASSERT_NE (spec, nullptr);
+        auto& box = dynamic_cast<juce::ComboBox&> (row.control (*editor));
+        ASSERT_EQ (box.getNumItems(), spec->choices.size) << row.parameterId;
+
+        for (int i = 0; i < spec->choices.size; ++i)
+        {
+            EXPECT_EQ (box.getItemText (i), juce::String (spec->choices.items[i])) << row.parameterId;
+            EXPECT_EQ (box.getItemId (i), i + 1) << row.parameterId;
+        }
+    }
+}
+
+TEST_F (ControlTableTest, FineControlPagesKeepTheirControlsApartOnTheirPanel)
+{
+    const juce::Rectangle<int> panel { 34, 78, 1172, 498 };
+    std::map<EditorPage, std::vector<const voxtram::ControlRow*>> pages;
+
+    for (const auto& row : controlRows())
+        if (row.page != EditorPage::None)
+            pages[row.page].push_back (&row);
+
+    EXPECT_EQ (pages.size(), 4u);
+
+    for (const auto& [page, rows] : pages)
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            EXPECT_TRUE (panel.contains (rows[i]->bounds)) << rows[i]->bounds.toString().toStdString();
+
+            for (size_t j = i + 1; j < rows.size(); ++j)
+                EXPECT_FALSE (rows[i]->bounds.intersects (rows[j]->bounds))
+                    << rows[i]->bounds.toString().toStdString() << " and " << rows[j]->bounds.toString().toStdString();
+        }
+    }
+}
