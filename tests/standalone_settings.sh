@@ -142,8 +142,12 @@ storm)
         done
         kill_app
 
+        # The first save comes a second after the values settle, so the first
+        # rounds may be killed before there is any file; once there is one,
+        # every round must leave one.
         if [ ! -f "$settings" ]; then
-            [ "$round" -eq 1 ] || fail "round $round: the settings file is gone"
+            [ "$saved_rounds" -eq 0 ] || fail "round $round: the settings file is gone"
+            [ "$round" -lt 6 ] || fail "round $round: still no settings file"
             continue
         fi
         out=$("$probe" "$settings") || fail "round $round: the file is not a whole state: $(echo "$out" | head -3)"
@@ -154,7 +158,7 @@ storm)
         last_sum=$sum
         ls "$HOME/.config" | grep -q '_temp' && echo "round $round: a save was cut short (its temporary file is left)"
     done
-    [ "$saved_rounds" -ge $((rounds - 1)) ] || fail "only $saved_rounds rounds left a file"
+    [ "$saved_rounds" -ge $((rounds - 5)) ] || fail "only $saved_rounds rounds left a file"
     echo "$rounds kills in the middle of knob bursts ($changed_rounds of them after the file changed):" \
         "the settings file always parsed and held a whole state"
     ;;
