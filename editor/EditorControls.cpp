@@ -1,7 +1,10 @@
 #include "EditorControls.h"
 
+#include "../core/ParameterTable.h"
 #include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
+
+#include <cstring>
 
 namespace voxtram
 {
@@ -88,16 +91,17 @@ const std::vector<ControlRow>& controlRows()
 
     static const std::vector<ControlRow> rows {
         // The macros.
-        knob (memberOf<&E::gateKnob>, "gate"),
-        knob (memberOf<&E::smackKnob>, "smack"),
-        knob (memberOf<&E::loudKnob>, "loudness"),
-        knob (memberOf<&E::widthKnob>, "width"),
+        knob (memberOf<&E::gateKnob>, "gate").macro ("GATE", "gateknobon", Module::dynamics, 0, 0),
+        knob (memberOf<&E::smackKnob>, "smack").macro ("SMACK", "smackknobon", Module::dynamics, 1, 1),
+        knob (memberOf<&E::loudKnob>, "loudness").macro ("LOUD", "loudknobon", Module::dynamics, 2, 2),
+        knob (memberOf<&E::widthKnob>, "width").macro ("WIDTH", "widthknobon", Module::width, 3),
         knob (memberOf<&E::airKnob>, "air",
               "High shelf brightness plus a level-aware harmonic exciter on very highs (~9.8 kHz+); quiets down "
-              "when there is little real HF signal so hiss does not get exaggerated."),
-        knob (memberOf<&E::smartKnob>, "smart"),
-        knob (memberOf<&E::liveKnob>, "live"),
-        knob (memberOf<&E::flavourKnob>, "flavour"),
+              "when there is little real HF signal so hiss does not get exaggerated.")
+            .macro ("AIR", "airknobon", Module::eq, 4),
+        knob (memberOf<&E::smartKnob>, "smart").macro ("SMART", "smartknobon", Module::dynamics, 5, 3),
+        knob (memberOf<&E::liveKnob>, "live").macro ("LIVE", "liveknobon", Module::reverb, 6),
+        knob (memberOf<&E::flavourKnob>, "flavour").macro ("FLAVOUR", "flavourknobon", Module::reverb, 7),
 
         // The ENGINE, OUTPUT, EQ and REVERB pages' sliders.
         linear (memberOf<&E::adaptMixSlider>, "adaptmix", 2).on (EditorPage::Engine, { 494, 434, 360, 22 }, "ADAPT MIX"),
@@ -123,9 +127,9 @@ const std::vector<ControlRow>& controlRows()
         linear (memberOf<&E::outputGainSlider>, "outputgain", 1).on (EditorPage::Output, { 494, 270, 360, 28 }, "OUT GAIN"),
         linear (memberOf<&E::ceilingSlider>, "limiterceiling", 1).on (EditorPage::Output, { 494, 384, 360, 28 }, "LIMIT TP"),
 
-        largeKnob (memberOf<&E::beastKnob>, "beast"),
-        largeKnob (memberOf<&E::subKnob>, "sub"),
-        largeKnob (memberOf<&E::detailKnob>, "detail"),
+        largeKnob (memberOf<&E::beastKnob>, "beast").macro ("BEAST", "beastknobon", Module::saturation, 0, 0),
+        largeKnob (memberOf<&E::subKnob>, "sub").macro ("SUB", "subknobon", Module::saturation, 1),
+        largeKnob (memberOf<&E::detailKnob>, "detail").macro ("DETAIL", "detailknobon", Module::dynamics, 2, 1),
 
         // The switches of the CONTROL page (and the main view's).
         toggle (memberOf<&E::bypassButton>, "bypass", "BYPASS"),
@@ -255,6 +259,58 @@ const std::vector<ControlRow>& controlRows()
         notch (memberOf<&E::notchSlider3>, "fbfreq3").on (EditorPage::Engine, { 494, 402, 360, 30 }, "FB NOTCH 3"),
     };
     return rows;
+}
+
+const char* moduleSwitchId (Module module)
+{
+    switch (module)
+    {
+        case Module::eq:
+            return "eqon";
+        case Module::dynamics:
+            return "dynamicson";
+        case Module::saturation:
+            return "saturationon";
+        case Module::reverb:
+            return "reverbon";
+        case Module::width:
+            return "widthon";
+    }
+    return "dynamicson";
+}
+
+juce::StringArray choicesOf (const char* id)
+{
+    juce::StringArray items;
+
+    if (const auto* spec = voxtram::findParameterSpec (id))
+        for (int i = 0; i < spec->choices.size; ++i)
+            items.add (spec->choices.items[i]);
+
+    return items;
+}
+
+const ControlRow& rowFor (const char* parameterId, ControlKind kind)
+{
+    for (const auto& row : controlRows())
+        if (row.kind == kind && row.parameterId != nullptr && std::strcmp (row.parameterId, parameterId) == 0)
+            return row;
+
+    jassertfalse; // no such control
+    return controlRows().front();
+}
+
+MacroPlace macroPlace (const ControlRow& macro, bool advanced)
+{
+    const bool large = macro.kind == ControlKind::largeKnob;
+    const int place = advanced ? macro.slot : macro.simpleSlot;
+    const juce::Rectangle<int> knob =
+        large ? juce::Rectangle<int> { (advanced ? 230 : 375) + 290 * place, 574, 200, 212 }
+              : juce::Rectangle<int> { (advanced ? 112 : 320) + (advanced ? 128 : 160) * place, 348, 120, 128 };
+    const int captionHeight = large ? 30 : 24;
+    return { knob,
+             { knob.getX(), large ? 540 : 316, knob.getWidth(), captionHeight },
+             { knob.getX() + (knob.getWidth() - 52) / 2, large ? 788 : 478, 52, 22 } };
 }
 
 } // namespace voxtram

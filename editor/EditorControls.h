@@ -40,6 +40,18 @@ enum class ControlKind
     custom      // made by the editor's own code (the name field, the slot and microphone menus)
 };
 
+// The module switch that greys a macro with it (the wildcard greys them all).
+enum class Module
+{
+    eq,
+    dynamics,
+    saturation,
+    reverb,
+    width
+};
+
+const char* moduleSwitchId (Module);
+
 // A text button's face and text, off and on.
 struct ButtonColours
 {
@@ -63,6 +75,27 @@ struct ControlRow
     juce::Rectangle<int> bounds {};
     const char* caption = nullptr;
 
+    // A macro knob: its caption, the switch under it (by its parameter), the
+    // module that greys it, its place in the advanced view's row of its size
+    // and in the simple view's (-1: not in the simple view).
+    const char* switchId = nullptr;
+    Module module = Module::dynamics;
+    int slot = -1, simpleSlot = -1;
+
+    ControlRow macro (const char* captionText, const char* switchParameter, Module m, int advancedPlace,
+                      int simplePlace = -1) const
+    {
+        auto row = *this;
+        row.caption = captionText;
+        row.switchId = switchParameter;
+        row.module = m;
+        row.slot = advancedPlace;
+        row.simpleSlot = simplePlace;
+        return row;
+    }
+
+    bool isMacro() const noexcept { return switchId != nullptr; }
+
     ControlRow on (EditorPage where, juce::Rectangle<int> area, const char* captionText = nullptr) const
     {
         auto row = *this;
@@ -75,5 +108,20 @@ struct ControlRow
 
 // Every control, in the order the editor makes and stacks them.
 const std::vector<ControlRow>& controlRows();
+
+// A choice parameter's items, as its menu lists them.
+juce::StringArray choicesOf (const char* parameterId);
+
+// The row of the control bound to a parameter, of a kind.
+const ControlRow& rowFor (const char* parameterId, ControlKind kind);
+
+// Where a macro sits on the design canvas in either view: the knob, the
+// caption above it and the switch under it.
+struct MacroPlace
+{
+    juce::Rectangle<int> knob, caption, onSwitch;
+};
+
+MacroPlace macroPlace (const ControlRow& macro, bool advanced);
 
 } // namespace voxtram

@@ -137,38 +137,25 @@ void ZoreVizuroProcessorEditor::layOutControls()
         }
     }
 
-    // Knobs and their switches; each switch is centred under its knob.
-    PercentSlider* smallKnobs[] = { &gateKnob, &smackKnob, &loudKnob, &widthKnob, &airKnob, &smartKnob, &liveKnob, &flavourKnob };
-    juce::Button* smallSwitches[] = { &gateKnobOnButton, &smackKnobOnButton, &loudKnobOnButton, &widthKnobOnButton,
-                                      &airKnobOnButton,  &smartKnobOnButton, &liveKnobOnButton, &flavourKnobOnButton };
-    PercentSlider* largeKnobs[] = { &beastKnob, &subKnob, &detailKnob };
-    juce::Button* largeSwitches[] = { &beastKnobOnButton, &subKnobOnButton, &detailKnobOnButton };
-
-    const auto placeKnob = [] (juce::Slider& knob, juce::Button& onSwitch, Bounds bounds, int switchY)
+    // The macros and their switches. In the simple view the macros it does
+    // not show keep their bounds, hidden, and their switches have none.
+    for (const auto& row : controlRows())
     {
-        knob.setBounds (bounds);
-        onSwitch.setBounds (bounds.getX() + (bounds.getWidth() - 52) / 2, switchY, 52, 22);
-    };
+        if (! row.isMacro())
+            continue;
 
-    if (advancedShown)
-    {
-        for (int i = 0; i < 8; ++i)
-            placeKnob (*smallKnobs[i], *smallSwitches[i], { 112 + 128 * i, 348, 120, 128 }, 478);
+        auto& onSwitch = rowFor (row.switchId, ControlKind::toggle).control (*this);
 
-        for (int j = 0; j < 3; ++j)
-            placeKnob (*largeKnobs[j], *largeSwitches[j], { 230 + 290 * j, 574, 200, 212 }, 788);
-    }
-    else
-    {
-        // The other knobs keep their bounds; they are hidden in this view.
-        placeKnob (gateKnob, gateKnobOnButton, { 320, 348, 120, 128 }, 478);
-        placeKnob (smackKnob, smackKnobOnButton, { 480, 348, 120, 128 }, 478);
-        placeKnob (loudKnob, loudKnobOnButton, { 640, 348, 120, 128 }, 478);
-        placeKnob (smartKnob, smartKnobOnButton, { 800, 348, 120, 128 }, 478);
-        clear ({ &punchKnobOnButton, &widthKnobOnButton, &airKnobOnButton, &liveKnobOnButton, &flavourKnobOnButton,
-                 &subKnobOnButton });
-        placeKnob (beastKnob, beastKnobOnButton, { 375, 574, 200, 212 }, 788);
-        placeKnob (detailKnob, detailKnobOnButton, { 665, 574, 200, 212 }, 788);
+        if (advancedShown || row.simpleSlot >= 0)
+        {
+            const auto place = macroPlace (row, advancedShown);
+            row.control (*this).setBounds (place.knob);
+            onSwitch.setBounds (place.onSwitch);
+        }
+        else
+        {
+            onSwitch.setBounds ({});
+        }
     }
 }
 

@@ -236,65 +236,37 @@ void ZoreVizuroProcessorEditor::paintPage (juce::Graphics& g)
 
 void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
 {
-    struct KnobCaption
-    {
-        const char* text;
-        const char* switchId;
-    };
-
-    static const KnobCaption small[] = { { "GATE", "gateknobon" },   { "SMACK", "smackknobon" },    { "LOUD", "loudknobon" },
-                                         { "WIDTH", "widthknobon" }, { "AIR", "airknobon" },        { "SMART", "smartknobon" },
-                                         { "LIVE", "liveknobon" },   { "FLAVOUR", "flavourknobon" } };
-    static const KnobCaption big[] = { { "BEAST", "beastknobon" }, { "SUB", "subknobon" }, { "DETAIL", "detailknobon" } };
-    const auto dimmed = palette::dimmed, bigOn = palette::orange, bigOff = palette::bigCaptionOff;
-
     // Under the title, clear of every control of both views.
     paintStatusBox (g, mainStatusBox, palette::panel);
 
     if (! g.clipRegionIntersects ({ 0, 310, designWidth, 270 }))
         return;
 
-    g.setFont (voxtram::condensedFont (17.0f));
+    // The small macros' captions, then the large ones', each lit while its
+    // switch is on.
+    const auto paintCaptions = [&] (bool large)
+    {
+        for (const auto& row : controlRows())
+        {
+            if (! row.isMacro() || (row.kind == ControlKind::largeKnob) != large
+                || ! (advancedShown || row.simpleSlot >= 0))
+                continue;
 
-    if (advancedShown)
-    {
-        for (int i = 0; i < 8; ++i)
-        {
-            g.setColour (switchOn (audioProcessor, small[i].switchId) ? palette::caption : dimmed);
-            text (g, small[i].text, { 112 + 128 * i, 316, 120, 24 }, juce::Justification::centred);
+            const bool lit = switchOn (audioProcessor, row.switchId);
+            const auto litColour = large ? palette::orange : (advancedShown ? palette::caption : palette::captionSwitchedOn);
+            g.setColour (lit ? litColour : (large ? palette::bigCaptionOff : palette::dimmed));
+            text (g, row.caption, macroPlace (row, advancedShown).caption, juce::Justification::centred);
         }
-    }
-    else
-    {
-        const int simpleKnobs[] = { 0, 1, 2, 5 }; // GATE, SMACK, LOUD, SMART
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto& caption = small[simpleKnobs[i]];
-            g.setColour (switchOn (audioProcessor, caption.switchId) ? palette::captionSwitchedOn : dimmed);
-            text (g, caption.text, { 320 + 160 * i, 316, 120, 24 }, juce::Justification::centred);
-        }
-    }
+    };
+
+    g.setFont (voxtram::condensedFont (17.0f));
+    paintCaptions (false);
 
     g.setColour (palette::divider);
     g.fillRect (advancedShown ? juce::Rectangle<int> (70, 520, 1100, 1) : juce::Rectangle<int> (300, 520, 640, 1));
 
     g.setFont (voxtram::condensedFont (22.0f));
-    const auto bigCaption = [&] (const KnobCaption& c, Rect area)
-    {
-        g.setColour (switchOn (audioProcessor, c.switchId) ? bigOn : bigOff);
-        text (g, c.text, area, juce::Justification::centred);
-    };
-
-    if (advancedShown)
-    {
-        for (int i = 0; i < 3; ++i)
-            bigCaption (big[i], { 230 + 290 * i, 540, 200, 30 });
-    }
-    else
-    {
-        bigCaption (big[0], { 375, 540, 200, 30 });
-        bigCaption (big[2], { 665, 540, 200, 30 });
-    }
+    paintCaptions (true);
 }
 
 void ZoreVizuroProcessorEditor::paintStatusBox (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour fill)

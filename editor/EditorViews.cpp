@@ -110,21 +110,16 @@ void ZoreVizuroProcessorEditor::updateControlStates()
     const bool bypassed = on ("bypass");
 
     // Visibility.
-    const std::pair<juce::Slider*, juce::Button*> knobs[] = {
-        { &gateKnob, &gateKnobOnButton },   { &smackKnob, &smackKnobOnButton },     { &loudKnob, &loudKnobOnButton },
-        { &widthKnob, &widthKnobOnButton }, { &airKnob, &airKnobOnButton },         { &smartKnob, &smartKnobOnButton },
-        { &liveKnob, &liveKnobOnButton },   { &flavourKnob, &flavourKnobOnButton }, { &beastKnob, &beastKnobOnButton },
-        { &subKnob, &subKnobOnButton },     { &detailKnob, &detailKnobOnButton },
-    };
-
-    for (const auto& [knob, onSwitch] : knobs)
+    for (const auto& row : controlRows())
     {
-        const bool simpleKnob =
-            knob != &widthKnob && knob != &airKnob && knob != &liveKnob && knob != &flavourKnob && knob != &subKnob;
-        const bool knobShown = simpleKnob ? mainVisible : advancedMode && ! pageOpen;
-        setShown (*knob, knobShown);
-        setShown (*onSwitch, mainVisible && knobShown);
-        setEnabledAndShownAlpha (*onSwitch, mainVisible && knobShown);
+        if (! row.isMacro())
+            continue;
+
+        auto& onSwitch = rowFor (row.switchId, ControlKind::toggle).control (*this);
+        const bool knobShown = row.simpleSlot >= 0 ? mainVisible : advancedMode && ! pageOpen;
+        setShown (row.control (*this), knobShown);
+        setShown (onSwitch, mainVisible && knobShown);
+        setEnabledAndShownAlpha (onSwitch, mainVisible && knobShown);
     }
 
     setShown (showAdvancedButton, true);
@@ -197,21 +192,18 @@ void ZoreVizuroProcessorEditor::updateControlStates()
         setEnabledAndShownAlpha (outputPadBox, outputPage);
     }
 
-    // The knobs and the rest, in every view.
-    setKnobState (airKnob, eqActive && on ("airknobon"), advancedMode);
+    // The macros, greyed by their module and their own switch, and the rest,
+    // in every view.
+    for (const auto& row : controlRows())
+        if (row.isMacro())
+            setKnobState (dynamic_cast<juce::Slider&> (row.control (*this)),
+                          modulesEnabled && on (moduleSwitchId (row.module)) && on (row.switchId),
+                          row.simpleSlot >= 0 ? ! infoShown : advancedMode);
+
 
     for (auto* c : std::initializer_list<juce::Component*> { &eqLowSlider, &eqMidSlider, &eqHighSlider, &linearPhaseButton })
         setEnabledWithAlpha (*c, eqActive, eqPage);
 
-    setKnobState (gateKnob, dynActive && on ("gateknobon"), ! infoShown);
-    setKnobState (loudKnob, dynActive && on ("loudknobon"), ! infoShown);
-    setKnobState (smartKnob, dynActive && on ("smartknobon"), ! infoShown);
-    setKnobState (detailKnob, dynActive && on ("detailknobon"), ! infoShown);
-    setKnobState (smackKnob, dynActive && on ("smackknobon"), mainVisible);
-    setKnobState (beastKnob, satActive && on ("beastknobon"), ! infoShown);
-    setKnobState (subKnob, satActive && on ("subknobon"), advancedMode);
-    setKnobState (liveKnob, revActive && on ("liveknobon"), advancedMode);
-    setKnobState (flavourKnob, revActive && on ("flavourknobon"), advancedMode);
 
     for (auto* c : std::initializer_list<juce::Component*> { &liveAmountSlider, &liveDecaySlider, &liveDampingSlider,
                                                              &liveLowCutSlider, &liveWidthSlider, &liveDuckSlider,
@@ -219,7 +211,6 @@ void ZoreVizuroProcessorEditor::updateControlStates()
                                                              &flavourLowCutSlider, &flavourWidthSlider, &flavourDuckSlider })
         setEnabledWithAlpha (*c, revActive, advancedMode);
 
-    setKnobState (widthKnob, widthActive && on ("widthknobon"), advancedMode);
     setEnabledWithAlpha (punchKnobOnButton, modulesEnabled, punchKnobOnButton.isVisible());
 
     // Texts and toggle states.

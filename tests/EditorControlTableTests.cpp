@@ -1,6 +1,7 @@
 // The editor's table of controls: every row bound to a parameter moves it
-// and follows it, each menu offers what its parameter offers, and the
-// fine-control pages keep their controls apart, on their panel.
+// and follows it, each menu offers what its parameter offers, every macro is
+// greyed by what it hangs on, and the pages and macro rows keep their
+// controls apart.
 
 #include "core/ParameterTable.h"
 #include "editor/EditorControls.h"
@@ -158,6 +159,59 @@ TEST_F (ControlTableTest, FineControlPagesKeepTheirControlsApartOnTheirPanel)
             for (size_t j = i + 1; j < rows.size(); ++j)
                 EXPECT_FALSE (rows[i]->bounds.intersects (rows[j]->bounds))
                     << rows[i]->bounds.toString().toStdString() << " and " << rows[j]->bounds.toString().toStdString();
+        }
+    }
+}
+
+TEST_F (ControlTableTest, EveryMacroIsGreyedByItsOwnSwitchAndByItsModule)
+{
+    editor->showView (true, EditorPage::None);
+
+    for (const auto& row : controlRows())
+    {
+        if (! row.isMacro())
+            continue;
+
+        auto& knob = row.control (*editor);
+        const auto* module = voxtram::moduleSwitchId (row.module);
+        editor->tick();
+        ASSERT_TRUE (knob.isEnabled()) << row.parameterId;
+
+        for (const auto* off : { row.switchId, module })
+        {
+            processor.setParameterValue (off, 0.0f);
+            editor->tick();
+            EXPECT_FALSE (knob.isEnabled()) << row.parameterId << " with " << off << " off";
+            processor.setParameterValue (off, 1.0f);
+            editor->tick();
+            EXPECT_TRUE (knob.isEnabled()) << row.parameterId << " with " << off << " on again";
+        }
+    }
+}
+
+TEST_F (ControlTableTest, MacrosOfEitherViewKeepApartWithTheirSwitchesUnderThem)
+{
+    for (const bool advanced : { false, true })
+    {
+        std::vector<voxtram::MacroPlace> places;
+
+        for (const auto& row : controlRows())
+            if (row.isMacro() && (advanced || row.simpleSlot >= 0))
+                places.push_back (voxtram::macroPlace (row, advanced));
+
+        EXPECT_EQ (places.size(), advanced ? 11u : 6u);
+
+        for (size_t i = 0; i < places.size(); ++i)
+        {
+            const auto& p = places[i];
+            EXPECT_EQ (p.onSwitch.getCentreX(), p.knob.getCentreX());
+            EXPECT_GE (p.onSwitch.getY(), p.knob.getBottom());
+            EXPECT_LE (p.caption.getBottom(), p.knob.getY() + 8) << "the caption sits above its knob";
+
+            for (size_t j = i + 1; j < places.size(); ++j)
+                for (const auto& a : { p.knob, p.caption, p.onSwitch })
+                    for (const auto& b : { places[j].knob, places[j].caption, places[j].onSwitch })
+                        EXPECT_FALSE (a.intersects (b)) << a.toString().toStdString() << " and " << b.toString().toStdString();
         }
     }
 }
