@@ -132,86 +132,118 @@ const std::vector<ControlRow>& controlRows()
         largeKnob (memberOf<&E::detailKnob>, "detail").macro ("DETAIL", "detailknobon", Module::dynamics, 2, 1),
 
         // The switches of the CONTROL page (and the main view's).
-        toggle (memberOf<&E::bypassButton>, "bypass", "BYPASS"),
-        toggle (memberOf<&E::voiceModeButton>, "voicemode", "VOICE MODE"),
+        toggle (memberOf<&E::bypassButton>, "bypass", "BYPASS")
+            .on (EditorPage::Control, { 94, 146, 272, 26 })
+            .restingAt ({ 34, 220, 170, 28 }),
+        toggle (memberOf<&E::voiceModeButton>, "voicemode", "VOICE MODE")
+            .on (EditorPage::Control, { 374, 146, 272, 26 })
+            .restingAt ({ 218, 220, 170, 28 }),
         toggle (memberOf<&E::wildcardButton>, "wildcardmode", "WILDCARD",
-                "Hard bypass for advanced color modules to keep a strict clean chain."),
+                "Hard bypass for advanced color modules to keep a strict clean chain.")
+            .on (EditorPage::Control, { 654, 146, 272, 26 })
+            .restingAt ({ 610, 288, 106, 24 }),
         toggle (memberOf<&E::wildcardHybridButton>, "wildcardhybridfx", "WILDCARD HYBRID FX",
-                "When enabled, other modules can still run while Wildcard is ON."),
-        toggle (memberOf<&E::cuppedButton>, "cupped", "CUPPED MIC", "On when you cup the mic: less mud, more top end."),
+                "When enabled, other modules can still run while Wildcard is ON.")
+            .on (EditorPage::Control, { 934, 146, 272, 26 })
+            .restingAt ({ 610, 316, 220, 24 }),
+        toggle (memberOf<&E::cuppedButton>, "cupped", "CUPPED MIC", "On when you cup the mic: less mud, more top end.")
+            .on (EditorPage::Control, { 94, 180, 552, 26 })
+            .restingAt ({ 34, 254, 136, 28 }),
         toggle (memberOf<&E::popFilterButton>, "popfilter", "POP FILTER",
-                "Enable when your microphone is used behind a pop filter. Restores clarity and a little air."),
+                "Enable when your microphone is used behind a pop filter. Restores clarity and a little air.")
+            .on (EditorPage::Control, { 654, 180, 552, 26 })
+            .restingAt ({ 179, 254, 136, 28 }),
         toggle (memberOf<&E::learnPercussionButton>, "adaptivehit", "LEARN PERCUSSION",
                 "Adaptive percussion detection (kick, snare, hi-hat, inward K). Turn on to morph macros toward each hit; use "
-                "KICK / SNARE / HI-HAT to capture personal profiles."),
+                "KICK / SNARE / HI-HAT to capture personal profiles.")
+            .on (EditorPage::Control, { 94, 214, 216, 26 })
+            .restingAt ({ 402, 220, 170, 28 }),
         textButton (memberOf<&E::learnKickButton>, "LEARN KICK", standard, false,
-                    "Record your own kick profile for Adaptive Hit."),
+                    "Record your own kick profile for Adaptive Hit.")
+            .on (EditorPage::Control, { 318, 214, 216, 26 }),
         textButton (memberOf<&E::learnSnareButton>, "LEARN SNARE", standard, false,
-                    "Record your own snare profile for Adaptive Hit."),
+                    "Record your own snare profile for Adaptive Hit.")
+            .on (EditorPage::Control, { 542, 214, 216, 26 }),
         textButton (memberOf<&E::learnHiHatButton>, "LEARN HI-HAT", standard, false,
-                    "Record your own hi-hat profile for Adaptive Hit."),
-        textButton (memberOf<&E::clearLearnButton>, "CLEAR", standard, false, "Clear all learned Adaptive Hit profiles."),
+                    "Record your own hi-hat profile for Adaptive Hit.")
+            .on (EditorPage::Control, { 766, 214, 216, 26 }),
+        textButton (memberOf<&E::clearLearnButton>, "CLEAR", standard, false, "Clear all learned Adaptive Hit profiles.")
+            .on (EditorPage::Control, { 990, 214, 216, 26 }),
         toggle (memberOf<&E::autoGainButton>, "autogain", "AUTO GAIN",
                 "Keeps overall output level stable when tone controls change.")
             .on (EditorPage::Output, { 494, 232, 360, 28 }, "AUTO GAIN"),
-        toggle (memberOf<&E::eqModuleButton>, "eqon", "EQ"),
-        toggle (memberOf<&E::dynModuleButton>, "dynamicson", "DYN"),
-        toggle (memberOf<&E::satModuleButton>, "saturationon", "SAT"),
-        toggle (memberOf<&E::revModuleButton>, "reverbon", "REV"),
-        toggle (memberOf<&E::widthModuleButton>, "widthon", "WIDTH"),
-        toggle (memberOf<&E::limModuleButton>, "limiteron", "LIM"),
+        toggle (memberOf<&E::eqModuleButton>, "eqon", "EQ").on (EditorPage::Control, { 94, 521, 70, 24 }),
+        toggle (memberOf<&E::dynModuleButton>, "dynamicson", "DYN").on (EditorPage::Control, { 94, 550, 70, 24 }),
+        toggle (memberOf<&E::satModuleButton>, "saturationon", "SAT").on (EditorPage::Control, { 94, 579, 70, 24 }),
+        toggle (memberOf<&E::revModuleButton>, "reverbon", "REV").on (EditorPage::Control, { 94, 608, 70, 24 }),
+        toggle (memberOf<&E::widthModuleButton>, "widthon", "WIDTH").on (EditorPage::Control, { 94, 637, 70, 24 }),
+        toggle (memberOf<&E::limModuleButton>, "limiteron", "LIM").on (EditorPage::Control, { 94, 666, 70, 24 }),
         toggle (memberOf<&E::linearPhaseButton>, "lineareq", "LINEAR PHASE", "Studio mode: linear-phase FIR EQ (higher latency).")
             .on (EditorPage::Eq, { 674, 118, 180, 24 }, "LINEAR PHASE"),
 
         // The CONTROL page's rows.
-        label (memberOf<&E::pathHeaderLabel>, header, "PATH"),
-        label (elementOf<&E::pathLabels, 0>, item, "ANTI-POP"),
-        label (elementOf<&E::pathLabels, 1>, item, "MAKEUP"),
-        label (elementOf<&E::pathLabels, 2>, item, "SUB HARM"),
-        label (elementOf<&E::pathLabels, 3>, item, "ADAPT"),
+        label (memberOf<&E::pathHeaderLabel>, header, "PATH").on (EditorPage::Control, { 94, 337, 440, 20 }),
+        label (elementOf<&E::pathLabels, 0>, item, "ANTI-POP").on (EditorPage::Control, { 94, 359, 72, 28 }),
+        label (elementOf<&E::pathLabels, 1>, item, "MAKEUP").on (EditorPage::Control, { 94, 388, 72, 28 }),
+        label (elementOf<&E::pathLabels, 2>, item, "SUB HARM").on (EditorPage::Control, { 94, 417, 72, 28 }),
+        label (elementOf<&E::pathLabels, 3>, item, "ADAPT").on (EditorPage::Control, { 94, 446, 72, 28 }),
         blend (memberOf<&E::antiPopSlider>, "antipoppct",
-               "Anti-pop high-pass (~35 Hz) blend toward dry. Lower = retain more low-end transients."),
+               "Anti-pop high-pass (~35 Hz) blend toward dry. Lower = retain more low-end transients.")
+            .on (EditorPage::Control, { 174, 359, 962, 28 }),
         blend (memberOf<&E::makeupSlider>, "makeuppct",
-               "Scales dynamics body + loudness makeup gain toward unity. Tame macro loudness boosts."),
+               "Scales dynamics body + loudness makeup gain toward unity. Tame macro loudness boosts.")
+            .on (EditorPage::Control, { 174, 388, 962, 28 }),
         blend (memberOf<&E::subHarmSlider>, "subharmpct",
-               "Harmonic enhancement under the SUB macro: 100% follows Sub knob harmonic amount."),
+               "Harmonic enhancement under the SUB macro: 100% follows Sub knob harmonic amount.")
+            .on (EditorPage::Control, { 174, 417, 962, 28 }),
         blend (memberOf<&E::adaptMixPathSlider>, "adaptmix",
-               "Adaptive Hit modulation depth (duplicate of ENGINE). Only active when Adaptive Hit is on."),
-        label (memberOf<&E::transientHeaderLabel>, header, "TRANSIENT SHAPER (~160 Hz)"),
-        label (elementOf<&E::transientLabels, 0>, item, "ATTACK"),
-        label (elementOf<&E::transientLabels, 1>, item, "SUSTAIN"),
+               "Adaptive Hit modulation depth (duplicate of ENGINE). Only active when Adaptive Hit is on.")
+            .on (EditorPage::Control, { 174, 446, 962, 28 }),
+        label (memberOf<&E::transientHeaderLabel>, header, "TRANSIENT SHAPER (~160 Hz)")
+            .on (EditorPage::Control, { 94, 254, 560, 20 }),
+        label (elementOf<&E::transientLabels, 0>, item, "ATTACK").on (EditorPage::Control, { 94, 278, 72, 28 }),
+        label (elementOf<&E::transientLabels, 1>, item, "SUSTAIN").on (EditorPage::Control, { 94, 307, 72, 28 }),
         blend (memberOf<&E::transientAttackSlider>, "transientattack",
-               "Boosts low-band attack energy in the first ~20 ms (follower release). Up to +15 dB at 100%."),
+               "Boosts low-band attack energy in the first ~20 ms (follower release). Up to +15 dB at 100%.")
+            .on (EditorPage::Control, { 174, 278, 962, 28 }),
         blend (memberOf<&E::transientSustainSlider>, "transientsustain",
                "Controls perceived decay length after the transient: lower = shorter, drier tail (combine with high "
-               "Attack for a very tight slap); higher = longer body."),
+               "Attack for a very tight slap); higher = longer body.")
+            .on (EditorPage::Control, { 174, 307, 962, 28 }),
         choice (memberOf<&E::speakerBox>, "speaker", "Headphone/monitor simulator: softly darkens treble.")
             .on (EditorPage::Output, { 494, 346, 360, 28 }, "LISTEN"),
         choice (memberOf<&E::outputPadBox>, "output",
                 "Fixed output pad before OUTPUT GAIN slider (streaming / headphone headroom).")
             .on (EditorPage::Output, { 494, 308, 360, 28 }, "PAD"),
         blend (memberOf<&E::eqAmountSlider>, "eqpct",
-               "EQ path blend (percentage). Maps how much shaping from the EQ chain is applied; 100% = full."),
-        blend (memberOf<&E::dynAmountSlider>, "dynpct", "Multiband dynamics + tone compressor blend. 100% = full processed."),
-        blend (memberOf<&E::satAmountSlider>, "satpct", "Beast saturation blend (when Beast mode is active)."),
-        blend (memberOf<&E::revAmountSlider>, "revpct", "Reverb wet blend (both Live and Flavour busses scale with this)."),
-        blend (memberOf<&E::widthAmountSlider>, "widpct", "Stereo width processing blend."),
+               "EQ path blend (percentage). Maps how much shaping from the EQ chain is applied; 100% = full.")
+            .on (EditorPage::Control, { 176, 519, 960, 28 }),
+        blend (memberOf<&E::dynAmountSlider>, "dynpct", "Multiband dynamics + tone compressor blend. 100% = full processed.")
+            .on (EditorPage::Control, { 176, 548, 960, 28 }),
+        blend (memberOf<&E::satAmountSlider>, "satpct", "Beast saturation blend (when Beast mode is active).")
+            .on (EditorPage::Control, { 176, 577, 960, 28 }),
+        blend (memberOf<&E::revAmountSlider>, "revpct", "Reverb wet blend (both Live and Flavour busses scale with this).")
+            .on (EditorPage::Control, { 176, 606, 960, 28 }),
+        blend (memberOf<&E::widthAmountSlider>, "widpct", "Stereo width processing blend.")
+            .on (EditorPage::Control, { 176, 635, 960, 28 }),
         blend (memberOf<&E::limAmountSlider>, "limpct",
                "Limiter stage blend when LIMITER is on (dry vs clipped). Ignored when limiter is off (safety clip still "
-               "applies)."),
-        label (memberOf<&E::chainHeaderLabel>, header, "CHAIN BLEND (%)"),
-        label (elementOf<&E::chainLabels, 0>, item, "EQ"),
-        label (elementOf<&E::chainLabels, 1>, item, "DYN"),
-        label (elementOf<&E::chainLabels, 2>, item, "SAT"),
-        label (elementOf<&E::chainLabels, 3>, item, "REV"),
-        label (elementOf<&E::chainLabels, 4>, item, "WIDTH"),
-        label (elementOf<&E::chainLabels, 5>, item, "LIM"),
+               "applies).")
+            .on (EditorPage::Control, { 176, 664, 960, 28 }),
+        label (memberOf<&E::chainHeaderLabel>, header, "CHAIN BLEND (%)").on (EditorPage::Control, { 94, 495, 440, 20 }),
+        label (elementOf<&E::chainLabels, 0>, item, "EQ").on (EditorPage::Control, {}),
+        label (elementOf<&E::chainLabels, 1>, item, "DYN").on (EditorPage::Control, {}),
+        label (elementOf<&E::chainLabels, 2>, item, "SAT").on (EditorPage::Control, {}),
+        label (elementOf<&E::chainLabels, 3>, item, "REV").on (EditorPage::Control, {}),
+        label (elementOf<&E::chainLabels, 4>, item, "WIDTH").on (EditorPage::Control, {}),
+        label (elementOf<&E::chainLabels, 5>, item, "LIM").on (EditorPage::Control, {}),
 
         // The switch under each macro.
         toggle (memberOf<&E::gateKnobOnButton>, "gateknobon", "ON", "Enable/disable Gate knob processing."),
         toggle (memberOf<&E::smackKnobOnButton>, "smackknobon", "ON", "Enable/disable Smack knob processing."),
         toggle (memberOf<&E::punchKnobOnButton>, "punchknobon", "ON",
-                "Enable/disable transient shaper (Attack / Sustain sliders below)."),
+                "Enable/disable transient shaper (Attack / Sustain sliders below).")
+            .on (EditorPage::Control, { 308, 252, 72, 26 }),
         toggle (memberOf<&E::loudKnobOnButton>, "loudknobon", "ON", "Enable/disable Loud knob processing."),
         toggle (memberOf<&E::widthKnobOnButton>, "widthknobon", "ON", "Enable/disable Width knob processing."),
         toggle (memberOf<&E::airKnobOnButton>, "airknobon", "ON", "Enable/disable Air knob processing."),

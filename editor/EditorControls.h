@@ -69,8 +69,8 @@ struct ControlRow
     ButtonColours colours; // a text button's
     bool toggling;         // a text button that stays down
 
-    // The fine-control page (ENGINE, OUTPUT, EQ or REVERB) that shows it, where
-    // on the design canvas, and the caption the page paints beside it.
+    // The page of the advanced view that shows it, where on the design
+    // canvas, and the caption the page paints beside it.
     EditorPage page = EditorPage::None;
     juce::Rectangle<int> bounds {};
     const char* caption = nullptr;
@@ -95,6 +95,16 @@ struct ControlRow
     }
 
     bool isMacro() const noexcept { return switchId != nullptr; }
+
+    // Where a CONTROL page switch rests while the page is closed (hidden).
+    juce::Rectangle<int> restBounds {};
+
+    ControlRow restingAt (juce::Rectangle<int> area) const
+    {
+        auto row = *this;
+        row.restBounds = area;
+        return row;
+    }
 
     ControlRow on (EditorPage where, juce::Rectangle<int> area, const char* captionText = nullptr) const
     {

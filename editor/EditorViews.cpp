@@ -131,21 +131,6 @@ void ZoreVizuroProcessorEditor::updateControlStates()
     for (auto* c : { &calibrateButton, &helpButton, &defaultButton, &factoryPresetButton })
         setShown (*c, mainVisible);
 
-    juce::Component* controlPageMembers[] = {
-        &bypassButton,         &voiceModeButton,    &cuppedButton,          &popFilterButton,        &learnPercussionButton,
-        &learnKickButton,      &learnSnareButton,   &learnHiHatButton,      &clearLearnButton,       &wildcardButton,
-        &wildcardHybridButton, &eqModuleButton,     &dynModuleButton,       &satModuleButton,        &revModuleButton,
-        &widthModuleButton,    &limModuleButton,    &eqAmountSlider,        &dynAmountSlider,        &satAmountSlider,
-        &revAmountSlider,      &widthAmountSlider,  &limAmountSlider,       &antiPopSlider,          &makeupSlider,
-        &subHarmSlider,        &adaptMixPathSlider, &transientAttackSlider, &transientSustainSlider, &punchKnobOnButton,
-        &transientHeaderLabel, &transientLabels[0], &transientLabels[1],    &pathHeaderLabel,        &pathLabels[0],
-        &pathLabels[1],        &pathLabels[2],      &pathLabels[3],         &chainHeaderLabel,       &chainLabels[0],
-        &chainLabels[1],       &chainLabels[2],     &chainLabels[3],        &chainLabels[4],         &chainLabels[5],
-    };
-
-    for (auto* c : controlPageMembers)
-        setShown (*c, controlPage);
-
     updatePageVisibility();
 
     // Enablement of the advanced controls (hidden otherwise, so left as they are).
@@ -296,20 +281,4 @@ void ZoreVizuroProcessorEditor::updatePageVisibility()
     for (const auto& row : controlRows())
         if (row.page != EditorPage::None && pageIs (row.page))
             row.control (*this).toFront (false);
-
-    if (pageIs (EditorPage::Control))
-        for (auto* c : std::initializer_list<juce::Component*> {
-                 &bypassButton,           &voiceModeButton,   &cuppedButton,         &popFilterButton,
-                 &learnPercussionButton,  &learnKickButton,   &learnSnareButton,     &learnHiHatButton,
-                 &clearLearnButton,       &wildcardButton,    &wildcardHybridButton, &eqModuleButton,
-                 &dynModuleButton,        &satModuleButton,   &revModuleButton,      &widthModuleButton,
-                 &limModuleButton,        &eqAmountSlider,    &dynAmountSlider,      &satAmountSlider,
-                 &revAmountSlider,        &widthAmountSlider, &limAmountSlider,      &antiPopSlider,
-                 &makeupSlider,           &subHarmSlider,     &adaptMixPathSlider,   &transientAttackSlider,
-                 &transientSustainSlider, &punchKnobOnButton, &transientHeaderLabel, &transientLabels[0],
-                 &transientLabels[1],     &pathHeaderLabel,   &pathLabels[0],        &pathLabels[1],
-                 &pathLabels[2],          &pathLabels[3],     &chainHeaderLabel,     &chainLabels[0],
-                 &chainLabels[1],         &chainLabels[2],    &chainLabels[3],       &chainLabels[4],
-                 &chainLabels[5] })
-            c->toFront (false);
 }

@@ -139,26 +139,33 @@ TEST_F (ControlTableTest, EveryMenuOffersItsParametersChoicesInOrder)
     }
 }
 
-TEST_F (ControlTableTest, FineControlPagesKeepTheirControlsApartOnTheirPanel)
+TEST_F (ControlTableTest, EveryPageKeepsItsControlsApartOnItsPanel)
 {
-    const juce::Rectangle<int> panel { 34, 78, 1172, 498 };
     std::map<EditorPage, std::vector<const voxtram::ControlRow*>> pages;
 
     for (const auto& row : controlRows())
-        if (row.page != EditorPage::None)
+        if (row.page != EditorPage::None && ! row.bounds.isEmpty())
             pages[row.page].push_back (&row);
 
-    EXPECT_EQ (pages.size(), 4u);
+    EXPECT_EQ (pages.size(), 5u);
 
     for (const auto& [page, rows] : pages)
     {
+        const juce::Rectangle<int> panel { 34, 78, 1172, page == EditorPage::Control ? 720 : 498 };
+
         for (size_t i = 0; i < rows.size(); ++i)
         {
             EXPECT_TRUE (panel.contains (rows[i]->bounds)) << rows[i]->bounds.toString().toStdString();
 
             for (size_t j = i + 1; j < rows.size(); ++j)
-                EXPECT_FALSE (rows[i]->bounds.intersects (rows[j]->bounds))
+            {
+                // The transient shaper's switch sits in its heading's row.
+                const auto kinds = std::pair { rows[i]->kind, rows[j]->kind };
+                const bool headingAndItsSwitch = kinds == std::pair { ControlKind::header, ControlKind::toggle }
+                                                 || kinds == std::pair { ControlKind::toggle, ControlKind::header };
+                EXPECT_TRUE (headingAndItsSwitch || ! rows[i]->bounds.intersects (rows[j]->bounds))
                     << rows[i]->bounds.toString().toStdString() << " and " << rows[j]->bounds.toString().toStdString();
+            }
         }
     }
 }
