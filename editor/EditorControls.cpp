@@ -332,6 +332,26 @@ const ControlRow& rowFor (const char* parameterId, ControlKind kind)
     return controlRows().front();
 }
 
+const std::vector<const char*>& greyingSwitchIds()
+{
+    static const std::vector<const char*> ids = []
+    {
+        std::vector<const char*> list { "wildcardmode", "wildcardhybridfx" };
+
+        for (const auto module : allModules)
+            list.push_back (moduleSwitchId (module));
+
+        for (const auto& row : controlRows())
+            if (row.isMacro())
+                list.push_back (row.switchId);
+
+        list.push_back ("punchknobon");
+        list.push_back ("adaptivehit");
+        return list;
+    }();
+    return ids;
+}
+
 MacroPlace macroPlace (const ControlRow& macro, bool advanced)
 {
     const bool large = macro.kind == ControlKind::largeKnob;

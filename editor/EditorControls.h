@@ -50,6 +50,8 @@ enum class Module
     width
 };
 
+constexpr Module allModules[] = { Module::eq, Module::dynamics, Module::saturation, Module::reverb, Module::width };
+
 const char* moduleSwitchId (Module);
 
 // A text button's face and text, off and on.
@@ -124,6 +126,10 @@ juce::StringArray choicesOf (const char* parameterId);
 
 // The row of the control bound to a parameter, of a kind.
 const ControlRow& rowFor (const char* parameterId, ControlKind kind);
+
+// The switches whose changes grey or free other controls: the wildcard's,
+// the modules', the macros', the transient shaper's and adaptive hit's.
+const std::vector<const char*>& greyingSwitchIds();
 
 // Where a macro sits on the design canvas in either view: the knob, the
 // caption above it and the switch under it.

@@ -216,14 +216,18 @@ void ZoreVizuroProcessorEditor::updateControlStates()
         updatesButton.setToggleState (updatesShown, juce::dontSendNotification);
     setTextIfChanged (updatesButton, "UPDATES");
 
-    // Stacking.
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &showAdvancedButton, &engineTabButton,   &outputTabButton,   &eqTabButton,         &reverbTabButton,
-             &controlTabButton,   &helpButton,        &analyzeButton,     &updatesButton,       &infoButton,
-             &gateKnobOnButton,   &smackKnobOnButton, &punchKnobOnButton, &loudKnobOnButton,    &widthKnobOnButton,
-             &airKnobOnButton,    &smartKnobOnButton, &liveKnobOnButton,  &flavourKnobOnButton, &beastKnobOnButton,
-             &subKnobOnButton,    &detailKnobOnButton })
+    // Stacking: the header's buttons, then the macros' switches and the
+    // transient shaper's over everything else.
+    for (auto* c : std::initializer_list<juce::Component*> { &showAdvancedButton, &engineTabButton, &outputTabButton,
+                                                             &eqTabButton, &reverbTabButton, &controlTabButton, &helpButton,
+                                                             &analyzeButton, &updatesButton, &infoButton })
         c->toFront (false);
+
+    for (const auto& row : controlRows())
+        if (row.isMacro())
+            rowFor (row.switchId, ControlKind::toggle).control (*this).toFront (false);
+
+    punchKnobOnButton.toFront (false);
 
     if (advancedMode)
         for (auto* c :

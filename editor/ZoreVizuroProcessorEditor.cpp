@@ -19,12 +19,6 @@ constexpr int microphoneMenuOrder[] = { 0, 1, 3, 4, 9, 11, 2, 14, 5, 12, 6, 7, 1
 
 using namespace voxtram;
 
-const std::array<const char*, 20> ZoreVizuroProcessorEditor::listenedParameterIds {
-    "wildcardmode", "wildcardhybridfx", "eqon",        "dynamicson", "saturationon", "reverbon",   "widthon",
-    "gateknobon",   "smackknobon",      "punchknobon", "loudknobon", "widthknobon",  "airknobon",  "smartknobon",
-    "liveknobon",   "flavourknobon",    "beastknobon", "subknobon",  "detailknobon", "adaptivehit"
-};
-
 ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : juce::AudioProcessorEditor (p), audioProcessor (p)
 {
     designControls.reserve (controlRows().size());
@@ -188,7 +182,7 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
         repaint();
     };
 
-    for (const auto* id : listenedParameterIds)
+    for (const auto* id : listenedParameterIds())
         if (audioProcessor.apvts.getParameter (id) != nullptr)
             audioProcessor.apvts.addParameterListener (id, this);
 
@@ -200,7 +194,7 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
 
 ZoreVizuroProcessorEditor::~ZoreVizuroProcessorEditor()
 {
-    for (const auto* id : listenedParameterIds)
+    for (const auto* id : listenedParameterIds())
         if (audioProcessor.apvts.getParameter (id) != nullptr)
             audioProcessor.apvts.removeParameterListener (id, this);
 

@@ -98,7 +98,7 @@ public:
     static std::array<juce::Rectangle<int>, maxGuideEntries> guideEntryAreas (int count, juce::Rectangle<int> column);
 
     // The parameters whose changes re-evaluate the controls' states.
-    static const std::array<const char*, 20> listenedParameterIds;
+    static const std::vector<const char*>& listenedParameterIds() { return voxtram::greyingSwitchIds(); }
 
 private:
     ZoreVizuroProcessor& audioProcessor;

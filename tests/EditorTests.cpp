@@ -169,7 +169,7 @@ TEST_F (EditorTest, ClosedEditorHearsNoMoreChanges)
     open();
     editor.reset();
 
-    for (const auto* id : ZoreVizuroProcessorEditor::listenedParameterIds)
+    for (const auto* id : ZoreVizuroProcessorEditor::listenedParameterIds())
         processor.setParameterValue (id, 0.0f);
 
     runMessagesFor (60);
