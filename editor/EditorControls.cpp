@@ -255,14 +255,14 @@ const std::vector<ControlRow>& controlRows()
         toggle (memberOf<&E::detailKnobOnButton>, "detailknobon", "ON", "Enable/disable Detail knob processing."),
 
         // The assistants, the presets and the slot panel.
-        textButton (memberOf<&E::calibrateButton>, "CALIBRATE", calibrate, false),
+        textButton (memberOf<&E::calibrateButton>, "CALIBRATE", calibrate, false).at ({ 34, 764, 150, 34 }),
         textButton (memberOf<&E::analyzeButton>, "ANALYZE", amberText, false,
                     "Measures 5 seconds of incoming audio (RMS + peak), then sets limiter ceiling, transient "
                     "Attack/Sustain, and Output Target for YouTube -14 LUFS.")
             .on (EditorPage::Engine, { 494, 492, 360, 28 }),
-        textButton (memberOf<&E::helpButton>, "i", help, true),
-        textButton (memberOf<&E::defaultButton>, "DEFAULT", cyanText, false),
-        textButton (memberOf<&E::factoryPresetButton>, "VEDUVER UZUVO", amberText, false),
+        textButton (memberOf<&E::helpButton>, "i", help, true).at ({ 190, 764, 34, 34 }),
+        textButton (memberOf<&E::defaultButton>, "DEFAULT", cyanText, false).at ({ 1090, 764, 150, 34 }),
+        textButton (memberOf<&E::factoryPresetButton>, "VEDUVER UZUVO", amberText, false).at ({ 1090, 722, 150, 34 }),
         textButton (memberOf<&E::saveButton>, "SAVE", standard, false).on (EditorPage::Output, { 660, 118, 58, 30 }),
         textButton (memberOf<&E::loadButton>, "LOAD", standard, false).on (EditorPage::Output, { 722, 118, 58, 30 }),
         custom (memberOf<&E::presetNameEditor>).on (EditorPage::Output, { 494, 156, 286, 28 }, "PRESET NAME"),
@@ -270,14 +270,14 @@ const std::vector<ControlRow>& controlRows()
         custom (memberOf<&E::profileSlotBox>).on (EditorPage::Output, { 494, 118, 160, 30 }, "PROFILE"),
 
         // The header: the view, the pages, the overlay.
-        textButton (memberOf<&E::showAdvancedButton>, "SHOW ADVANCED", standard, true),
-        textButton (memberOf<&E::engineTabButton>, "ENGINE", standard, true),
-        textButton (memberOf<&E::outputTabButton>, "OUTPUT", standard, true),
-        textButton (memberOf<&E::controlTabButton>, "CONTROL", standard, true),
-        textButton (memberOf<&E::eqTabButton>, "EQ", standard, true),
-        textButton (memberOf<&E::reverbTabButton>, "REVERB", standard, true),
-        textButton (memberOf<&E::infoButton>, "INFO", standard, true),
-        textButton (memberOf<&E::updatesButton>, "UPDATES", cyanOn, true),
+        textButton (memberOf<&E::showAdvancedButton>, "SHOW ADVANCED", standard, true).at ({ 34, 18, 156, 28 }),
+        textButton (memberOf<&E::engineTabButton>, "ENGINE", standard, true).at ({ 346, 20, 98, 24 }),
+        textButton (memberOf<&E::outputTabButton>, "OUTPUT", standard, true).at ({ 452, 20, 98, 24 }),
+        textButton (memberOf<&E::controlTabButton>, "CONTROL", standard, true).at ({ 770, 20, 124, 24 }),
+        textButton (memberOf<&E::eqTabButton>, "EQ", standard, true).at ({ 558, 20, 98, 24 }),
+        textButton (memberOf<&E::reverbTabButton>, "REVERB", standard, true).at ({ 664, 20, 98, 24 }),
+        textButton (memberOf<&E::infoButton>, "INFO", standard, true).at ({ 1158, 18, 54, 24 }),
+        textButton (memberOf<&E::updatesButton>, "UPDATES", cyanOn, true).at ({ 1064, 18, 90, 24 }),
 
         // The ENGINE and OUTPUT pages' menus and the notches.
         choice (memberOf<&E::lookaheadBox>, "lookahead").on (EditorPage::Engine, { 494, 118, 360, 30 }, "LIMITER SPEED"),

@@ -98,6 +98,14 @@ struct ControlRow
 
     bool isMacro() const noexcept { return switchId != nullptr; }
 
+    // A control of no page: where it always sits (the header, the footer).
+    ControlRow at (juce::Rectangle<int> area) const
+    {
+        auto row = *this;
+        row.bounds = area;
+        return row;
+    }
+
     // Where a CONTROL page switch rests while the page is closed (hidden).
     juce::Rectangle<int> restBounds {};
 

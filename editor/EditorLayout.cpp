@@ -7,26 +7,6 @@
 
 #include <cmath>
 
-namespace voxtram
-{
-namespace
-{
-using Bounds = juce::Rectangle<int>;
-
-struct Placement
-{
-    juce::Component* control;
-    Bounds bounds;
-};
-
-void place (std::initializer_list<Placement> placements)
-{
-    for (const auto& p : placements)
-        p.control->setBounds (p.bounds);
-}
-} // namespace
-} // namespace voxtram
-
 using namespace voxtram;
 
 void ZoreVizuroProcessorEditor::resized()
@@ -37,29 +17,14 @@ void ZoreVizuroProcessorEditor::resized()
 
 void ZoreVizuroProcessorEditor::layOutControls()
 {
-    // Header and fixed controls.
-    place ({
-        { &infoButton, { 1158, 18, 54, 24 } },
-        { &updatesButton, { 1064, 18, 90, 24 } },
-        { &showAdvancedButton, { 34, 18, 156, 28 } },
-        { &engineTabButton, { 346, 20, 98, 24 } },
-        { &outputTabButton, { 452, 20, 98, 24 } },
-        { &eqTabButton, { 558, 20, 98, 24 } },
-        { &reverbTabButton, { 664, 20, 98, 24 } },
-        { &controlTabButton, { 770, 20, 124, 24 } },
-        { &calibrateButton, { 34, 764, 150, 34 } },
-        { &helpButton, { 190, 764, 34, 34 } },
-        { &defaultButton, { 1090, 764, 150, 34 } },
-        { &factoryPresetButton, { 1090, 722, 150, 34 } },
-    });
-
-    // The fine-control pages' columns, always in place; the CONTROL page's
-    // rows only while it is open (its switches rest elsewhere, hidden).
+    // The header and the footer, and the fine-control pages' columns, always
+    // in place; the CONTROL page's rows only while it is open (its switches
+    // rest elsewhere, hidden).
     for (const auto& row : controlRows())
     {
         if (row.page == EditorPage::Control)
             row.control (*this).setBounds (currentPage == EditorPage::Control ? row.bounds : row.restBounds);
-        else if (row.page != EditorPage::None)
+        else if (! row.bounds.isEmpty())
             row.control (*this).setBounds (row.bounds);
     }
 

@@ -139,19 +139,21 @@ TEST_F (ControlTableTest, EveryMenuOffersItsParametersChoicesInOrder)
     }
 }
 
-TEST_F (ControlTableTest, EveryPageKeepsItsControlsApartOnItsPanel)
+TEST_F (ControlTableTest, EveryPageAndTheHeaderKeepTheirControlsApartOnTheirPanels)
 {
     std::map<EditorPage, std::vector<const voxtram::ControlRow*>> pages;
 
     for (const auto& row : controlRows())
-        if (row.page != EditorPage::None && ! row.bounds.isEmpty())
+        if (! row.bounds.isEmpty())
             pages[row.page].push_back (&row);
 
-    EXPECT_EQ (pages.size(), 5u);
+    EXPECT_EQ (pages.size(), 6u); // the five pages, and the header and footer of every view
 
     for (const auto& [page, rows] : pages)
     {
-        const juce::Rectangle<int> panel { 34, 78, 1172, page == EditorPage::Control ? 720 : 498 };
+        const auto panel = page == EditorPage::None      ? juce::Rectangle<int> { 0, 0, 1240, 840 }
+                           : page == EditorPage::Control ? juce::Rectangle<int> { 34, 78, 1172, 720 }
+                                                         : juce::Rectangle<int> { 34, 78, 1172, 498 };
 
         for (size_t i = 0; i < rows.size(); ++i)
         {
