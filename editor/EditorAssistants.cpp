@@ -84,10 +84,10 @@ void ZoreVizuroProcessorEditor::assistantTick()
     const float learnProgress = audioProcessor.getLearnProgress();
     const int learned = audioProcessor.getLearnedMask();
 
-    const std::tuple<juce::TextButton*, const char*, const char*> learnButtons[] = {
-        { &learnKickButton, "KICK ", "LEARN KICK" },
-        { &learnSnareButton, "SNARE ", "LEARN SNARE" },
-        { &learnHiHatButton, "HI-HAT ", "LEARN HI-HAT" },
+    const std::tuple<juce::Button*, const char*, const char*> learnButtons[] = {
+        { &control<juce::Button> ("learnKickButton"), "KICK ", "LEARN KICK" },
+        { &control<juce::Button> ("learnSnareButton"), "SNARE ", "LEARN SNARE" },
+        { &control<juce::Button> ("learnHiHatButton"), "HI-HAT ", "LEARN HI-HAT" },
     };
 
     for (int c = 1; c <= 3; ++c)
@@ -101,8 +101,8 @@ void ZoreVizuroProcessorEditor::assistantTick()
             button->setButtonText (wanted);
     }
 
-    if (clearLearnButton.getButtonText() != "CLEAR")
-        clearLearnButton.setButtonText ("CLEAR");
+    if (auto& clear = control<juce::Button> ("clearLearnButton"); clear.getButtonText() != "CLEAR")
+        clear.setButtonText ("CLEAR");
 
     for (auto& flash : hitFlash)
         flash = juce::jmax (0.0f, flash * 0.86f);
@@ -133,6 +133,8 @@ void ZoreVizuroProcessorEditor::updateAssistantButtons()
 {
     const bool calibrating = audioProcessor.calibrating.load();
     const bool analyzing = audioProcessor.analyzing.load();
+    auto& calibrateButton = control<juce::Button> ("calibrateButton");
+    auto& analyzeButton = control<juce::Button> ("analyzeButton");
 
     calibrateButton.setToggleState (calibrating, juce::dontSendNotification);
     if (calibrateButton.getButtonText() != "CALIBRATE")

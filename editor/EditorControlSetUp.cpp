@@ -7,15 +7,54 @@
 
 using namespace voxtram;
 
-void ZoreVizuroProcessorEditor::show (juce::Component& component)
+std::unique_ptr<juce::Component> ZoreVizuroProcessorEditor::makeControl (const ControlRow& row)
 {
-    addAndMakeVisible (component);
-    designControls.push_back (&component);
+    switch (row.kind)
+    {
+        case ControlKind::knob:
+        case ControlKind::largeKnob:
+        case ControlKind::blend:
+            return std::make_unique<PercentSlider>();
+        case ControlKind::linear:
+            switch (row.valueText)
+            {
+                case ValueText::percent:
+                    return std::make_unique<PercentSlider>();
+                case ValueText::decibels:
+                    return std::make_unique<DecibelSlider>();
+                case ValueText::plain:
+                    break;
+            }
+            return std::make_unique<juce::Slider>();
+        case ControlKind::toggle:
+            return std::make_unique<juce::ToggleButton>();
+        case ControlKind::textButton:
+            return std::make_unique<juce::TextButton>();
+        case ControlKind::choice:
+        case ControlKind::menu:
+            return std::make_unique<juce::ComboBox>();
+        case ControlKind::field:
+            return std::make_unique<juce::TextEditor>();
+        case ControlKind::header:
+        case ControlKind::item:
+            return std::make_unique<juce::Label>();
+        case ControlKind::notch:
+            return std::make_unique<FeedbackNotchSlider>();
+    }
+
+    jassertfalse;
+    return std::make_unique<juce::Component>();
+}
+
+juce::Component* ZoreVizuroProcessorEditor::findControl (std::string_view name) const
+{
+    const auto* row = rowNamed (name);
+    return row != nullptr ? &control (*row) : nullptr;
 }
 
 void ZoreVizuroProcessorEditor::setUp (const ControlRow& row)
 {
-    auto& control = row.control (*this);
+    auto& control = this->control (row);
 
     switch (row.kind)
     {
@@ -49,7 +88,8 @@ void ZoreVizuroProcessorEditor::setUp (const ControlRow& row)
         case ControlKind::notch:
             dynamic_cast<juce::Slider&> (control).setLookAndFeel (&knobLookAndFeel);
             break;
-        case ControlKind::custom:
+        case ControlKind::menu:
+        case ControlKind::field:
             break;
     }
 
@@ -57,7 +97,7 @@ void ZoreVizuroProcessorEditor::setUp (const ControlRow& row)
         if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&control))
             client->setTooltip (row.tooltip);
 
-    show (control);
+    addAndMakeVisible (control);
 
     if (row.parameterId != nullptr)
         bind (control, row.parameterId);

@@ -23,9 +23,9 @@ void ZoreVizuroProcessorEditor::layOutControls()
     for (const auto& row : controlRows())
     {
         if (row.page == EditorPage::Control)
-            row.control (*this).setBounds (currentPage == EditorPage::Control ? row.bounds : row.restBounds);
+            control (row).setBounds (currentPage == EditorPage::Control ? row.bounds : row.restBounds);
         else if (! row.bounds.isEmpty())
-            row.control (*this).setBounds (row.bounds);
+            control (row).setBounds (row.bounds);
     }
 
     // The macros and their switches. In the simple view the macros it does
@@ -35,12 +35,12 @@ void ZoreVizuroProcessorEditor::layOutControls()
         if (! row.isMacro())
             continue;
 
-        auto& onSwitch = rowFor (row.switchId, ControlKind::toggle).control (*this);
+        auto& onSwitch = control (rowFor (row.switchId, ControlKind::toggle));
 
         if (advancedShown || row.simpleSlot >= 0)
         {
             const auto place = macroPlace (row, advancedShown);
-            row.control (*this).setBounds (place.knob);
+            control (row).setBounds (place.knob);
             onSwitch.setBounds (place.onSwitch);
         }
         else
@@ -65,8 +65,8 @@ void ZoreVizuroProcessorEditor::applyDesignTransform()
     // window keep their own places.
     const auto transform = juce::AffineTransform::scale (scale).translated ((float) designOffsetX, (float) designOffsetY);
 
-    for (auto* control : designControls)
-        control->setTransform (transform);
+    for (auto& c : controls)
+        c->setTransform (transform);
 }
 
 void ZoreVizuroProcessorEditor::paintOverChildren (juce::Graphics& g)

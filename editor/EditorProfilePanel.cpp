@@ -5,7 +5,7 @@
 
 int ZoreVizuroProcessorEditor::selectedSlot() const
 {
-    return juce::jmax (0, profileSlotBox.getSelectedId() - 1);
+    return juce::jmax (0, control<juce::ComboBox> ("profileSlotBox").getSelectedId() - 1);
 }
 
 void ZoreVizuroProcessorEditor::setStatusMessage (const juce::String& text, int life)
@@ -38,6 +38,7 @@ void ZoreVizuroProcessorEditor::loadSelectedSlot()
 
 void ZoreVizuroProcessorEditor::renameSelectedSlot()
 {
+    auto& presetNameEditor = control<juce::TextEditor> ("presetNameEditor");
     const int slot = selectedSlot();
     audioProcessor.setProfileName (slot, presetNameEditor.getText());
     const auto stored = audioProcessor.getProfileName (slot);
@@ -49,6 +50,10 @@ void ZoreVizuroProcessorEditor::renameSelectedSlot()
 
 void ZoreVizuroProcessorEditor::refreshProfilePanel()
 {
+    auto& profileSlotBox = control<juce::ComboBox> ("profileSlotBox");
+    auto& presetNameEditor = control<juce::TextEditor> ("presetNameEditor");
+    auto& loadButton = control<juce::Button> ("loadButton");
+
     // The selection as it stands before any item changes its text: JUCE
     // reads no selection while the shown text differs from the item's.
     const int selectedId = profileSlotBox.getSelectedId();

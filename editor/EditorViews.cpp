@@ -64,7 +64,7 @@ void ZoreVizuroProcessorEditor::showView (bool advanced, EditorPage page)
 {
     advancedShown = advanced;
     currentPage = advanced ? page : EditorPage::None;
-    showAdvancedButton.setToggleState (advanced, juce::dontSendNotification);
+    control<juce::Button> ("showAdvancedButton").setToggleState (advanced, juce::dontSendNotification);
     updateControlStates();
 }
 
@@ -72,15 +72,15 @@ void ZoreVizuroProcessorEditor::showOverlay (bool info, bool changelog)
 {
     updatesShown = info && changelog;
     infoShown = info;
-    infoButton.setToggleState (infoShown, juce::dontSendNotification);
-    updatesButton.setToggleState (updatesShown, juce::dontSendNotification);
+    control<juce::Button> ("infoButton").setToggleState (infoShown, juce::dontSendNotification);
+    control<juce::Button> ("updatesButton").setToggleState (updatesShown, juce::dontSendNotification);
     updateControlStates();
 }
 
 void ZoreVizuroProcessorEditor::showCalibrationPanel (bool shown)
 {
     helpShown = shown;
-    helpButton.setToggleState (shown, juce::dontSendNotification);
+    control<juce::Button> ("helpButton").setToggleState (shown, juce::dontSendNotification);
     repaint();
 }
 
@@ -94,145 +94,98 @@ void ZoreVizuroProcessorEditor::updateControlStates()
     const bool advancedMode = advancedShown && ! infoShown;
     const bool pageOpen = advancedMode && currentPage != EditorPage::None;
     const bool mainVisible = ! infoShown && ! pageOpen;
-    const bool enginePage = advancedMode && currentPage == EditorPage::Engine;
-    const bool outputPage = advancedMode && currentPage == EditorPage::Output;
-    const bool eqPage = advancedMode && currentPage == EditorPage::Eq;
-    const bool controlPage = advancedMode && currentPage == EditorPage::Control;
     const bool modulesEnabled = ! (on ("wildcardmode") && ! on ("wildcardhybridfx"));
-    const bool eqActive = modulesEnabled && on ("eqon");
-    const bool dynActive = modulesEnabled && on ("dynamicson");
-    const bool satActive = modulesEnabled && on ("saturationon");
-    const bool revActive = modulesEnabled && on ("reverbon");
-    const bool widthActive = modulesEnabled && on ("widthon");
-    const bool limActive = modulesEnabled && on ("limiteron");
-    const bool punchActive = modulesEnabled && on ("punchknobon");
-    const bool adaptActive = modulesEnabled && on ("adaptivehit");
     const bool bypassed = on ("bypass");
 
-    // Visibility.
+    // The macros and their switches, and the header's and footer's buttons.
     for (const auto& row : controlRows())
     {
         if (! row.isMacro())
             continue;
 
-        auto& onSwitch = rowFor (row.switchId, ControlKind::toggle).control (*this);
+        auto& onSwitch = control (rowFor (row.switchId, ControlKind::toggle));
         const bool knobShown = row.simpleSlot >= 0 ? mainVisible : advancedMode && ! pageOpen;
-        setShown (row.control (*this), knobShown);
+        setShown (control (row), knobShown);
         setShown (onSwitch, mainVisible && knobShown);
         setEnabledAndShownAlpha (onSwitch, mainVisible && knobShown);
     }
 
-    setShown (showAdvancedButton, true);
-    setShown (updatesButton, true);
-
-    for (auto* tab : { &engineTabButton, &outputTabButton, &eqTabButton, &reverbTabButton, &controlTabButton })
-        setShown (*tab, advancedMode);
-
-    for (auto* c : { &calibrateButton, &helpButton, &defaultButton, &factoryPresetButton })
-        setShown (*c, mainVisible);
+    for (const auto& row : controlRows())
+    {
+        if (row.opens != EditorPage::None)
+            setShown (control (row), advancedMode);
+        else if (row.bar != ControlRow::Bar::none)
+            setShown (control (row), row.bar == ControlRow::Bar::header || mainVisible);
+    }
 
     updatePageVisibility();
 
-    // Enablement of the advanced controls (hidden otherwise, so left as they are).
-    if (advancedMode)
+    // The pages' controls, each greyed by what its row names, seen only with
+    // its page.
+    for (const auto& row : controlRows())
     {
-        for (auto* c : std::initializer_list<juce::Component*> { &satModuleButton, &widthModuleButton, &learnPercussionButton,
-                                                                 &cuppedButton, &popFilterButton })
-            setEnabledWithAlpha (*c, modulesEnabled, controlPage);
+        const bool shown = advancedMode && currentPage == row.page;
 
-        // Learning waits for the signal: a request made while bypassed would
-        // start whenever bypass goes off.
-        for (auto* c : std::initializer_list<juce::Component*> { &learnKickButton, &learnSnareButton, &learnHiHatButton,
-                                                                 &clearLearnButton })
-            setEnabledWithAlpha (*c, modulesEnabled && ! bypassed, controlPage);
-
-        for (auto* c : std::initializer_list<juce::Component*> { &adaptMixSlider, &notchSlider1, &notchSlider2, &notchSlider3 })
-            setEnabledWithAlpha (*c, modulesEnabled, enginePage);
-
-        setEnabledAndShownAlpha (wildcardHybridButton, controlPage);
-        setEnabledWithAlpha (inputGainSlider, modulesEnabled, outputPage);
-        setEnabledWithAlpha (autoGainButton, modulesEnabled, outputPage);
-
-        const std::pair<juce::Slider*, bool> chain[] = { { &eqAmountSlider, eqActive },       { &dynAmountSlider, dynActive },
-                                                         { &satAmountSlider, satActive },     { &revAmountSlider, revActive },
-                                                         { &widthAmountSlider, widthActive }, { &limAmountSlider, limActive } };
-        for (const auto& [slider, active] : chain)
-            setEnabledWithAlpha (*slider, active, controlPage);
-
-        setEnabledWithAlpha (chainHeaderLabel, modulesEnabled, controlPage);
-        for (auto& label : chainLabels)
-            setEnabledWithAlpha (label, modulesEnabled, controlPage);
-
-        for (auto* c : std::initializer_list<juce::Component*> { &transientHeaderLabel, &transientLabels[0], &transientLabels[1],
-                                                                 &pathHeaderLabel, &pathLabels[0], &pathLabels[1], &pathLabels[2],
-                                                                 &pathLabels[3], &makeupSlider })
-            setEnabledAndShownAlpha (*c, controlPage);
-
-        setEnabledWithAlpha (transientAttackSlider, punchActive, controlPage);
-        setEnabledWithAlpha (transientSustainSlider, punchActive, controlPage);
-        setEnabledWithAlpha (antiPopSlider, modulesEnabled, controlPage);
-        setEnabledWithAlpha (subHarmSlider, modulesEnabled, controlPage);
-        setEnabledWithAlpha (adaptMixPathSlider, adaptActive, controlPage);
-        setEnabledAndShownAlpha (speakerBox, outputPage);
-        setEnabledAndShownAlpha (outputPadBox, outputPage);
+        switch (row.greying)
+        {
+            case Greying::leftAlone:
+                break;
+            case Greying::never:
+                setEnabledAndShownAlpha (control (row), shown);
+                break;
+            case Greying::modules:
+                setEnabledWithAlpha (control (row), modulesEnabled, shown);
+                break;
+            case Greying::modulesOrBypass:
+                // Learning waits for the signal: a request made while bypassed
+                // would start whenever bypass goes off.
+                setEnabledWithAlpha (control (row), modulesEnabled && ! bypassed, shown);
+                break;
+            case Greying::ownSwitch:
+                setEnabledWithAlpha (control (row), modulesEnabled && on (row.greyingSwitch), shown);
+                break;
+        }
     }
 
-    // The macros, greyed by their module and their own switch, and the rest,
-    // in every view.
+    // The macros, greyed by their module and their own switch, in every view.
     for (const auto& row : controlRows())
         if (row.isMacro())
-            setKnobState (dynamic_cast<juce::Slider&> (row.control (*this)),
+            setKnobState (dynamic_cast<juce::Slider&> (control (row)),
                           modulesEnabled && on (moduleSwitchId (row.module)) && on (row.switchId),
                           row.simpleSlot >= 0 ? ! infoShown : advancedMode);
 
-
-    for (auto* c : std::initializer_list<juce::Component*> { &eqLowSlider, &eqMidSlider, &eqHighSlider, &linearPhaseButton })
-        setEnabledWithAlpha (*c, eqActive, eqPage);
-
-
-    for (auto* c : std::initializer_list<juce::Component*> { &liveAmountSlider, &liveDecaySlider, &liveDampingSlider,
-                                                             &liveLowCutSlider, &liveWidthSlider, &liveDuckSlider,
-                                                             &flavourAmountSlider, &flavourDecaySlider, &flavourDampingSlider,
-                                                             &flavourLowCutSlider, &flavourWidthSlider, &flavourDuckSlider })
-        setEnabledWithAlpha (*c, revActive, advancedMode);
-
-    setEnabledWithAlpha (punchKnobOnButton, modulesEnabled, punchKnobOnButton.isVisible());
-
     // Texts and toggle states.
-    setTextIfChanged (showAdvancedButton, advancedShown ? "HIDE ADVANCED" : "SHOW ADVANCED");
+    auto& showAdvanced = control<juce::Button> ("showAdvancedButton");
+    auto& info = control<juce::Button> ("infoButton");
+    auto& updates = control<juce::Button> ("updatesButton");
 
-    const std::pair<juce::Button*, EditorPage> tabs[] = { { &engineTabButton, EditorPage::Engine },
-                                                          { &outputTabButton, EditorPage::Output },
-                                                          { &controlTabButton, EditorPage::Control },
-                                                          { &eqTabButton, EditorPage::Eq },
-                                                          { &reverbTabButton, EditorPage::Reverb } };
-    for (const auto& [tab, page] : tabs)
-        if (tab->getToggleState() != (currentPage == page))
-            tab->setToggleState (currentPage == page, juce::dontSendNotification);
+    setTextIfChanged (showAdvanced, advancedShown ? "HIDE ADVANCED" : "SHOW ADVANCED");
 
-    setTextIfChanged (infoButton, infoShown ? "X" : "?");
+    for (const auto& row : controlRows())
+        if (auto& tab = control (row); row.opens != EditorPage::None)
+            if (auto& button = dynamic_cast<juce::Button&> (tab); button.getToggleState() != (currentPage == row.opens))
+                button.setToggleState (currentPage == row.opens, juce::dontSendNotification);
 
-    if (updatesButton.getToggleState() != updatesShown)
-        updatesButton.setToggleState (updatesShown, juce::dontSendNotification);
-    setTextIfChanged (updatesButton, "UPDATES");
+    setTextIfChanged (info, infoShown ? "X" : "?");
+
+    if (updates.getToggleState() != updatesShown)
+        updates.setToggleState (updatesShown, juce::dontSendNotification);
+    setTextIfChanged (updates, "UPDATES");
 
     // Stacking: the header's buttons, then the macros' switches and the
-    // transient shaper's over everything else.
-    for (auto* c : std::initializer_list<juce::Component*> { &showAdvancedButton, &engineTabButton, &outputTabButton,
-                                                             &eqTabButton, &reverbTabButton, &controlTabButton, &helpButton,
-                                                             &analyzeButton, &updatesButton, &infoButton })
-        c->toFront (false);
+    // transient shaper's, then (in the advanced view) the module switches,
+    // over everything else.
+    for (const auto& row : controlRows())
+        if (row.raised == Raised::header)
+            control (row).toFront (false);
 
     for (const auto& row : controlRows())
         if (row.isMacro())
-            rowFor (row.switchId, ControlKind::toggle).control (*this).toFront (false);
+            control (rowFor (row.switchId, ControlKind::toggle)).toFront (false);
 
-    punchKnobOnButton.toFront (false);
-
-    if (advancedMode)
-        for (auto* c :
-             { &eqModuleButton, &dynModuleButton, &satModuleButton, &revModuleButton, &widthModuleButton, &limModuleButton })
-            c->toFront (false);
+    for (const auto& row : controlRows())
+        if (row.raised == Raised::withMacroSwitches || (advancedMode && row.raised == Raised::moduleSwitch))
+            control (row).toFront (false);
 
     // The advanced view's look.
     uiLookAndFeel.advancedStyle = advancedShown;
@@ -240,25 +193,28 @@ void ZoreVizuroProcessorEditor::updateControlStates()
     const juce::Colour boxOutline = advancedShown ? juce::Colours::transparentBlack : palette::fieldOutline;
     const juce::Colour boxFocus = advancedShown ? juce::Colours::transparentBlack : palette::cyan;
 
-    for (auto* box : { &lookaheadBox, &profileSlotBox, &responseProfileBox, &outputTargetBox, &mixModeBox, &venueBox, &micBox,
-                       &speakerBox, &outputPadBox })
+    for (auto& c : controls)
     {
-        if (box->findColour (juce::ComboBox::outlineColourId) != boxOutline)
-            box->setColour (juce::ComboBox::outlineColourId, boxOutline);
-        if (box->findColour (juce::ComboBox::focusedOutlineColourId) != boxFocus)
-            box->setColour (juce::ComboBox::focusedOutlineColourId, boxFocus);
+        if (auto* box = dynamic_cast<juce::ComboBox*> (c.get()))
+        {
+            if (box->findColour (juce::ComboBox::outlineColourId) != boxOutline)
+                box->setColour (juce::ComboBox::outlineColourId, boxOutline);
+            if (box->findColour (juce::ComboBox::focusedOutlineColourId) != boxFocus)
+                box->setColour (juce::ComboBox::focusedOutlineColourId, boxFocus);
+        }
     }
 
+    auto& nameField = control<juce::TextEditor> ("presetNameEditor");
     const juce::Colour nameOutline = advancedShown ? juce::Colours::transparentBlack : palette::fieldOutline;
     const auto nameFocus = advancedShown ? palette::orange : palette::cyan;
-    if (presetNameEditor.findColour (juce::TextEditor::outlineColourId) != nameOutline)
-        presetNameEditor.setColour (juce::TextEditor::outlineColourId, nameOutline);
-    if (presetNameEditor.findColour (juce::TextEditor::focusedOutlineColourId) != nameFocus)
-        presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, nameFocus);
+    if (nameField.findColour (juce::TextEditor::outlineColourId) != nameOutline)
+        nameField.setColour (juce::TextEditor::outlineColourId, nameOutline);
+    if (nameField.findColour (juce::TextEditor::focusedOutlineColourId) != nameFocus)
+        nameField.setColour (juce::TextEditor::focusedOutlineColourId, nameFocus);
 
     const auto accentText = advancedShown ? palette::lightText : palette::cyan;
     const auto accentOn = advancedShown ? palette::orange : palette::cyan;
-    for (auto* button : { &defaultButton, &updatesButton })
+    for (auto* button : { &control<juce::Button> ("defaultButton"), &updates })
     {
         if (button->findColour (juce::TextButton::textColourOffId) != accentText)
             button->setColour (juce::TextButton::textColourOffId, accentText);
@@ -280,9 +236,9 @@ void ZoreVizuroProcessorEditor::updatePageVisibility()
 
     for (const auto& row : controlRows())
         if (row.page != EditorPage::None)
-            setShown (row.control (*this), pageIs (row.page));
+            setShown (control (row), pageIs (row.page));
 
     for (const auto& row : controlRows())
         if (row.page != EditorPage::None && pageIs (row.page))
-            row.control (*this).toFront (false);
+            control (row).toFront (false);
 }

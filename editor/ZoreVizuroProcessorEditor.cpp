@@ -21,7 +21,8 @@ using namespace voxtram;
 
 ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : juce::AudioProcessorEditor (p), audioProcessor (p)
 {
-    designControls.reserve (controlRows().size());
+    for (const auto& row : controlRows())
+        controls.push_back (makeControl (row));
 
     setLookAndFeel (&uiLookAndFeel);
     setResizable (true, true);
@@ -29,158 +30,14 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
 
     // What the table leaves to the editor: the name field, the slot menu and
     // the microphone menu.
-    presetNameEditor.setMultiLine (false);
-    presetNameEditor.setReturnKeyStartsNewLine (false);
-    presetNameEditor.setScrollToShowCursor (false);
-    presetNameEditor.setTextToShowWhenEmpty ("Preset name", palette::placeholderText);
-    presetNameEditor.setJustification (juce::Justification::centredLeft);
-    presetNameEditor.setIndents (8, 0);
-    presetNameEditor.setFont (voxtram::uiFont (12.0f, false));
-    presetNameEditor.setColour (juce::TextEditor::backgroundColourId, palette::field);
-    presetNameEditor.setColour (juce::TextEditor::textColourId, palette::lightText);
-    presetNameEditor.setColour (juce::TextEditor::outlineColourId, palette::fieldOutline);
-    presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, palette::orange);
-
-    juce::StringArray slotNames;
-    for (int slot = 0; slot < ZoreVizuroProcessor::numProfileSlots; ++slot)
-        slotNames.add (audioProcessor.getProfileName (slot));
-    profileSlotBox.addItemList (slotNames, 1);
-    styleMenu (profileSlotBox);
-
-    // The slot last chosen, also in an editor opened again.
-    const int slot = audioProcessor.getSelectedProfileSlot();
-    profileSlotBox.setSelectedId (slot + 1, juce::dontSendNotification);
-    profileSlotBox.onChange = [this]
-    {
-        audioProcessor.setSelectedProfileSlot (selectedSlot());
-        presetNameEditor.setText (audioProcessor.getProfileName (selectedSlot()), false);
-        nameBeingEdited = false;
-    };
-
-    presetNameEditor.setText (audioProcessor.getProfileName (slot), false);
-    presetNameEditor.onTextChange = [this] { nameBeingEdited = true; };
-    // Return or leaving the field confirms what was typed (once); nothing
-    // typed, nothing renamed. RENAME always renames.
-    presetNameEditor.onReturnKey = [this]
-    {
-        if (nameBeingEdited)
-            renameSelectedSlot();
-    };
-    presetNameEditor.onFocusLost = [this]
-    {
-        if (nameBeingEdited)
-            renameSelectedSlot();
-    };
-
-    const auto microphones = choicesOf ("mic");
-    styleMenu (micBox);
-
-    // The menu's order, then any microphone the order does not name.
-    for (const int index : microphoneMenuOrder)
-        if (index < microphones.size())
-            micBox.addItem (microphones[index], index + 1);
-
-    for (int index = 0; index < microphones.size(); ++index)
-        if (micBox.indexOfItemId (index + 1) < 0)
-            micBox.addItem (microphones[index], index + 1);
-
-    micBox.onChange = [this]
-    {
-        selectMicrophone();
-    };
+    setUpNameField();
+    setUpSlotMenu();
+    setUpMicrophoneMenu();
 
     for (const auto& row : controlRows())
         setUp (row);
 
-    learnKickButton.onClick = [this]
-    {
-        audioProcessor.startLearning (1);
-    };
-    learnSnareButton.onClick = [this]
-    {
-        audioProcessor.startLearning (2);
-    };
-    learnHiHatButton.onClick = [this]
-    {
-        audioProcessor.startLearning (3);
-    };
-    clearLearnButton.onClick = [this]
-    {
-        audioProcessor.clearLearnedHits();
-    };
-
-    calibrateButton.onClick = [this]
-    {
-        audioProcessor.startCalibration();
-    };
-    analyzeButton.onClick = [this]
-    {
-        audioProcessor.startAnalysis();
-    };
-    helpButton.onClick = [this]
-    {
-        helpShown = helpButton.getToggleState();
-        repaint();
-    };
-    defaultButton.onClick = [this] { audioProcessor.resetAllParametersToDefaults(); };
-    factoryPresetButton.onClick = [this]
-    {
-        audioProcessor.applyFactoryPreset();
-        setStatusMessage ("Loaded factory preset: Veduver Uzuvo");
-    };
-    saveButton.onClick = [this] { saveSelectedSlot(); };
-    loadButton.onClick = [this] { loadSelectedSlot(); };
-    renameButton.onClick = [this] { renameSelectedSlot(); };
-
-    showAdvancedButton.onClick = [this]
-    {
-        juce::MessageManager::callAsync (
-            [safe = juce::Component::SafePointer<ZoreVizuroProcessorEditor> (this)]
-            {
-            if (safe != nullptr)
-                safe->showView (safe->showAdvancedButton.getToggleState(), EditorPage::None);
-        });
-    };
-
-    for (auto [tab, page] : { std::pair { &engineTabButton, EditorPage::Engine },
-                              { &outputTabButton, EditorPage::Output },
-                              { &eqTabButton, EditorPage::Eq },
-                              { &reverbTabButton, EditorPage::Reverb },
-                              { &controlTabButton, EditorPage::Control } })
-    {
-        tab->onClick = [this, page = page]
-        {
-            currentPage = currentPage == page ? EditorPage::None : page;
-            updateControlStates();
-        };
-    }
-
-    infoButton.onClick = [this]
-    {
-        infoShown = infoButton.getToggleState();
-        updatesShown = false;
-        updatesButton.setToggleState (false, juce::dontSendNotification);
-        updateControlStates();
-    };
-
-    updatesButton.onClick = [this]
-    {
-        updatesShown = updatesButton.getToggleState();
-
-        if (updatesShown)
-        {
-            infoShown = true;
-            infoButton.setToggleState (true, juce::dontSendNotification);
-        }
-        else if (infoShown)
-        {
-            infoShown = false;
-            infoButton.setToggleState (false, juce::dontSendNotification);
-        }
-
-        updateControlStates();
-        repaint();
-    };
+    setUpActions();
 
     for (const auto* id : listenedParameterIds())
         if (audioProcessor.apvts.getParameter (id) != nullptr)
@@ -192,6 +49,165 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
     setSize (1080, 732);
 }
 
+void ZoreVizuroProcessorEditor::setUpNameField()
+{
+    auto& field = control<juce::TextEditor> ("presetNameEditor");
+    field.setMultiLine (false);
+    field.setReturnKeyStartsNewLine (false);
+    field.setScrollToShowCursor (false);
+    field.setTextToShowWhenEmpty ("Preset name", palette::placeholderText);
+    field.setJustification (juce::Justification::centredLeft);
+    field.setIndents (8, 0);
+    field.setFont (voxtram::uiFont (12.0f, false));
+    field.setColour (juce::TextEditor::backgroundColourId, palette::field);
+    field.setColour (juce::TextEditor::textColourId, palette::lightText);
+    field.setColour (juce::TextEditor::outlineColourId, palette::fieldOutline);
+    field.setColour (juce::TextEditor::focusedOutlineColourId, palette::orange);
+}
+
+void ZoreVizuroProcessorEditor::setUpSlotMenu()
+{
+    auto& slots = control<juce::ComboBox> ("profileSlotBox");
+    auto& field = control<juce::TextEditor> ("presetNameEditor");
+
+    juce::StringArray slotNames;
+    for (int slot = 0; slot < ZoreVizuroProcessor::numProfileSlots; ++slot)
+        slotNames.add (audioProcessor.getProfileName (slot));
+    slots.addItemList (slotNames, 1);
+    styleMenu (slots);
+
+    // The slot last chosen, also in an editor opened again.
+    const int slot = audioProcessor.getSelectedProfileSlot();
+    slots.setSelectedId (slot + 1, juce::dontSendNotification);
+    slots.onChange = [this, &field]
+    {
+        audioProcessor.setSelectedProfileSlot (selectedSlot());
+        field.setText (audioProcessor.getProfileName (selectedSlot()), false);
+        nameBeingEdited = false;
+    };
+
+    field.setText (audioProcessor.getProfileName (slot), false);
+    field.onTextChange = [this] { nameBeingEdited = true; };
+    // Return or leaving the field confirms what was typed (once); nothing
+    // typed, nothing renamed. RENAME always renames.
+    field.onReturnKey = [this]
+    {
+        if (nameBeingEdited)
+            renameSelectedSlot();
+    };
+    field.onFocusLost = [this]
+    {
+        if (nameBeingEdited)
+            renameSelectedSlot();
+    };
+}
+
+void ZoreVizuroProcessorEditor::setUpMicrophoneMenu()
+{
+    auto& menu = control<juce::ComboBox> ("micBox");
+    const auto microphones = choicesOf ("mic");
+    styleMenu (menu);
+
+    // The menu's order, then any microphone the order does not name.
+    for (const int index : microphoneMenuOrder)
+        if (index < microphones.size())
+            menu.addItem (microphones[index], index + 1);
+
+    for (int index = 0; index < microphones.size(); ++index)
+        if (menu.indexOfItemId (index + 1) < 0)
+            menu.addItem (microphones[index], index + 1);
+
+    menu.onChange = [this]
+    {
+        selectMicrophone();
+    };
+}
+
+void ZoreVizuroProcessorEditor::setUpActions()
+{
+    const auto onClick = [this] (const char* name, std::function<void()> action)
+    {
+        control<juce::Button> (name).onClick = std::move (action);
+    };
+
+    onClick ("learnKickButton", [this] { audioProcessor.startLearning (1); });
+    onClick ("learnSnareButton", [this] { audioProcessor.startLearning (2); });
+    onClick ("learnHiHatButton", [this] { audioProcessor.startLearning (3); });
+    onClick ("clearLearnButton", [this] { audioProcessor.clearLearnedHits(); });
+    onClick ("calibrateButton", [this] { audioProcessor.startCalibration(); });
+    onClick ("analyzeButton", [this] { audioProcessor.startAnalysis(); });
+    onClick ("helpButton",
+             [this]
+             {
+                 helpShown = control<juce::Button> ("helpButton").getToggleState();
+                 repaint();
+             });
+    onClick ("defaultButton", [this] { audioProcessor.resetAllParametersToDefaults(); });
+    onClick ("factoryPresetButton",
+             [this]
+             {
+                 audioProcessor.applyFactoryPreset();
+                 setStatusMessage ("Loaded factory preset: Veduver Uzuvo");
+             });
+    onClick ("saveButton", [this] { saveSelectedSlot(); });
+    onClick ("loadButton", [this] { loadSelectedSlot(); });
+    onClick ("renameButton", [this] { renameSelectedSlot(); });
+
+    onClick ("showAdvancedButton",
+             [this]
+             {
+                 juce::MessageManager::callAsync (
+                     [safe = juce::Component::SafePointer<ZoreVizuroProcessorEditor> (this)]
+                     {
+                         if (safe != nullptr)
+                             safe->showView (safe->control<juce::Button> ("showAdvancedButton").getToggleState(),
+                                             EditorPage::None);
+                     });
+             });
+
+    for (const auto& row : controlRows())
+    {
+        if (row.opens == EditorPage::None)
+            continue;
+
+        control<juce::Button> (row.name).onClick = [this, page = row.opens]
+        {
+            currentPage = currentPage == page ? EditorPage::None : page;
+            updateControlStates();
+        };
+    }
+
+    auto& info = control<juce::Button> ("infoButton");
+    auto& updates = control<juce::Button> ("updatesButton");
+
+    info.onClick = [this, &info, &updates]
+    {
+        infoShown = info.getToggleState();
+        updatesShown = false;
+        updates.setToggleState (false, juce::dontSendNotification);
+        updateControlStates();
+    };
+
+    updates.onClick = [this, &info, &updates]
+    {
+        updatesShown = updates.getToggleState();
+
+        if (updatesShown)
+        {
+            infoShown = true;
+            info.setToggleState (true, juce::dontSendNotification);
+        }
+        else if (infoShown)
+        {
+            infoShown = false;
+            info.setToggleState (false, juce::dontSendNotification);
+        }
+
+        updateControlStates();
+        repaint();
+    };
+}
+
 ZoreVizuroProcessorEditor::~ZoreVizuroProcessorEditor()
 {
     for (const auto* id : listenedParameterIds())
@@ -201,15 +217,15 @@ ZoreVizuroProcessorEditor::~ZoreVizuroProcessorEditor()
     stopTimer();
     setLookAndFeel (nullptr);
 
-    for (auto* child : designControls)
-        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+    for (auto& child : controls)
+        if (auto* slider = dynamic_cast<juce::Slider*> (child.get()))
             slider->setLookAndFeel (nullptr);
 }
 
 //==============================================================================
 void ZoreVizuroProcessorEditor::selectMicrophone()
 {
-    const int id = micBox.getSelectedId();
+    const int id = control<juce::ComboBox> ("micBox").getSelectedId();
 
     if (id <= 0)
         return;
@@ -226,11 +242,12 @@ void ZoreVizuroProcessorEditor::selectMicrophone()
 
 void ZoreVizuroProcessorEditor::syncMicrophoneBox()
 {
+    auto& menu = control<juce::ComboBox> ("micBox");
     const float raw = audioProcessor.apvts.getRawParameterValue ("mic")->load();
-    const int index = juce::jlimit (0, micBox.getNumItems() - 1, (int) std::lround (std::isfinite (raw) ? raw : 0.0f));
+    const int index = juce::jlimit (0, menu.getNumItems() - 1, (int) std::lround (std::isfinite (raw) ? raw : 0.0f));
 
-    if (micBox.getSelectedId() != index + 1)
-        micBox.setSelectedId (index + 1, juce::dontSendNotification);
+    if (menu.getSelectedId() != index + 1)
+        menu.setSelectedId (index + 1, juce::dontSendNotification);
 }
 
 void ZoreVizuroProcessorEditor::timerCallback()

@@ -10,14 +10,13 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // The single window: every control the performer touches, bound to the
 // processor's parameters, laid out on a 1240 x 840 design canvas that is
-// scaled to the window. The members are declared in an order that matters:
-// the look-and-feels come first so they outlive every control, and the
-// attachments come after every control so they go first. The controls are
-// public so that tests and tools can reach them by name.
+// scaled to the window. The editor makes its controls from one table
+// (EditorControls.h) and owns them; tests and tools find them by name.
 class ZoreVizuroProcessorEditor
     : public juce::AudioProcessorEditor
     , private juce::Timer
@@ -100,6 +99,19 @@ public:
     // The parameters whose changes re-evaluate the controls' states.
     static const std::vector<const char*>& listenedParameterIds() { return voxtram::greyingSwitchIds(); }
 
+    // The controls, made from the table (voxtram::controlRows()) and found
+    // by their row or their row's name.
+    juce::Component& control (const voxtram::ControlRow& row) const { return *controls[voxtram::rowIndex (row)]; }
+    juce::Component* findControl (std::string_view name) const;
+
+    template <typename ControlType = juce::Component>
+    ControlType& control (std::string_view name) const
+    {
+        auto* found = dynamic_cast<ControlType*> (findControl (name));
+        jassert (found != nullptr); // no control of that name and type
+        return *found;
+    }
+
 private:
     ZoreVizuroProcessor& audioProcessor;
 
@@ -107,48 +119,12 @@ public:
     KnobLookAndFeel knobLookAndFeel;
     UiLookAndFeel uiLookAndFeel;
 
-    PercentSlider gateKnob, smackKnob, loudKnob, widthKnob, airKnob, smartKnob, liveKnob, flavourKnob, beastKnob, subKnob,
-        detailKnob;
-
-    PercentSlider adaptMixSlider, eqAmountSlider, dynAmountSlider, satAmountSlider, revAmountSlider, widthAmountSlider,
-        limAmountSlider, antiPopSlider, makeupSlider, subHarmSlider, adaptMixPathSlider, transientAttackSlider,
-        transientSustainSlider;
-
-    juce::Label transientHeaderLabel;
-    std::array<juce::Label, 2> transientLabels;
-    juce::Label pathHeaderLabel;
-    std::array<juce::Label, 4> pathLabels;
-
-    juce::ComboBox speakerBox, outputPadBox;
-
-    juce::Label chainHeaderLabel;
-    std::array<juce::Label, 6> chainLabels;
-
-    DecibelSlider inputGainSlider, eqLowSlider, eqMidSlider, eqHighSlider;
-
-    PercentSlider liveAmountSlider, liveWidthSlider, liveDuckSlider, flavourAmountSlider, flavourWidthSlider, flavourDuckSlider;
-    juce::Slider liveDecaySlider, liveDampingSlider, liveLowCutSlider, flavourDecaySlider, flavourDampingSlider,
-        flavourLowCutSlider;
-
-    DecibelSlider outputGainSlider, ceilingSlider;
-
-    juce::ToggleButton bypassButton, voiceModeButton, wildcardButton, wildcardHybridButton, cuppedButton, popFilterButton,
-        learnPercussionButton, autoGainButton, eqModuleButton, dynModuleButton, satModuleButton, revModuleButton,
-        widthModuleButton, limModuleButton, linearPhaseButton, gateKnobOnButton, smackKnobOnButton, punchKnobOnButton,
-        loudKnobOnButton, widthKnobOnButton, airKnobOnButton, smartKnobOnButton, liveKnobOnButton, flavourKnobOnButton,
-        beastKnobOnButton, subKnobOnButton, detailKnobOnButton;
-
-    juce::TextButton showAdvancedButton, engineTabButton, outputTabButton, controlTabButton, eqTabButton, reverbTabButton,
-        calibrateButton, analyzeButton, helpButton, learnKickButton, learnSnareButton, learnHiHatButton, clearLearnButton,
-        defaultButton, factoryPresetButton, saveButton, loadButton, renameButton;
-    juce::TextEditor presetNameEditor;
-    juce::TextButton infoButton, updatesButton;
-
-    juce::ComboBox lookaheadBox, profileSlotBox, responseProfileBox, outputTargetBox, mixModeBox, venueBox, micBox;
-
-    FeedbackNotchSlider notchSlider1, notchSlider2, notchSlider3;
-
 private:
+    // One per row of the table, in its order: declared after the
+    // look-and-feels so that they outlive every control, and before the
+    // attachments so that those go first.
+    std::vector<std::unique_ptr<juce::Component>> controls;
+
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
@@ -187,15 +163,15 @@ private:
     std::atomic<bool> controlStatesDirty { true };
     float lastLimiterOn = -1.0f, lastBypass = -1.0f;
 
-    // The controls laid out on the design canvas, in the order they were
-    // added; only these take the design transform.
-    std::vector<juce::Component*> designControls;
-
     // Tooltips show in the editor's own window.
     juce::TooltipWindow tooltipWindow { this };
 
-    void show (juce::Component&);
+    static std::unique_ptr<juce::Component> makeControl (const voxtram::ControlRow&);
     void setUp (const voxtram::ControlRow&);
+    void setUpNameField();
+    void setUpSlotMenu();
+    void setUpMicrophoneMenu();
+    void setUpActions();
     void bind (juce::Component&, const char* parameterId);
     void setUpKnob (juce::Slider&, bool large);
     void setUpLinear (juce::Slider&, int decimals, const juce::String& unit);

@@ -87,7 +87,7 @@ TEST_F (ControlTableTest, EveryBoundControlFollowsItsParameterAndMovesIt)
 
         const auto* spec = voxtram::findParameterSpec (row.parameterId);
         ASSERT_NE (spec, nullptr) << row.parameterId;
-        auto& control = row.control (*editor);
+        auto& control = editor->control (row);
         const auto [first, second] = twoOtherValues (*spec);
 
         processor.setParameterValue (row.parameterId, first);
@@ -128,7 +128,7 @@ TEST_F (ControlTableTest, EveryMenuOffersItsParametersChoicesInOrder)
 
         const auto* spec = voxtram::findParameterSpec (row.parameterId);
         ASSERT_NE (spec, nullptr);
-        auto& box = dynamic_cast<juce::ComboBox&> (row.control (*editor));
+        auto& box = dynamic_cast<juce::ComboBox&> (editor->control (row));
         ASSERT_EQ (box.getNumItems(), spec->choices.size) << row.parameterId;
 
         for (int i = 0; i < spec->choices.size; ++i)
@@ -181,7 +181,7 @@ TEST_F (ControlTableTest, EveryMacroIsGreyedByItsOwnSwitchAndByItsModule)
         if (! row.isMacro())
             continue;
 
-        auto& knob = row.control (*editor);
+        auto& knob = editor->control (row);
         const auto* module = voxtram::moduleSwitchId (row.module);
         editor->tick();
         ASSERT_TRUE (knob.isEnabled()) << row.parameterId;
@@ -222,5 +222,69 @@ TEST_F (ControlTableTest, MacrosOfEitherViewKeepApartWithTheirSwitchesUnderThem)
                     for (const auto& b : { places[j].knob, places[j].caption, places[j].onSwitch })
                         EXPECT_FALSE (a.intersects (b)) << a.toString().toStdString() << " and " << b.toString().toStdString();
         }
+    }
+}
+
+TEST_F (ControlTableTest, EveryControlIsFoundByItsUniqueName)
+{
+    std::set<std::string> names;
+
+    for (const auto& row : controlRows())
+    {
+        EXPECT_TRUE (names.insert (row.name).second) << row.name << " names two rows";
+        EXPECT_EQ (editor->findControl (row.name), &editor->control (row)) << row.name;
+        EXPECT_EQ (editor->control (row).getParentComponent(), editor.get()) << row.name;
+    }
+
+    EXPECT_EQ (editor->findControl ("noSuchControl"), nullptr);
+}
+
+TEST_F (ControlTableTest, EveryPageControlIsGreyedByWhatItsRowNames)
+{
+    using voxtram::Greying;
+    const auto greyed = [] (juce::Component& c)
+    {
+        return ! c.isEnabled() && std::abs (c.getAlpha() - 0.38f) < 1.0f / 255.0f;
+    };
+    const auto free = [] (juce::Component& c)
+    {
+        return c.isEnabled() && c.getAlpha() == 1.0f;
+    };
+
+    for (const auto& row : controlRows())
+    {
+        if (row.greying == Greying::leftAlone)
+            continue;
+
+        auto& c = editor->control (row);
+        if (row.greying == Greying::ownSwitch)
+            processor.setParameterValue (row.greyingSwitch, 1.0f);
+        editor->showView (true, row.page);
+        editor->tick();
+        ASSERT_TRUE (c.isVisible()) << row.name;
+        EXPECT_TRUE (free (c)) << row.name;
+
+        // The wildcard alone holds every module.
+        processor.setParameterValue ("wildcardmode", 1.0f);
+        editor->tick();
+        EXPECT_EQ (greyed (c), row.greying != Greying::never) << row.name << " under the wildcard";
+        processor.setParameterValue ("wildcardmode", 0.0f);
+
+        processor.setParameterValue ("bypass", 1.0f);
+        editor->tick();
+        EXPECT_EQ (greyed (c), row.greying == Greying::modulesOrBypass) << row.name << " while bypassed";
+        processor.setParameterValue ("bypass", 0.0f);
+
+        if (row.greying == Greying::ownSwitch)
+        {
+            processor.setParameterValue (row.greyingSwitch, 0.0f);
+            editor->tick();
+            EXPECT_TRUE (greyed (c)) << row.name << " with " << row.greyingSwitch << " off";
+            processor.setParameterValue (row.greyingSwitch, 1.0f);
+        }
+
+
+        editor->tick();
+        EXPECT_TRUE (free (c)) << row.name << " once all is on again";
     }
 }

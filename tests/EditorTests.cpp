@@ -49,48 +49,48 @@ TEST_F (EditorTest, OpeningShowsValuesSetWhileItWasClosed)
 
     auto& e = open();
 
-    EXPECT_NEAR (e.liveKnob.getValue(), 0.37, 1e-6);
-    EXPECT_NEAR (e.liveAmountSlider.getValue(), 0.37, 1e-6);
-    EXPECT_TRUE (e.bypassButton.getToggleState());
-    EXPECT_EQ (e.mixModeBox.getSelectedId(), 3);
-    EXPECT_EQ (e.micBox.getSelectedId(), 15);
-    EXPECT_EQ (e.micBox.getText(), "AKG D7");
-    EXPECT_EQ (e.notchSlider2.getTextFromValue (e.notchSlider2.getValue()), "1.25 kHz");
-    EXPECT_NEAR (e.liveDecaySlider.getValue(), 2.5, 1e-6);
-    EXPECT_EQ (e.inputGainSlider.getTextFromValue (e.inputGainSlider.getValue()), "-6.0 dB");
+    EXPECT_NEAR (e.control<voxtram::PercentSlider> ("liveKnob").getValue(), 0.37, 1e-6);
+    EXPECT_NEAR (e.control<voxtram::PercentSlider> ("liveAmountSlider").getValue(), 0.37, 1e-6);
+    EXPECT_TRUE (e.control<juce::ToggleButton> ("bypassButton").getToggleState());
+    EXPECT_EQ (e.control<juce::ComboBox> ("mixModeBox").getSelectedId(), 3);
+    EXPECT_EQ (e.control<juce::ComboBox> ("micBox").getSelectedId(), 15);
+    EXPECT_EQ (e.control<juce::ComboBox> ("micBox").getText(), "AKG D7");
+    EXPECT_EQ (e.control<voxtram::FeedbackNotchSlider> ("notchSlider2").getTextFromValue (e.control<voxtram::FeedbackNotchSlider> ("notchSlider2").getValue()), "1.25 kHz");
+    EXPECT_NEAR (e.control<juce::Slider> ("liveDecaySlider").getValue(), 2.5, 1e-6);
+    EXPECT_EQ (e.control<voxtram::DecibelSlider> ("inputGainSlider").getTextFromValue (e.control<voxtram::DecibelSlider> ("inputGainSlider").getValue()), "-6.0 dB");
 }
 
 TEST_F (EditorTest, EveryToggleFlipsItsOwnParameter)
 {
     auto& e = open();
     const std::pair<juce::ToggleButton*, const char*> toggles[] = {
-        { &e.bypassButton, "bypass" },
-        { &e.voiceModeButton, "voicemode" },
-        { &e.wildcardButton, "wildcardmode" },
-        { &e.wildcardHybridButton, "wildcardhybridfx" },
-        { &e.cuppedButton, "cupped" },
-        { &e.popFilterButton, "popfilter" },
-        { &e.learnPercussionButton, "adaptivehit" },
-        { &e.autoGainButton, "autogain" },
-        { &e.eqModuleButton, "eqon" },
-        { &e.dynModuleButton, "dynamicson" },
-        { &e.satModuleButton, "saturationon" },
-        { &e.revModuleButton, "reverbon" },
-        { &e.widthModuleButton, "widthon" },
-        { &e.limModuleButton, "limiteron" },
-        { &e.linearPhaseButton, "lineareq" },
-        { &e.gateKnobOnButton, "gateknobon" },
-        { &e.smackKnobOnButton, "smackknobon" },
-        { &e.punchKnobOnButton, "punchknobon" },
-        { &e.loudKnobOnButton, "loudknobon" },
-        { &e.widthKnobOnButton, "widthknobon" },
-        { &e.airKnobOnButton, "airknobon" },
-        { &e.smartKnobOnButton, "smartknobon" },
-        { &e.liveKnobOnButton, "liveknobon" },
-        { &e.flavourKnobOnButton, "flavourknobon" },
-        { &e.beastKnobOnButton, "beastknobon" },
-        { &e.subKnobOnButton, "subknobon" },
-        { &e.detailKnobOnButton, "detailknobon" },
+        { &e.control<juce::ToggleButton> ("bypassButton"), "bypass" },
+        { &e.control<juce::ToggleButton> ("voiceModeButton"), "voicemode" },
+        { &e.control<juce::ToggleButton> ("wildcardButton"), "wildcardmode" },
+        { &e.control<juce::ToggleButton> ("wildcardHybridButton"), "wildcardhybridfx" },
+        { &e.control<juce::ToggleButton> ("cuppedButton"), "cupped" },
+        { &e.control<juce::ToggleButton> ("popFilterButton"), "popfilter" },
+        { &e.control<juce::ToggleButton> ("learnPercussionButton"), "adaptivehit" },
+        { &e.control<juce::ToggleButton> ("autoGainButton"), "autogain" },
+        { &e.control<juce::ToggleButton> ("eqModuleButton"), "eqon" },
+        { &e.control<juce::ToggleButton> ("dynModuleButton"), "dynamicson" },
+        { &e.control<juce::ToggleButton> ("satModuleButton"), "saturationon" },
+        { &e.control<juce::ToggleButton> ("revModuleButton"), "reverbon" },
+        { &e.control<juce::ToggleButton> ("widthModuleButton"), "widthon" },
+        { &e.control<juce::ToggleButton> ("limModuleButton"), "limiteron" },
+        { &e.control<juce::ToggleButton> ("linearPhaseButton"), "lineareq" },
+        { &e.control<juce::ToggleButton> ("gateKnobOnButton"), "gateknobon" },
+        { &e.control<juce::ToggleButton> ("smackKnobOnButton"), "smackknobon" },
+        { &e.control<juce::ToggleButton> ("punchKnobOnButton"), "punchknobon" },
+        { &e.control<juce::ToggleButton> ("loudKnobOnButton"), "loudknobon" },
+        { &e.control<juce::ToggleButton> ("widthKnobOnButton"), "widthknobon" },
+        { &e.control<juce::ToggleButton> ("airKnobOnButton"), "airknobon" },
+        { &e.control<juce::ToggleButton> ("smartKnobOnButton"), "smartknobon" },
+        { &e.control<juce::ToggleButton> ("liveKnobOnButton"), "liveknobon" },
+        { &e.control<juce::ToggleButton> ("flavourKnobOnButton"), "flavourknobon" },
+        { &e.control<juce::ToggleButton> ("beastKnobOnButton"), "beastknobon" },
+        { &e.control<juce::ToggleButton> ("subKnobOnButton"), "subknobon" },
+        { &e.control<juce::ToggleButton> ("detailKnobOnButton"), "detailknobon" },
     };
 
     for (const auto& [button, id] : toggles)
@@ -106,9 +106,9 @@ TEST_F (EditorTest, TwoControlsOfOneParameterFollowEachOther)
 {
     auto& e = open();
     const std::tuple<juce::Slider*, juce::Slider*, const char*> pairs[] = {
-        { &e.liveKnob, &e.liveAmountSlider, "live" },
-        { &e.flavourAmountSlider, &e.flavourKnob, "flavour" },
-        { &e.adaptMixSlider, &e.adaptMixPathSlider, "adaptmix" },
+        { &e.control<voxtram::PercentSlider> ("liveKnob"), &e.control<voxtram::PercentSlider> ("liveAmountSlider"), "live" },
+        { &e.control<voxtram::PercentSlider> ("flavourAmountSlider"), &e.control<voxtram::PercentSlider> ("flavourKnob"), "flavour" },
+        { &e.control<voxtram::PercentSlider> ("adaptMixSlider"), &e.control<voxtram::PercentSlider> ("adaptMixPathSlider"), "adaptmix" },
     };
 
     for (const auto& [moved, other, id] : pairs)
@@ -126,17 +126,17 @@ TEST_F (EditorTest, MicrophoneMenuWritesTheChoiceAndFollowsAutomation)
 {
     auto& e = open();
 
-    e.micBox.setSelectedId (15, juce::sendNotificationSync); // AKG D7, the last choice
+    e.control<juce::ComboBox> ("micBox").setSelectedId (15, juce::sendNotificationSync); // AKG D7, the last choice
     EXPECT_FLOAT_EQ (normalised (processor, "mic"), 1.0f);
-    e.micBox.setSelectedId (4, juce::sendNotificationSync); // Shure SM58, choice 3
+    e.control<juce::ComboBox> ("micBox").setSelectedId (4, juce::sendNotificationSync); // Shure SM58, choice 3
     EXPECT_NEAR (normalised (processor, "mic"), 3.0f / 14.0f, 1e-6);
-    e.micBox.setSelectedId (1, juce::sendNotificationSync); // Flat
+    e.control<juce::ComboBox> ("micBox").setSelectedId (1, juce::sendNotificationSync); // Flat
     EXPECT_FLOAT_EQ (normalised (processor, "mic"), 0.0f);
 
     processor.setParameterValue ("mic", 12.0f); // automation: Sennheiser e945
     e.tick();
-    EXPECT_EQ (e.micBox.getSelectedId(), 13);
-    EXPECT_EQ (e.micBox.getText(), "Sennheiser e945");
+    EXPECT_EQ (e.control<juce::ComboBox> ("micBox").getSelectedId(), 13);
+    EXPECT_EQ (e.control<juce::ComboBox> ("micBox").getText(), "Sennheiser e945");
     EXPECT_NEAR (processor.apvts.getRawParameterValue ("mic")->load(), 12.0f, 1e-6);
 }
 
@@ -144,13 +144,13 @@ TEST_F (EditorTest, DoubleClickReturnsAControlToItsParametersDefault)
 {
     auto& e = open();
     const std::tuple<juce::Slider*, const char*> sliders[] = {
-        { &e.gateKnob, "gate" },
-        { &e.beastKnob, "beast" },
-        { &e.antiPopSlider, "antipoppct" },
-        { &e.limAmountSlider, "limpct" },
-        { &e.transientAttackSlider, "transientattack" },
-        { &e.notchSlider1, "fbfreq1" },
-        { &e.ceilingSlider, "limiterceiling" },
+        { &e.control<voxtram::PercentSlider> ("gateKnob"), "gate" },
+        { &e.control<voxtram::PercentSlider> ("beastKnob"), "beast" },
+        { &e.control<voxtram::PercentSlider> ("antiPopSlider"), "antipoppct" },
+        { &e.control<voxtram::PercentSlider> ("limAmountSlider"), "limpct" },
+        { &e.control<voxtram::PercentSlider> ("transientAttackSlider"), "transientattack" },
+        { &e.control<voxtram::FeedbackNotchSlider> ("notchSlider1"), "fbfreq1" },
+        { &e.control<voxtram::DecibelSlider> ("ceilingSlider"), "limiterceiling" },
     };
 
     for (const auto& [slider, id] : sliders)
@@ -180,7 +180,7 @@ TEST_F (EditorTest, ChangesFromAnotherThreadReachTheControlsOnTheMessageThread)
 {
     auto& e = open();
     e.showView (true, EditorPage::None);
-    ASSERT_TRUE (e.gateKnob.isEnabled());
+    ASSERT_TRUE (e.control<voxtram::PercentSlider> ("gateKnob").isEnabled());
 
     std::thread automation (
         [this]
@@ -191,9 +191,9 @@ TEST_F (EditorTest, ChangesFromAnotherThreadReachTheControlsOnTheMessageThread)
     runMessagesFor (20); // whatever the message loop brings meanwhile
     e.tick();
 
-    EXPECT_FALSE (e.gateKnob.isEnabled());
-    EXPECT_EQ (e.gateKnob.findColour (juce::Slider::textBoxTextColourId), juce::Colour (0xff6c7480));
-    EXPECT_TRUE (e.beastKnob.isEnabled());
+    EXPECT_FALSE (e.control<voxtram::PercentSlider> ("gateKnob").isEnabled());
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("gateKnob").findColour (juce::Slider::textBoxTextColourId), juce::Colour (0xff6c7480));
+    EXPECT_TRUE (e.control<voxtram::PercentSlider> ("beastKnob").isEnabled());
 }
 
 //==============================================================================
@@ -215,7 +215,7 @@ TEST_F (EditorTest, DesignCanvasFitsTheWindowCentred)
         EXPECT_EQ (e.getDesignOffset(), juce::Point<int> (c.offsetX, c.offsetY)) << c.width << "x" << c.height;
 
         // A design point lands where the mapping says.
-        const auto info = e.infoButton.getBoundsInParent();
+        const auto info = e.control<juce::TextButton> ("infoButton").getBoundsInParent();
         EXPECT_NEAR (info.getX(), 1158.0f * c.scale + (float) c.offsetX, 1.0f);
         EXPECT_NEAR (info.getY(), 18.0f * c.scale + (float) c.offsetY, 1.0f);
     }
@@ -269,29 +269,29 @@ TEST_F (EditorTest, ControlPagePlacesItsRowsAndOtherViewsHideThem)
     auto& e = open();
     e.showView (true, EditorPage::Control);
 
-    EXPECT_EQ (e.bypassButton.getBounds(), juce::Rectangle<int> (94, 146, 272, 26));
-    EXPECT_EQ (e.popFilterButton.getBounds(), juce::Rectangle<int> (654, 180, 552, 26));
-    EXPECT_EQ (e.clearLearnButton.getBounds(), juce::Rectangle<int> (990, 214, 216, 26));
-    EXPECT_EQ (e.transientSustainSlider.getBounds(), juce::Rectangle<int> (174, 307, 962, 28));
-    EXPECT_EQ (e.limModuleButton.getBounds(), juce::Rectangle<int> (94, 666, 70, 24));
-    EXPECT_EQ (e.limAmountSlider.getBounds(), juce::Rectangle<int> (176, 664, 960, 28));
-    EXPECT_EQ (e.punchKnobOnButton.getBounds(), juce::Rectangle<int> (308, 252, 72, 26));
-    EXPECT_TRUE (e.bypassButton.isVisible());
-    EXPECT_TRUE (e.chainLabels[0].getBounds().isEmpty());
-    EXPECT_FALSE (e.gateKnob.isVisible());
+    EXPECT_EQ (e.control<juce::ToggleButton> ("bypassButton").getBounds(), juce::Rectangle<int> (94, 146, 272, 26));
+    EXPECT_EQ (e.control<juce::ToggleButton> ("popFilterButton").getBounds(), juce::Rectangle<int> (654, 180, 552, 26));
+    EXPECT_EQ (e.control<juce::TextButton> ("clearLearnButton").getBounds(), juce::Rectangle<int> (990, 214, 216, 26));
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("transientSustainSlider").getBounds(), juce::Rectangle<int> (174, 307, 962, 28));
+    EXPECT_EQ (e.control<juce::ToggleButton> ("limModuleButton").getBounds(), juce::Rectangle<int> (94, 666, 70, 24));
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("limAmountSlider").getBounds(), juce::Rectangle<int> (176, 664, 960, 28));
+    EXPECT_EQ (e.control<juce::ToggleButton> ("punchKnobOnButton").getBounds(), juce::Rectangle<int> (308, 252, 72, 26));
+    EXPECT_TRUE (e.control<juce::ToggleButton> ("bypassButton").isVisible());
+    EXPECT_TRUE (e.control<juce::Label> ("chainLabel0").getBounds().isEmpty());
+    EXPECT_FALSE (e.control<voxtram::PercentSlider> ("gateKnob").isVisible());
 
     e.showView (true, EditorPage::None);
-    EXPECT_EQ (e.bypassButton.getBounds(), juce::Rectangle<int> (34, 220, 170, 28));
-    EXPECT_FALSE (e.bypassButton.isVisible());
-    EXPECT_TRUE (e.limAmountSlider.getBounds().isEmpty());
-    EXPECT_EQ (e.flavourKnob.getBounds(), juce::Rectangle<int> (1008, 348, 120, 128));
-    EXPECT_EQ (e.flavourKnobOnButton.getBounds(), juce::Rectangle<int> (1042, 478, 52, 22));
+    EXPECT_EQ (e.control<juce::ToggleButton> ("bypassButton").getBounds(), juce::Rectangle<int> (34, 220, 170, 28));
+    EXPECT_FALSE (e.control<juce::ToggleButton> ("bypassButton").isVisible());
+    EXPECT_TRUE (e.control<voxtram::PercentSlider> ("limAmountSlider").getBounds().isEmpty());
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("flavourKnob").getBounds(), juce::Rectangle<int> (1008, 348, 120, 128));
+    EXPECT_EQ (e.control<juce::ToggleButton> ("flavourKnobOnButton").getBounds(), juce::Rectangle<int> (1042, 478, 52, 22));
 
     e.showView (false, EditorPage::None);
-    EXPECT_EQ (e.detailKnob.getBounds(), juce::Rectangle<int> (665, 574, 200, 212));
-    EXPECT_TRUE (e.punchKnobOnButton.getBounds().isEmpty());
-    EXPECT_FALSE (e.flavourKnob.isVisible());
-    EXPECT_TRUE (e.smartKnob.isVisible());
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("detailKnob").getBounds(), juce::Rectangle<int> (665, 574, 200, 212));
+    EXPECT_TRUE (e.control<juce::ToggleButton> ("punchKnobOnButton").getBounds().isEmpty());
+    EXPECT_FALSE (e.control<voxtram::PercentSlider> ("flavourKnob").isVisible());
+    EXPECT_TRUE (e.control<voxtram::PercentSlider> ("smartKnob").isVisible());
 }
 
 //==============================================================================

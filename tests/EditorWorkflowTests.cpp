@@ -78,19 +78,19 @@ TEST_F (Workflow, ViewsFollowEveryTransition)
     auto& e = *editor;
     using P = EditorPage;
     const std::pair<juce::Button*, View> steps[] = {
-        { &e.showAdvancedButton, { true, P::None, false, false } }, // simple -> advanced
-        { &e.eqTabButton, { true, P::Eq, false, false } },          // -> page
-        { &e.eqTabButton, { true, P::None, false, false } },        // same tab closes it
-        { &e.reverbTabButton, { true, P::Reverb, false, false } },
-        { &e.controlTabButton, { true, P::Control, false, false } }, // straight to another page
-        { &e.infoButton, { true, P::Control, true, false } },        // guide over the page
-        { &e.infoButton, { true, P::Control, false, false } },       // the page again
-        { &e.updatesButton, { true, P::Control, true, true } },      // changelog, INFO on
-        { &e.updatesButton, { true, P::Control, false, false } },    // closes the overlay
-        { &e.updatesButton, { true, P::Control, true, true } },
-        { &e.infoButton, { true, P::Control, false, false } },       // INFO off closes the changelog too
-        { &e.showAdvancedButton, { false, P::None, false, false } }, // HIDE ADVANCED resets the page
-        { &e.showAdvancedButton, { true, P::None, false, false } },  // knobs, not the page
+        { &e.control<juce::TextButton> ("showAdvancedButton"), { true, P::None, false, false } }, // simple -> advanced
+        { &e.control<juce::TextButton> ("eqTabButton"), { true, P::Eq, false, false } },          // -> page
+        { &e.control<juce::TextButton> ("eqTabButton"), { true, P::None, false, false } },        // same tab closes it
+        { &e.control<juce::TextButton> ("reverbTabButton"), { true, P::Reverb, false, false } },
+        { &e.control<juce::TextButton> ("controlTabButton"), { true, P::Control, false, false } }, // straight to another page
+        { &e.control<juce::TextButton> ("infoButton"), { true, P::Control, true, false } },        // guide over the page
+        { &e.control<juce::TextButton> ("infoButton"), { true, P::Control, false, false } },       // the page again
+        { &e.control<juce::TextButton> ("updatesButton"), { true, P::Control, true, true } },      // changelog, INFO on
+        { &e.control<juce::TextButton> ("updatesButton"), { true, P::Control, false, false } },    // closes the overlay
+        { &e.control<juce::TextButton> ("updatesButton"), { true, P::Control, true, true } },
+        { &e.control<juce::TextButton> ("infoButton"), { true, P::Control, false, false } },       // INFO off closes the changelog too
+        { &e.control<juce::TextButton> ("showAdvancedButton"), { false, P::None, false, false } }, // HIDE ADVANCED resets the page
+        { &e.control<juce::TextButton> ("showAdvancedButton"), { true, P::None, false, false } },  // knobs, not the page
     };
 
     for (size_t i = 0; i < std::size (steps); ++i)
@@ -99,14 +99,14 @@ TEST_F (Workflow, ViewsFollowEveryTransition)
         expectView (e, steps[i].second, (int) i);
     }
 
-    EXPECT_FALSE (e.updatesButton.getToggleState());
-    EXPECT_FALSE (e.infoButton.getToggleState());
-    EXPECT_EQ (e.infoButton.getButtonText(), "?");
-    EXPECT_EQ (e.showAdvancedButton.getButtonText(), "HIDE ADVANCED");
+    EXPECT_FALSE (e.control<juce::TextButton> ("updatesButton").getToggleState());
+    EXPECT_FALSE (e.control<juce::TextButton> ("infoButton").getToggleState());
+    EXPECT_EQ (e.control<juce::TextButton> ("infoButton").getButtonText(), "?");
+    EXPECT_EQ (e.control<juce::TextButton> ("showAdvancedButton").getButtonText(), "HIDE ADVANCED");
 
-    click (e.infoButton); // the tabs hide under the overlay
-    EXPECT_FALSE (e.engineTabButton.isVisible());
-    EXPECT_EQ (e.infoButton.getButtonText(), "X");
+    click (e.control<juce::TextButton> ("infoButton")); // the tabs hide under the overlay
+    EXPECT_FALSE (e.control<juce::TextButton> ("engineTabButton").isVisible());
+    EXPECT_EQ (e.control<juce::TextButton> ("infoButton").getButtonText(), "X");
 }
 
 TEST_F (Workflow, WildcardExclusiveGreysTheModulesUntilHybridReleasesThem)
@@ -117,21 +117,21 @@ TEST_F (Workflow, WildcardExclusiveGreysTheModulesUntilHybridReleasesThem)
     processor.setParameterValue ("wildcardhybridfx", 0.0f);
     ticks (1);
 
-    for (auto* knob : { &e.gateKnob, &e.smackKnob, &e.loudKnob, &e.widthKnob, &e.airKnob, &e.smartKnob, &e.liveKnob,
-                        &e.flavourKnob, &e.beastKnob, &e.subKnob, &e.detailKnob })
+    for (auto* knob : { &e.control<voxtram::PercentSlider> ("gateKnob"), &e.control<voxtram::PercentSlider> ("smackKnob"), &e.control<voxtram::PercentSlider> ("loudKnob"), &e.control<voxtram::PercentSlider> ("widthKnob"), &e.control<voxtram::PercentSlider> ("airKnob"), &e.control<voxtram::PercentSlider> ("smartKnob"), &e.control<voxtram::PercentSlider> ("liveKnob"),
+                        &e.control<voxtram::PercentSlider> ("flavourKnob"), &e.control<voxtram::PercentSlider> ("beastKnob"), &e.control<voxtram::PercentSlider> ("subKnob"), &e.control<voxtram::PercentSlider> ("detailKnob") })
         EXPECT_FALSE (knob->isEnabled());
 
     for (auto* c : std::initializer_list<juce::Component*> {
-             &e.satModuleButton, &e.widthModuleButton, &e.learnKickButton, &e.cuppedButton, &e.popFilterButton, &e.eqAmountSlider,
-             &e.antiPopSlider, &e.transientAttackSlider, &e.adaptMixPathSlider, &e.chainLabels[0] })
+             &e.control<juce::ToggleButton> ("satModuleButton"), &e.control<juce::ToggleButton> ("widthModuleButton"), &e.control<juce::TextButton> ("learnKickButton"), &e.control<juce::ToggleButton> ("cuppedButton"), &e.control<juce::ToggleButton> ("popFilterButton"), &e.control<voxtram::PercentSlider> ("eqAmountSlider"),
+             &e.control<voxtram::PercentSlider> ("antiPopSlider"), &e.control<voxtram::PercentSlider> ("transientAttackSlider"), &e.control<voxtram::PercentSlider> ("adaptMixPathSlider"), &e.control<juce::Label> ("chainLabel0") })
     {
         EXPECT_FALSE (c->isEnabled());
         EXPECT_NEAR (c->getAlpha(), 0.38f, 1.0f / 255.0f);
     }
 
-    for (auto* c : std::initializer_list<juce::Component*> { &e.wildcardButton, &e.wildcardHybridButton, &e.bypassButton,
-                                                             &e.voiceModeButton, &e.eqModuleButton, &e.dynModuleButton,
-                                                             &e.revModuleButton, &e.limModuleButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &e.control<juce::ToggleButton> ("wildcardButton"), &e.control<juce::ToggleButton> ("wildcardHybridButton"), &e.control<juce::ToggleButton> ("bypassButton"),
+                                                             &e.control<juce::ToggleButton> ("voiceModeButton"), &e.control<juce::ToggleButton> ("eqModuleButton"), &e.control<juce::ToggleButton> ("dynModuleButton"),
+                                                             &e.control<juce::ToggleButton> ("revModuleButton"), &e.control<juce::ToggleButton> ("limModuleButton") })
     {
         EXPECT_TRUE (c->isEnabled());
         EXPECT_FLOAT_EQ (c->getAlpha(), 1.0f);
@@ -139,9 +139,9 @@ TEST_F (Workflow, WildcardExclusiveGreysTheModulesUntilHybridReleasesThem)
 
     processor.setParameterValue ("wildcardhybridfx", 1.0f);
     ticks (1);
-    EXPECT_TRUE (e.satModuleButton.isEnabled());
-    EXPECT_TRUE (e.eqAmountSlider.isEnabled());
-    EXPECT_TRUE (e.beastKnob.isEnabled());
+    EXPECT_TRUE (e.control<juce::ToggleButton> ("satModuleButton").isEnabled());
+    EXPECT_TRUE (e.control<voxtram::PercentSlider> ("eqAmountSlider").isEnabled());
+    EXPECT_TRUE (e.control<voxtram::PercentSlider> ("beastKnob").isEnabled());
 }
 
 TEST_F (Workflow, ASwitchGreysOnlyWhatHangsOnIt)
@@ -151,27 +151,27 @@ TEST_F (Workflow, ASwitchGreysOnlyWhatHangsOnIt)
 
     processor.setParameterValue ("dynamicson", 0.0f);
     ticks (1);
-    for (auto* knob : { &e.gateKnob, &e.smackKnob, &e.loudKnob, &e.smartKnob, &e.detailKnob })
+    for (auto* knob : { &e.control<voxtram::PercentSlider> ("gateKnob"), &e.control<voxtram::PercentSlider> ("smackKnob"), &e.control<voxtram::PercentSlider> ("loudKnob"), &e.control<voxtram::PercentSlider> ("smartKnob"), &e.control<voxtram::PercentSlider> ("detailKnob") })
         EXPECT_FALSE (knob->isEnabled());
-    for (auto* knob : { &e.beastKnob, &e.subKnob, &e.liveKnob, &e.flavourKnob, &e.airKnob, &e.widthKnob })
+    for (auto* knob : { &e.control<voxtram::PercentSlider> ("beastKnob"), &e.control<voxtram::PercentSlider> ("subKnob"), &e.control<voxtram::PercentSlider> ("liveKnob"), &e.control<voxtram::PercentSlider> ("flavourKnob"), &e.control<voxtram::PercentSlider> ("airKnob"), &e.control<voxtram::PercentSlider> ("widthKnob") })
         EXPECT_TRUE (knob->isEnabled());
-    EXPECT_FALSE (e.dynAmountSlider.isEnabled());
+    EXPECT_FALSE (e.control<voxtram::PercentSlider> ("dynAmountSlider").isEnabled());
 
     processor.setParameterValue ("dynamicson", 1.0f);
     processor.setParameterValue ("loudknobon", 0.0f);
     ticks (1);
-    EXPECT_FALSE (e.loudKnob.isEnabled());
-    EXPECT_EQ (e.loudKnob.findColour (juce::Slider::textBoxTextColourId), juce::Colour (0xff6c7480));
-    EXPECT_TRUE (e.gateKnob.isEnabled());
-    EXPECT_TRUE (e.loudKnobOnButton.isEnabled());
-    EXPECT_TRUE (e.loudKnobOnButton.isVisible());
+    EXPECT_FALSE (e.control<voxtram::PercentSlider> ("loudKnob").isEnabled());
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("loudKnob").findColour (juce::Slider::textBoxTextColourId), juce::Colour (0xff6c7480));
+    EXPECT_TRUE (e.control<voxtram::PercentSlider> ("gateKnob").isEnabled());
+    EXPECT_TRUE (e.control<juce::ToggleButton> ("loudKnobOnButton").isEnabled());
+    EXPECT_TRUE (e.control<juce::ToggleButton> ("loudKnobOnButton").isVisible());
 }
 
 TEST_F (Workflow, UnlistenedAutomationReachesTheControlsWithinATick)
 {
     auto& e = *editor;
     e.showView (true, EditorPage::Control);
-    ASSERT_TRUE (e.limAmountSlider.isEnabled());
+    ASSERT_TRUE (e.control<voxtram::PercentSlider> ("limAmountSlider").isEnabled());
 
     std::thread host (
         [this]
@@ -182,8 +182,8 @@ TEST_F (Workflow, UnlistenedAutomationReachesTheControlsWithinATick)
     host.join();
 
     ticks (1);
-    EXPECT_FALSE (e.limAmountSlider.isEnabled());
-    EXPECT_EQ (e.micBox.getSelectedId(), 10);
+    EXPECT_FALSE (e.control<voxtram::PercentSlider> ("limAmountSlider").isEnabled());
+    EXPECT_EQ (e.control<juce::ComboBox> ("micBox").getSelectedId(), 10);
     EXPECT_EQ (raw ("mic"), 9.0f); // shown, not written back
 }
 
@@ -200,11 +200,11 @@ TEST_F (Workflow, TheTickShowsLearningAnalysisAndHitLights)
     processor.analyzeProgress = 0.42f;
     ticks (1);
 
-    EXPECT_EQ (e.learnKickButton.getButtonText(), "KICK 37%");
-    EXPECT_EQ (e.learnSnareButton.getButtonText(), "LEARN SNARE *");
-    EXPECT_EQ (e.learnHiHatButton.getButtonText(), "LEARN HI-HAT");
-    EXPECT_EQ (e.analyzeButton.getButtonText(), "ANALYZE 42%");
-    EXPECT_TRUE (e.analyzeButton.getToggleState());
+    EXPECT_EQ (e.control<juce::TextButton> ("learnKickButton").getButtonText(), "KICK 37%");
+    EXPECT_EQ (e.control<juce::TextButton> ("learnSnareButton").getButtonText(), "LEARN SNARE *");
+    EXPECT_EQ (e.control<juce::TextButton> ("learnHiHatButton").getButtonText(), "LEARN HI-HAT");
+    EXPECT_EQ (e.control<juce::TextButton> ("analyzeButton").getButtonText(), "ANALYZE 42%");
+    EXPECT_TRUE (e.control<juce::TextButton> ("analyzeButton").getToggleState());
 
     // While learning Snare every strong hit lights the "S" chip.
     detector->learningClass = 2;
@@ -236,14 +236,14 @@ TEST_F (Workflow, AssistantsWaitWhileBypassed)
     processor.setParameterValue ("bypass", 1.0f);
     ticks (1);
 
-    for (auto* b : { &e.calibrateButton, &e.analyzeButton, &e.learnKickButton, &e.learnSnareButton, &e.learnHiHatButton,
-                     &e.clearLearnButton })
+    for (auto* b : { &e.control<juce::TextButton> ("calibrateButton"), &e.control<juce::TextButton> ("analyzeButton"), &e.control<juce::TextButton> ("learnKickButton"), &e.control<juce::TextButton> ("learnSnareButton"), &e.control<juce::TextButton> ("learnHiHatButton"),
+                     &e.control<juce::TextButton> ("clearLearnButton") })
         EXPECT_FALSE (b->isEnabled()) << b->getButtonText();
 
     processor.setParameterValue ("bypass", 0.0f);
     ticks (1);
-    EXPECT_TRUE (e.calibrateButton.isEnabled());
-    EXPECT_TRUE (e.learnKickButton.isEnabled());
+    EXPECT_TRUE (e.control<juce::TextButton> ("calibrateButton").isEnabled());
+    EXPECT_TRUE (e.control<juce::TextButton> ("learnKickButton").isEnabled());
 }
 
 TEST_F (Workflow, ARunThatHeardNothingSaysSo)
@@ -262,14 +262,14 @@ TEST_F (Workflow, AssistantsAskedWithoutAudioSayTheyWaitUntilBlocksArrive)
 {
     auto& e = *editor;
     e.showView (true, EditorPage::Control);
-    click (e.calibrateButton);
-    click (e.analyzeButton);
-    click (e.learnSnareButton);
+    click (e.control<juce::TextButton> ("calibrateButton"));
+    click (e.control<juce::TextButton> ("analyzeButton"));
+    click (e.control<juce::TextButton> ("learnSnareButton"));
 
     // A moment without audio is nothing to report yet.
     ticks (1);
     EXPECT_EQ (e.getAssistantsWaitingForAudio(), 0);
-    EXPECT_EQ (e.analyzeButton.getButtonText(), "ANALYZE");
+    EXPECT_EQ (e.control<juce::TextButton> ("analyzeButton").getButtonText(), "ANALYZE");
 
     std::this_thread::sleep_for (std::chrono::milliseconds (1100));
     ticks (1);
@@ -277,9 +277,9 @@ TEST_F (Workflow, AssistantsAskedWithoutAudioSayTheyWaitUntilBlocksArrive)
                                                      | ZoreVizuroProcessorEditor::waitingAnalyze
                                                      | ZoreVizuroProcessorEditor::waitingLearn);
     EXPECT_EQ (e.getStatusMessage(), "CALIBRATE, ANALYZE, LEARN SNARE: waiting for audio");
-    EXPECT_EQ (e.analyzeButton.getButtonText(), "ANALYZE: WAITING FOR AUDIO");
-    EXPECT_EQ (e.learnSnareButton.getButtonText(), "WAITING FOR AUDIO");
-    EXPECT_EQ (e.learnKickButton.getButtonText(), "LEARN KICK");
+    EXPECT_EQ (e.control<juce::TextButton> ("analyzeButton").getButtonText(), "ANALYZE: WAITING FOR AUDIO");
+    EXPECT_EQ (e.control<juce::TextButton> ("learnSnareButton").getButtonText(), "WAITING FOR AUDIO");
+    EXPECT_EQ (e.control<juce::TextButton> ("learnKickButton").getButtonText(), "LEARN KICK");
 
     // The message stays while they wait, however long.
     ticks (ZoreVizuroProcessorEditor::statusMessageLife + 10);
@@ -301,9 +301,9 @@ TEST_F (Workflow, AssistantsAskedWithoutAudioSayTheyWaitUntilBlocksArrive)
     EXPECT_EQ (e.getAssistantsWaitingForAudio(), 0);
     EXPECT_EQ (e.getStatusMessageTicks(), 0);
     EXPECT_TRUE (processor.calibrating.load());
-    EXPECT_TRUE (e.analyzeButton.getButtonText().startsWith ("ANALYZE ")) << e.analyzeButton.getButtonText();
-    EXPECT_FALSE (e.analyzeButton.getButtonText().contains ("WAITING"));
-    EXPECT_TRUE (e.learnSnareButton.getButtonText().startsWith ("SNARE ")) << e.learnSnareButton.getButtonText();
+    EXPECT_TRUE (e.control<juce::TextButton> ("analyzeButton").getButtonText().startsWith ("ANALYZE ")) << e.control<juce::TextButton> ("analyzeButton").getButtonText();
+    EXPECT_FALSE (e.control<juce::TextButton> ("analyzeButton").getButtonText().contains ("WAITING"));
+    EXPECT_TRUE (e.control<juce::TextButton> ("learnSnareButton").getButtonText().startsWith ("SNARE ")) << e.control<juce::TextButton> ("learnSnareButton").getButtonText();
 }
 
 // At rest the editor repaints the moving wave alone (every other tick), not
@@ -362,7 +362,7 @@ TEST_F (Workflow, ATickRepaintsOnlyWhatMoves)
 TEST_F (Workflow, StatusMessagesFadeOverTheirTicks)
 {
     auto& e = *editor;
-    e.factoryPresetButton.onClick(); // no message loop: only our own ticks count down
+    e.control<juce::TextButton> ("factoryPresetButton").onClick(); // no message loop: only our own ticks count down
     EXPECT_EQ (e.getStatusMessage(), "Loaded factory preset: Veduver Uzuvo");
     EXPECT_EQ (e.getStatusMessageTicks(), 140);
 
@@ -371,7 +371,7 @@ TEST_F (Workflow, StatusMessagesFadeOverTheirTicks)
     ticks (5);
     EXPECT_EQ (e.getStatusMessageTicks(), 0);
 
-    e.defaultButton.onClick(); // leaves the message as it was
+    e.control<juce::TextButton> ("defaultButton").onClick(); // leaves the message as it was
     EXPECT_EQ (e.getStatusMessage(), "Loaded factory preset: Veduver Uzuvo");
     EXPECT_EQ (e.getStatusMessageTicks(), 0);
 }
@@ -381,34 +381,34 @@ TEST_F (Workflow, SlotPanelSavesLoadsAndRenames)
     auto& e = *editor;
     e.showView (true, EditorPage::Output);
 
-    e.profileSlotBox.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (e.presetNameEditor.getText(), "Profile 3");
+    e.control<juce::ComboBox> ("profileSlotBox").setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (e.control<juce::TextEditor> ("presetNameEditor").getText(), "Profile 3");
     ticks (1);
-    EXPECT_FALSE (e.loadButton.isEnabled());
-    EXPECT_NEAR (e.loadButton.getAlpha(), 0.45f, 1.0f / 255.0f);
+    EXPECT_FALSE (e.control<juce::TextButton> ("loadButton").isEnabled());
+    EXPECT_NEAR (e.control<juce::TextButton> ("loadButton").getAlpha(), 0.45f, 1.0f / 255.0f);
 
-    click (e.saveButton);
+    click (e.control<juce::TextButton> ("saveButton"));
     EXPECT_EQ (e.getStatusMessage(), "Saved to Profile 3");
     ticks (1);
-    EXPECT_TRUE (e.loadButton.isEnabled());
-    EXPECT_FLOAT_EQ (e.loadButton.getAlpha(), 1.0f);
+    EXPECT_TRUE (e.control<juce::TextButton> ("loadButton").isEnabled());
+    EXPECT_FLOAT_EQ (e.control<juce::TextButton> ("loadButton").getAlpha(), 1.0f);
 
     const juce::String forty ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
     ASSERT_EQ (forty.length(), 40);
-    type (e.presetNameEditor, forty);
-    click (e.renameButton);
+    type (e.control<juce::TextEditor> ("presetNameEditor"), forty);
+    click (e.control<juce::TextButton> ("renameButton"));
     ticks (1);
-    EXPECT_EQ (e.presetNameEditor.getText(), forty.substring (0, 30));
-    EXPECT_EQ (e.profileSlotBox.getItemText (2), forty.substring (0, 30));
-    EXPECT_EQ (e.profileSlotBox.getText(), forty.substring (0, 30)); // the shown text too
+    EXPECT_EQ (e.control<juce::TextEditor> ("presetNameEditor").getText(), forty.substring (0, 30));
+    EXPECT_EQ (e.control<juce::ComboBox> ("profileSlotBox").getItemText (2), forty.substring (0, 30));
+    EXPECT_EQ (e.control<juce::ComboBox> ("profileSlotBox").getText(), forty.substring (0, 30)); // the shown text too
     EXPECT_EQ (e.getStatusMessage(), "Renamed slot to " + forty.substring (0, 30));
 
-    type (e.presetNameEditor, "   ");
-    click (e.renameButton);
-    EXPECT_EQ (e.presetNameEditor.getText(), "Profile 3");
+    type (e.control<juce::TextEditor> ("presetNameEditor"), "   ");
+    click (e.control<juce::TextButton> ("renameButton"));
+    EXPECT_EQ (e.control<juce::TextEditor> ("presetNameEditor").getText(), "Profile 3");
     EXPECT_EQ (e.getStatusMessage(), "Renamed slot to Profile 3");
 
-    click (e.loadButton);
+    click (e.control<juce::TextButton> ("loadButton"));
     EXPECT_EQ (e.getStatusMessage(), "Loaded Profile 3");
 }
 
@@ -419,14 +419,14 @@ TEST_F (Workflow, ATypedNameSurvivesTicksUntilItIsConfirmed)
 
     // Typing marks the field as the performer's; focus may already be gone
     // when a tick runs before the rename does.
-    type (e.presetNameEditor, "Stage set");
+    type (e.control<juce::TextEditor> ("presetNameEditor"), "Stage set");
     ticks (3);
-    EXPECT_EQ (e.presetNameEditor.getText(), "Stage set");
+    EXPECT_EQ (e.control<juce::TextEditor> ("presetNameEditor").getText(), "Stage set");
 
-    e.presetNameEditor.onFocusLost();
+    e.control<juce::TextEditor> ("presetNameEditor").onFocusLost();
     EXPECT_EQ (processor.getProfileName (0), "Stage set");
     ticks (1);
-    EXPECT_EQ (e.presetNameEditor.getText(), "Stage set");
+    EXPECT_EQ (e.control<juce::TextEditor> ("presetNameEditor").getText(), "Stage set");
 }
 
 TEST_F (Workflow, LeavingTheNameFieldRenamesOnlyAfterAnEditAndOnce)
@@ -437,17 +437,17 @@ TEST_F (Workflow, LeavingTheNameFieldRenamesOnlyAfterAnEditAndOnce)
     // Nothing typed: leaving the field keeps the slot's name, whatever the
     // field showed meanwhile.
     processor.setProfileName (0, "Loaded by the host");
-    e.presetNameEditor.onFocusLost();
-    e.presetNameEditor.onReturnKey();
+    e.control<juce::TextEditor> ("presetNameEditor").onFocusLost();
+    e.control<juce::TextEditor> ("presetNameEditor").onReturnKey();
     EXPECT_EQ (processor.getProfileName (0), "Loaded by the host");
     EXPECT_EQ (e.getStatusMessageTicks(), 0);
 
     // Return renames; the focus loss that follows does not rename again.
-    type (e.presetNameEditor, "Stage set");
-    e.presetNameEditor.onReturnKey();
+    type (e.control<juce::TextEditor> ("presetNameEditor"), "Stage set");
+    e.control<juce::TextEditor> ("presetNameEditor").onReturnKey();
     EXPECT_EQ (processor.getProfileName (0), "Stage set");
     processor.setProfileName (0, "Renamed elsewhere");
-    e.presetNameEditor.onFocusLost();
+    e.control<juce::TextEditor> ("presetNameEditor").onFocusLost();
     EXPECT_EQ (processor.getProfileName (0), "Renamed elsewhere");
 }
 
@@ -471,9 +471,9 @@ TEST_F (Workflow, TheMicrophoneMenuWritesItsChoiceInsideAGesture)
     // item writes its own choice.
     const auto* spec = voxtram::findParameterSpec ("mic");
     ASSERT_NE (spec, nullptr);
-    EXPECT_EQ (e.micBox.getNumItems(), spec->choices.size);
+    EXPECT_EQ (e.control<juce::ComboBox> ("micBox").getNumItems(), spec->choices.size);
 
-    e.micBox.setSelectedId (spec->choices.size, juce::sendNotificationSync);
+    e.control<juce::ComboBox> ("micBox").setSelectedId (spec->choices.size, juce::sendNotificationSync);
     EXPECT_EQ (raw ("mic"), (float) (spec->choices.size - 1));
     EXPECT_EQ (host.begun, 1);
     EXPECT_EQ (host.ended, 1);
@@ -491,14 +491,14 @@ TEST_F (Workflow, ANonFiniteProgressReadsAsNothingDone)
     processor.analyzing = true;
     processor.analyzeProgress = std::numeric_limits<float>::infinity();
     ticks (1);
-    EXPECT_EQ (e.learnKickButton.getButtonText(), "KICK 0%");
-    EXPECT_EQ (e.analyzeButton.getButtonText(), "ANALYZE 0%");
+    EXPECT_EQ (e.control<juce::TextButton> ("learnKickButton").getButtonText(), "KICK 0%");
+    EXPECT_EQ (e.control<juce::TextButton> ("analyzeButton").getButtonText(), "ANALYZE 0%");
 }
 
 TEST_F (Workflow, LabelsGivenTheInterfaceFaceShowIt)
 {
     auto& e = *editor;
-    for (auto* label : { &e.transientHeaderLabel, &e.pathHeaderLabel, &e.chainHeaderLabel, &e.pathLabels[0] })
+    for (auto* label : { &e.control<juce::Label> ("transientHeaderLabel"), &e.control<juce::Label> ("pathHeaderLabel"), &e.control<juce::Label> ("chainHeaderLabel"), &e.control<juce::Label> ("pathLabel0") })
     {
         const auto shown = label->getLookAndFeel().getLabelFont (*label);
         EXPECT_EQ (shown.getTypefaceName(), label->getFont().getTypefaceName()) << label->getText();
@@ -508,13 +508,13 @@ TEST_F (Workflow, LabelsGivenTheInterfaceFaceShowIt)
 
 TEST_F (Workflow, AReopenedEditorShowsTheSlotLastChosen)
 {
-    editor->profileSlotBox.setSelectedId (4, juce::sendNotificationSync);
+    editor->control<juce::ComboBox> ("profileSlotBox").setSelectedId (4, juce::sendNotificationSync);
     editor.reset();
     editor = std::make_unique<ZoreVizuroProcessorEditor> (processor);
 
-    EXPECT_EQ (editor->profileSlotBox.getSelectedId(), 4);
-    EXPECT_EQ (editor->presetNameEditor.getText(), "Profile 4");
-    click (editor->saveButton);
+    EXPECT_EQ (editor->control<juce::ComboBox> ("profileSlotBox").getSelectedId(), 4);
+    EXPECT_EQ (editor->control<juce::TextEditor> ("presetNameEditor").getText(), "Profile 4");
+    click (editor->control<juce::TextButton> ("saveButton"));
     EXPECT_TRUE (processor.hasProfile (3));
     EXPECT_FALSE (processor.hasProfile (0));
 }
@@ -589,7 +589,7 @@ TEST_F (Workflow, StatusMessagesShowWhereTheirActionsAre)
 
     e.showView (false, EditorPage::None);
     EXPECT_TRUE (near (pixelAt (474.0f, 142.0f), 0xff020304));
-    e.factoryPresetButton.onClick();
+    e.control<juce::TextButton> ("factoryPresetButton").onClick();
     EXPECT_TRUE (near (pixelAt (474.0f, 142.0f), 0xff0c0e12)) << "the simple view, where VEDUVER UZUVO is";
 
     e.showView (true, EditorPage::Output);
@@ -618,10 +618,10 @@ TEST_F (Workflow, AQuietTickLeavesTheControlsAlone)
 
     const auto raisedStaysOnTop = [&]
     {
-        e.gateKnob.toFront (false);
-        const int before = e.getIndexOfChildComponent (&e.gateKnob);
+        e.control<voxtram::PercentSlider> ("gateKnob").toFront (false);
+        const int before = e.getIndexOfChildComponent (&e.control<voxtram::PercentSlider> ("gateKnob"));
         ticks (1);
-        return e.getIndexOfChildComponent (&e.gateKnob) == before;
+        return e.getIndexOfChildComponent (&e.control<voxtram::PercentSlider> ("gateKnob")) == before;
     };
 
     EXPECT_TRUE (raisedStaysOnTop()) << "nothing changed";
@@ -631,5 +631,5 @@ TEST_F (Workflow, AQuietTickLeavesTheControlsAlone)
 
     processor.setParameterValue ("gateknobon", 0.0f);
     EXPECT_FALSE (raisedStaysOnTop()) << "a listened switch changed";
-    EXPECT_FALSE (e.gateKnob.isEnabled());
+    EXPECT_FALSE (e.control<voxtram::PercentSlider> ("gateKnob").isEnabled());
 }
