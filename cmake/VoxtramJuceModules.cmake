@@ -3,8 +3,8 @@
 # once however the project's libraries are combined, the project compiles them
 # itself, in two layers: the audio modules in voxtram_juce_audio, which the
 # engine and everything above it links, and the host and GUI modules in the
-# plug-in's shared code (VOXTRAM), with the plug-in's own settings, as JUCE
-# expects of a plug-in.
+# processor library (voxtram_core, core/CMakeLists.txt), with the plug-in's own
+# settings, as JUCE expects of a plug-in's shared code.
 
 # The JUCE settings every translation unit of the project shares.
 add_library(voxtram_juce_settings INTERFACE)
@@ -95,7 +95,11 @@ voxtram_library_properties(voxtram_juce_audio)
 set(VOXTRAM_GUI_MODULES juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
     juce_audio_processors juce_audio_devices juce_audio_utils juce_opengl juce_video)
 
-function(voxtram_check_no_gui target)
+# voxtram_check_not_linked(target names...): fails the configuration if
+# target depends, by any link path, on one of the named targets or on a
+# library that compiles one of the named JUCE modules.
+function(voxtram_check_not_linked target)
+    set(forbidden ${ARGN})
     set(pending ${target})
     set(seen "")
 
@@ -108,7 +112,7 @@ function(voxtram_check_no_gui target)
 
         get_target_property(modules ${current} VOXTRAM_JUCE_MODULES)
         foreach(name IN LISTS current modules)
-            if(name IN_LIST VOXTRAM_GUI_MODULES OR name STREQUAL "VOXTRAM")
+            if(name IN_LIST forbidden)
                 message(FATAL_ERROR "${target} must not depend on ${name} (through ${current})")
             endif()
         endforeach()
@@ -122,4 +126,10 @@ function(voxtram_check_no_gui target)
             endforeach()
         endforeach()
     endwhile()
+endfunction()
+
+# voxtram_check_no_gui(target): no GUI, message-loop or hosting module, and
+# not the plug-in's shared code.
+function(voxtram_check_no_gui target)
+    voxtram_check_not_linked(${target} ${VOXTRAM_GUI_MODULES} VOXTRAM voxtram_core)
 endfunction()

@@ -1,7 +1,5 @@
 #include "ZoreVizuroProcessor.h"
 
-#include "../editor/ZoreVizuroProcessorEditor.h"
-
 namespace
 {
 const juce::String venueId { "venue" };
@@ -182,7 +180,8 @@ void ZoreVizuroProcessor::publishOutputPeaks (const juce::AudioBuffer<float>& bu
 
 juce::AudioProcessorEditor* ZoreVizuroProcessor::createEditor()
 {
-    return new ZoreVizuroProcessorEditor (*this);
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
 }
 
 //==============================================================================
@@ -250,10 +249,4 @@ float ZoreVizuroProcessor::getLearnProgress() const
 int ZoreVizuroProcessor::getLearnedMask() const
 {
     return getHitDetector() != nullptr ? getHitDetector()->learnedMask.load() : 0;
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ZoreVizuroProcessor();
 }

@@ -16,8 +16,9 @@
 #include <memory>
 
 // The VOXTRAM audio processor: host identity, parameters, saved state and the
-// performer's profile slots. The status atomics it inherits from EngineStatus
-// are what the audio thread publishes for the editor.
+// performer's profile slots; a library of its own, without the editor. The
+// status atomics it inherits from EngineStatus are what the audio thread
+// publishes for the editor.
 class ZoreVizuroProcessor : public juce::AudioProcessor,
                             public juce::AudioProcessorValueTreeState::Listener,
                             public voxtram::EngineStatus
@@ -46,8 +47,13 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return true; } // a note for every hit heard
 
+    // The editor is the plug-in's, not this library's: the plug-in's entry
+    // point (and a test or tool that opens one) installs how to make it.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (ZoreVizuroProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept { editorFactory = factory; }
+
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return editorFactory.load() != nullptr; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -145,6 +151,7 @@ private:
     voxtram::LatencyDelay bypassDelay; // the bypassed signal lines up with the latency reported
     std::unique_ptr<JackMidiPort> jackMidi; // the standalone app's, under JACK
     std::atomic<int> venueCouplingHolds { 0 };
+    static inline std::atomic<EditorFactory> editorFactory { nullptr };
 
     // Hosts save and restore state on threads of their own while the editor
     // works the slots on the message thread: every state and slot operation

@@ -221,3 +221,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoreVizuroProcessorEditor)
 };
+
+namespace voxtram
+{
+// Makes ZoreVizuroProcessor::createEditor() open this editor (the plug-in's
+// entry point does; so does anything else that wants the processor's own).
+void installEditor() noexcept;
+} // namespace voxtram

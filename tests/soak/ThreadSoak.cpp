@@ -8,6 +8,7 @@
 // output sample, or a saved state that does not load back to a valid one.
 
 #include "MessagePump.h"
+#include "editor/ZoreVizuroProcessorEditor.h"
 #include "fuzz/StateFingerprint.h"
 
 #include <juce_events/juce_events.h>
@@ -90,6 +91,7 @@ int main (int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof (argv[1]) : 10.0;
     juce::ScopedJuceInitialiser_GUI juceRunning; // this thread is the message thread
+    voxtram::installEditor();
 
     constexpr double rate = 48000.0;
     constexpr int blockSize = 256;

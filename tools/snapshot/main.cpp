@@ -82,6 +82,7 @@ int main (int argc, char** argv)
         return usage ("size or scale out of range");
 
     juce::ScopedJuceInitialiser_GUI gui;
+    voxtram::installEditor();
     ZoreVizuroProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditorIfNeeded());
     auto* editor = dynamic_cast<ZoreVizuroProcessorEditor*> (created.get());
