@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/EngineParameters.h"
+#include "EngineParameterRows.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

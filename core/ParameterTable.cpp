@@ -131,31 +131,6 @@ int indexOf (const char* id)
     return 0;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& p)
-{
-    const juce::ParameterID pid { p.id, p.hint };
-
-    switch (p.kind)
-    {
-        case Kind::Float:
-            return std::make_unique<juce::AudioParameterFloat> (pid, p.name,
-                                                                juce::NormalisableRange<float> (p.start, p.end, p.interval, p.skew),
-                                                                p.defaultValue);
-        case Kind::Bool:
-            return std::make_unique<juce::AudioParameterBool> (pid, p.name, p.defaultValue > 0.5f);
-
-        case Kind::Choice:
-        {
-            juce::StringArray items;
-            for (int i = 0; i < p.choices.size; ++i)
-                items.add (p.choices.items[i]);
-
-            return std::make_unique<juce::AudioParameterChoice> (pid, p.name, items, (int) p.defaultValue);
-        }
-    }
-
-    return {};
-}
 } // namespace
 
 const std::array<ParameterSpec, numParameters>& parameterTable() { return table; }
@@ -167,16 +142,6 @@ const ParameterSpec* findParameterSpec (const juce::String& id)
             return &spec;
 
     return nullptr;
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    for (const auto& p : table)
-        layout.add (makeParameter (p));
-
-    return layout;
 }
 
 float notchFrequencyForChoice (int index)

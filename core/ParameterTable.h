@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <array>
 
@@ -36,8 +36,6 @@ const std::array<ParameterSpec, numParameters>& parameterTable();
 
 // The row of a parameter ID, or nullptr for an ID the table does not have.
 const ParameterSpec* findParameterSpec (const juce::String& id);
-
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // Anti-feedback notch centre for a choice index of the notch lists, in Hz.
 // 0 for "Off" and negative indices; indices past the list give the top entry.

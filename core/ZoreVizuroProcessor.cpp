@@ -60,20 +60,7 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
             jackMidi.reset();
     }
 
-    detectedHitClass = 0;
-    detectedHitStrength = 0.0f;
-    lastHitClass = 0;
-    lastHitOnsetSample = 0;
-    hitCount = 0;
-    targetLufs = -14.0f;
-    measuredLufs = -70.0f;
-    truePeakDb = -90.0f;
-
-    calibrating = false;
-    calibrateProgress = 0.0f;
-    analyzing = false;
-    analyzeProgress = 0.0f;
-    analyzeDone = false;
+    startStream();
 
     if (auto* antiFeedback = apvts.getParameter ("antifeedback"))
         antiFeedback->setValueNotifyingHost (1.0f);

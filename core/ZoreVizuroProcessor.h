@@ -7,7 +7,7 @@
 #include "EngineParameterReader.h"
 #include "JackMidiPort.h"
 #include "ParameterWriteBack.h"
-#include "ParameterTable.h"
+#include "ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

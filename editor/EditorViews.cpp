@@ -162,9 +162,14 @@ void ZoreVizuroProcessorEditor::updateControlStates()
     setTextIfChanged (showAdvanced, advancedShown ? "HIDE ADVANCED" : "SHOW ADVANCED");
 
     for (const auto& row : controlRows())
-        if (auto& tab = control (row); row.opens != EditorPage::None)
-            if (auto& button = dynamic_cast<juce::Button&> (tab); button.getToggleState() != (currentPage == row.opens))
-                button.setToggleState (currentPage == row.opens, juce::dontSendNotification);
+    {
+        if (row.opens == EditorPage::None)
+            continue;
+
+        auto& tab = dynamic_cast<juce::Button&> (control (row));
+        if (tab.getToggleState() != (currentPage == row.opens))
+            tab.setToggleState (currentPage == row.opens, juce::dontSendNotification);
+    }
 
     setTextIfChanged (info, infoShown ? "X" : "?");
 

@@ -4,10 +4,17 @@
 
 namespace voxtram
 {
+namespace
+{
+juce::AudioProcessorEditor* makeEditor (ZoreVizuroProcessor& processor)
+{
+    return new ZoreVizuroProcessorEditor (processor);
+}
+} // namespace
+
 void installEditor() noexcept
 {
-    ZoreVizuroProcessor::setEditorFactory ([] (ZoreVizuroProcessor& processor) -> juce::AudioProcessorEditor*
-                                           { return new ZoreVizuroProcessorEditor (processor); });
+    ZoreVizuroProcessor::setEditorFactory (&makeEditor);
 }
 } // namespace voxtram
 

@@ -54,6 +54,26 @@ struct EngineStatus
     // -80 dBFS): it chose and wrote nothing, and the previous result stands.
     // Cleared when a new run starts.
     std::atomic<bool> calibrateNoInput { false }, analyzeNoInput { false };
+
+    // A new stream (the engine prepared again): no hit heard yet, the meters
+    // and the assistants' runs back at rest. Requests and results stand.
+    void startStream() noexcept
+    {
+        detectedHitClass = 0;
+        detectedHitStrength = 0.0f;
+        lastHitClass = 0;
+        lastHitOnsetSample = 0;
+        hitCount = 0;
+        targetLufs = -14.0f;
+        measuredLufs = -70.0f;
+        truePeakDb = -90.0f;
+
+        calibrating = false;
+        calibrateProgress = 0.0f;
+        analyzing = false;
+        analyzeProgress = 0.0f;
+        analyzeDone = false;
+    }
 };
 
 } // namespace voxtram

@@ -175,3 +175,23 @@ TEST (ParameterLayout, EveryNotchChoiceTextNamesItsFrequency)
         EXPECT_FLOAT_EQ (ZoreVizuroProcessor::notchFrequencyForChoice (i), hz) << text;
     }
 }
+
+// A tool that runs the engine without a host (the hit evaluation) must hear
+// what the plug-in plays before anything is moved, to the last bit.
+TEST (ParameterLayout, TheEnginesDefaultsWithoutAHostAreWhatThePluginReads)
+{
+    ZoreVizuroProcessor p;
+    EngineParameterReader reader (p.apvts);
+    EngineParameters read;
+    reader.read (read);
+    auto defaults = defaultEngineParameters();
+
+    for (const auto& row : engineFloatRows())
+        EXPECT_EQ (defaults.*(row.field), read.*(row.field)) << row.id; // exactly
+
+    for (const auto& row : engineSwitchRows())
+        EXPECT_EQ (defaults.*(row.field), read.*(row.field)) << row.id;
+
+    for (const auto& row : engineChoiceRows())
+        EXPECT_EQ (*row.field (defaults), *row.field (read)) << row.id;
+}

@@ -1,6 +1,6 @@
 #include "Evaluation.h"
 
-#include "core/ZoreVizuroProcessor.h"
+#include "Strip.h"
 
 #include <algorithm>
 
@@ -104,7 +104,7 @@ Audio teachingFromPhrase (const Audio& phrase, const std::vector<AnnotatedHit>& 
 class Feeder
 {
 public:
-    Feeder (ZoreVizuroProcessor& p, int blockSize) : processor (p), block (1, blockSize) { }
+    Feeder (Strip& s, int blockSize) : strip (s), block (1, blockSize) { }
 
     // Processes one block of `audio` (zeros past its end unless looping);
     // returns the block's first sample position in `audio`.
@@ -126,20 +126,20 @@ public:
         }
 
         position += n;
-        processor.processBlock (block, midi);
+        strip.process (block);
         return start;
     }
 
 private:
-    ZoreVizuroProcessor& processor;
+    Strip& strip;
     juce::AudioBuffer<float> block;
-    juce::MidiBuffer midi;
 };
 
 // Writes the block's hits to the dump, with the last one's measurements.
-void dumpHits (ZoreVizuroProcessor& p, std::ostream* dump, const std::string& session, const std::string& what, double sampleRate)
+void dumpHits (const Strip& strip, std::ostream* dump, const std::string& session, const std::string& what,
+               double sampleRate)
 {
-    const auto* d = p.getHitDetector();
+    const auto* d = strip.detector();
 
     if (dump == nullptr || d == nullptr)
         return;
@@ -158,13 +158,13 @@ void dumpHits (ZoreVizuroProcessor& p, std::ostream* dump, const std::string& se
     }
 }
 
-void teachClass (ZoreVizuroProcessor& p, const Audio& audio, int hitClass, int blockSize, std::ostream* dump,
+void teachClass (Strip& p, const Audio& audio, int hitClass, int blockSize, std::ostream* dump,
                  const std::string& session)
 {
     if (audio.samples.empty())
         return;
 
-    p.prepareToPlay (audio.sampleRate, blockSize);
+    p.prepare (audio.sampleRate, blockSize);
     Feeder feeder (p, blockSize);
     int64_t position = 0;
 
@@ -176,19 +176,19 @@ void teachClass (ZoreVizuroProcessor& p, const Audio& audio, int hitClass, int b
         {
             feeder.feed (audio, position, true);
             dumpHits (p, dump, session, "teach" + std::to_string (hitClass), audio.sampleRate);
-        } while (p.getLearnMode() != 0);
+        } while (p.learnMode() != 0);
     }
 }
 
 // What the strip reported over one recording.
-std::vector<ReportedHit> play (ZoreVizuroProcessor& p, const Audio& audio, const std::string& name, int blockSize,
+std::vector<ReportedHit> play (Strip& p, const Audio& audio, const std::string& name, int blockSize,
                                std::ostream* dump, const std::string& session)
 {
-    p.prepareToPlay (audio.sampleRate, blockSize);
+    p.prepare (audio.sampleRate, blockSize);
     Feeder feeder (p, blockSize);
     std::vector<ReportedHit> hits;
     int64_t position = 0;
-    const auto* detector = p.getHitDetector();
+    const auto* detector = p.detector();
 
     // On past the end for 100 ms of silence, whatever the block, so that a
     // sound at the very end is named at every block size alike.
@@ -216,7 +216,7 @@ SessionResult evaluateSession (const Session& session, int blockSize, bool teach
 {
     SessionResult result;
     result.session = session.name;
-    ZoreVizuroProcessor p;
+    Strip p;
 
     if (teach)
     {
@@ -239,7 +239,7 @@ SessionResult evaluateSession (const Session& session, int blockSize, bool teach
             teachClass (p, material, c, blockSize, dump, session.name);
         }
 
-        result.learnedMask = p.getLearnedMask();
+        result.learnedMask = p.learnedMask();
     }
 
     for (const auto& recording : session.scored)

@@ -4,7 +4,6 @@
 
 #include "Evaluation.h"
 
-#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <fstream>
@@ -220,7 +219,6 @@ void printConfusion (const Tally& t)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
     Options o;
 
     if (! parse (argc, argv, o))
