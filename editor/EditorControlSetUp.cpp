@@ -54,39 +54,39 @@ juce::Component* ZoreVizuroProcessorEditor::findControl (std::string_view name) 
 
 void ZoreVizuroProcessorEditor::setUp (const ControlRow& row)
 {
-    auto& control = this->control (row);
+    auto& c = control (row);
 
     switch (row.kind)
     {
         case ControlKind::knob:
         case ControlKind::largeKnob:
-            setUpKnob (dynamic_cast<juce::Slider&> (control), row.kind == ControlKind::largeKnob);
+            setUpKnob (dynamic_cast<juce::Slider&> (c), row.kind == ControlKind::largeKnob);
             break;
         case ControlKind::linear:
-            setUpLinear (dynamic_cast<juce::Slider&> (control), row.decimals, row.text);
+            setUpLinear (dynamic_cast<juce::Slider&> (c), row.decimals, row.text);
             break;
         case ControlKind::blend:
-            setUpBlend (dynamic_cast<juce::Slider&> (control));
+            setUpBlend (dynamic_cast<juce::Slider&> (c));
             break;
         case ControlKind::toggle:
-            dynamic_cast<juce::Button&> (control).setButtonText (row.text);
+            dynamic_cast<juce::Button&> (c).setButtonText (row.text);
             break;
         case ControlKind::textButton:
-            setUpTextButton (dynamic_cast<juce::TextButton&> (control), row);
+            setUpTextButton (dynamic_cast<juce::TextButton&> (c), row);
             break;
         case ControlKind::choice:
         {
-            auto& box = dynamic_cast<juce::ComboBox&> (control);
+            auto& box = dynamic_cast<juce::ComboBox&> (c);
             box.addItemList (choicesOf (row.parameterId), 1);
             styleMenu (box);
             break;
         }
         case ControlKind::header:
         case ControlKind::item:
-            setUpLabel (dynamic_cast<juce::Label&> (control), row.text, row.kind == ControlKind::header);
+            setUpLabel (dynamic_cast<juce::Label&> (c), row.text, row.kind == ControlKind::header);
             break;
         case ControlKind::notch:
-            dynamic_cast<juce::Slider&> (control).setLookAndFeel (&knobLookAndFeel);
+            dynamic_cast<juce::Slider&> (c).setLookAndFeel (&knobLookAndFeel);
             break;
         case ControlKind::menu:
         case ControlKind::field:
@@ -94,13 +94,13 @@ void ZoreVizuroProcessorEditor::setUp (const ControlRow& row)
     }
 
     if (row.tooltip != nullptr)
-        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&control))
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&c))
             client->setTooltip (row.tooltip);
 
-    addAndMakeVisible (control);
+    addAndMakeVisible (c);
 
     if (row.parameterId != nullptr)
-        bind (control, row.parameterId);
+        bind (c, row.parameterId);
 }
 
 void ZoreVizuroProcessorEditor::bind (juce::Component& control, const char* parameterId)

@@ -2,6 +2,7 @@
 
 #include "../core/ParameterTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace voxtram
@@ -75,8 +76,12 @@ const std::vector<const char*>& greyingSwitchIds()
             if (row.isMacro())
                 list.push_back (row.switchId);
 
-        list.push_back ("punchknobon");
-        list.push_back ("adaptivehit");
+        for (const auto& row : controlRows())
+            if (row.greyingSwitch != nullptr
+                && std::none_of (list.begin(), list.end(),
+                                 [&] (const char* id) { return std::strcmp (id, row.greyingSwitch) == 0; }))
+                list.push_back (row.greyingSwitch);
+
         return list;
     }();
     return ids;

@@ -225,7 +225,7 @@ const ControlRow* rowNamed (std::string_view name);
 size_t rowIndex (const ControlRow&);
 
 // The switches whose changes grey or free other controls: the wildcard's,
-// the modules', the macros', the transient shaper's and adaptive hit's.
+// the modules', the macros' and every switch a row is greyed by.
 const std::vector<const char*>& greyingSwitchIds();
 
 // Where a macro sits on the design canvas in either view: the knob, the

@@ -274,13 +274,11 @@ void ZoreVizuroProcessorEditor::tick()
     assistantTick();
 
     // The controls' states depend on the view (whose handlers update them at
-    // once), the listened switches (the flag), and limiteron and bypass.
-    const float limiterOn = audioProcessor.apvts.getRawParameterValue ("limiteron")->load();
+    // once), the listened switches (the flag), and bypass.
     const float bypass = audioProcessor.apvts.getRawParameterValue ("bypass")->load();
 
-    if (controlStatesDirty.exchange (false) || limiterOn != lastLimiterOn || bypass != lastBypass)
+    if (controlStatesDirty.exchange (false) || bypass != lastBypass)
     {
-        lastLimiterOn = limiterOn;
         lastBypass = bypass;
         updateControlStates();
     }

@@ -159,9 +159,9 @@ private:
     int calibrationLook = -1, analyzeLook = -1;
 
     // Set by parameter changes on any thread; the next tick re-evaluates the
-    // controls. The tick also watches the two switches nobody listens to.
+    // controls. The tick also watches bypass, which nobody listens to.
     std::atomic<bool> controlStatesDirty { true };
-    float lastLimiterOn = -1.0f, lastBypass = -1.0f;
+    float lastBypass = -1.0f;
 
     // Tooltips show in the editor's own window.
     juce::TooltipWindow tooltipWindow { this };
