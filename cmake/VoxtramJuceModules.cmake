@@ -1,10 +1,12 @@
 # JUCE's modules are source libraries: whatever links one compiles its code,
 # and the code of every module it depends on. So that each module is compiled
 # once however the project's libraries are combined, the project compiles them
-# itself, in two layers: the audio modules in voxtram_juce_audio, which the
-# engine and everything above it links, and the host and GUI modules in the
-# processor library (voxtram_core, core/CMakeLists.txt), with the plug-in's own
-# settings, as JUCE expects of a plug-in's shared code.
+# itself, in three layers: the audio modules in voxtram_juce_audio, which the
+# engine and everything above it links; the saved state's tree (and the events
+# module beneath it) in voxtram_juce_state, which the channel strip links; and
+# the host and GUI modules in the processor library (voxtram_core,
+# core/CMakeLists.txt), with the plug-in's own settings, as JUCE expects of a
+# plug-in's shared code.
 
 # The JUCE settings every translation unit of the project shares.
 add_library(voxtram_juce_settings INTERFACE)
@@ -65,7 +67,8 @@ function(voxtram_compile_juce_modules target)
         endforeach()
     endforeach()
 
-    set_property(TARGET ${target} APPEND PROPERTY VOXTRAM_JUCE_MODULES ${ARG_MODULES})
+    # Everything the target offers, its own modules and those below it.
+    set_property(TARGET ${target} APPEND PROPERTY VOXTRAM_JUCE_MODULES ${provided})
     target_link_libraries(${target} PUBLIC voxtram_juce_settings)
 endfunction()
 
@@ -88,6 +91,13 @@ target_link_libraries(voxtram_juce_audio PUBLIC
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
 voxtram_library_properties(voxtram_juce_audio)
+
+# The saved state's tree and the events beneath it: still no window and no host.
+add_library(voxtram_juce_state STATIC)
+voxtram_compile_juce_modules(voxtram_juce_state
+    MODULES juce_events juce_data_structures
+    BELOW voxtram_juce_audio)
+voxtram_library_properties(voxtram_juce_state)
 
 # voxtram_check_no_gui(target): fails the configuration if target links, by
 # any path, a JUCE module that draws, runs a message loop or hosts plug-ins,
@@ -132,4 +142,14 @@ endfunction()
 # not the plug-in's shared code.
 function(voxtram_check_no_gui target)
     voxtram_check_not_linked(${target} ${VOXTRAM_GUI_MODULES} VOXTRAM voxtram_core)
+endfunction()
+
+# voxtram_check_no_window_or_host(target): no module that draws or hosts
+# plug-ins, and neither the plug-in's shared code nor the processor; the
+# saved state's tree (and the events module beneath it) is allowed.
+function(voxtram_check_no_window_or_host target)
+    set(allowed juce_events juce_data_structures)
+    set(forbidden ${VOXTRAM_GUI_MODULES})
+    list(REMOVE_ITEM forbidden ${allowed})
+    voxtram_check_not_linked(${target} ${forbidden} VOXTRAM voxtram_core)
 endfunction()

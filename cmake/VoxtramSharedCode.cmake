@@ -9,11 +9,3 @@ function(voxtram_link_shared_code target)
         $<TARGET_PROPERTY:VOXTRAM,COMPILE_DEFINITIONS>)
     target_compile_features(${target} PRIVATE cxx_std_17)
 endfunction()
-
-# Tools that process without the editor link the processor library and see
-# the JUCE configuration it was compiled with.
-function(voxtram_link_core target)
-    target_link_libraries(${target} PRIVATE voxtram_core)
-    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:voxtram_core,COMPILE_DEFINITIONS>)
-    target_compile_features(${target} PRIVATE cxx_std_17)
-endfunction()

@@ -4,10 +4,10 @@
 
 namespace voxtram
 {
-EngineParameterReader::Source EngineParameterReader::source (juce::AudioProcessorValueTreeState& state, const char* id)
+EngineParameterReader::Source EngineParameterReader::source (StripParameters& parameters, const char* id)
 {
-    auto* value = state.getRawParameterValue (id);
-    auto* parameter = state.getParameter (id);
+    auto* value = parameters.getRawParameterValue (id);
+    auto* parameter = parameters.getParameter (id);
     jassert (value != nullptr && parameter != nullptr);
     return { value, parameter->convertFrom0to1 (parameter->getDefaultValue()) };
 }
@@ -18,16 +18,16 @@ float EngineParameterReader::Source::load() const noexcept
     return std::isfinite (v) ? v : fallback;
 }
 
-EngineParameterReader::EngineParameterReader (juce::AudioProcessorValueTreeState& state)
+EngineParameterReader::EngineParameterReader (StripParameters& parameters)
 {
     for (const auto& row : engineFloatRows())
-        floats.push_back ({ source (state, row.id), row.field });
+        floats.push_back ({ source (parameters, row.id), row.field });
 
     for (const auto& row : engineSwitchRows())
-        switches.push_back ({ source (state, row.id), row.field });
+        switches.push_back ({ source (parameters, row.id), row.field });
 
     for (const auto& row : engineChoiceRows())
-        choices.push_back ({ source (state, row.id), row.field, row.maximum });
+        choices.push_back ({ source (parameters, row.id), row.field, row.maximum });
 }
 
 void EngineParameterReader::read (EngineParameters& params) const noexcept

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "EngineParameterRows.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "StripParameters.h"
 
 #include <vector>
 
@@ -16,7 +15,7 @@ namespace voxtram
 class EngineParameterReader
 {
 public:
-    explicit EngineParameterReader (juce::AudioProcessorValueTreeState& state);
+    explicit EngineParameterReader (StripParameters& parameters);
 
     void read (EngineParameters& params) const noexcept;
 
@@ -33,7 +32,7 @@ private:
     struct SwitchField { Source source; bool EngineParameters::* field; };
     struct ChoiceField { Source source; int* (*field) (EngineParameters&); int maximum; };
 
-    static Source source (juce::AudioProcessorValueTreeState& state, const char* id);
+    static Source source (StripParameters& parameters, const char* id);
 
     std::vector<FloatField> floats;
     std::vector<SwitchField> switches;

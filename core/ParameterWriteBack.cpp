@@ -10,11 +10,11 @@ constexpr const char* slotIds[ParameterWriteBack::numSlots] = {
 };
 } // namespace
 
-ParameterWriteBack::ParameterWriteBack (juce::AudioProcessorValueTreeState& state)
+ParameterWriteBack::ParameterWriteBack (StripParameters& parameters)
 {
     for (int i = 0; i < numSlots; ++i)
     {
-        entries[(size_t) i].parameter = state.getParameter (slotIds[i]);
+        entries[(size_t) i].parameter = parameters.getParameter (slotIds[i]);
         jassert (entries[(size_t) i].parameter != nullptr);
     }
 }

@@ -2,8 +2,7 @@
 
 #include "../engine/EngineParameters.h"
 #include "../engine/MeasurementCaptures.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "StripParameters.h"
 
 #include <array>
 #include <atomic>
@@ -34,7 +33,7 @@ public:
         numSlots
     };
 
-    explicit ParameterWriteBack (juce::AudioProcessorValueTreeState& state);
+    explicit ParameterWriteBack (StripParameters& parameters);
 
     // Audio thread: no locks, no allocation.
     void post (const CalibrateCapture::Settings& settings) noexcept;
@@ -50,7 +49,7 @@ public:
 private:
     struct Entry
     {
-        juce::RangedAudioParameter* parameter = nullptr;
+        StripParameter* parameter = nullptr;
         std::atomic<float> value { 0.0f }; // real value, as the parameter will read back
         std::atomic<unsigned> posted { 0 }, applied { 0 };
     };

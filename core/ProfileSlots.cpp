@@ -1,15 +1,18 @@
 // The performer's five profile slots, the reset to defaults and the factory preset.
 
+#include "ChannelStrip.h"
 #include "FactoryPreset.h"
 #include "HitLearnRecords.h"
-#include "ZoreVizuroProcessor.h"
 
-juce::String ZoreVizuroProcessor::defaultProfileName (int slot)
+namespace voxtram
+{
+
+juce::String ChannelStrip::defaultProfileName (int slot)
 {
     return "Profile " + juce::String (limitSlot (slot) + 1);
 }
 
-void ZoreVizuroProcessor::clearProfileSlots()
+void ChannelStrip::clearProfileSlots()
 {
     const juce::ScopedLock lock (stateLock);
     for (int slot = 0; slot < numProfileSlots; ++slot)
@@ -23,7 +26,7 @@ void ZoreVizuroProcessor::clearProfileSlots()
     }
 }
 
-juce::String ZoreVizuroProcessor::getProfileName (int slot) const
+juce::String ChannelStrip::getProfileName (int slot) const
 {
     const juce::ScopedLock lock (stateLock);
     slot = limitSlot (slot);
@@ -31,7 +34,7 @@ juce::String ZoreVizuroProcessor::getProfileName (int slot) const
     return name.isEmpty() ? defaultProfileName (slot) : name;
 }
 
-void ZoreVizuroProcessor::setProfileName (int slot, const juce::String& name)
+void ChannelStrip::setProfileName (int slot, const juce::String& name)
 {
     const juce::ScopedLock lock (stateLock);
     slot = limitSlot (slot);
@@ -39,18 +42,18 @@ void ZoreVizuroProcessor::setProfileName (int slot, const juce::String& name)
     profileName[(size_t) slot] = trimmed.isEmpty() ? defaultProfileName (slot) : trimmed;
 }
 
-bool ZoreVizuroProcessor::hasProfile (int slot) const
+bool ChannelStrip::hasProfile (int slot) const
 {
     const juce::ScopedLock lock (stateLock);
     const auto i = (size_t) limitSlot (slot);
     return profileHasState[i] && profileState[i].isValid();
 }
 
-void ZoreVizuroProcessor::saveProfile (int slot)
+void ChannelStrip::saveProfile (int slot)
 {
     const juce::ScopedLock lock (stateLock);
     applyPendingParameterWrites();
-    const auto snapshot = apvts.copyState();
+    const auto snapshot = params.copyState();
     const auto i = (size_t) limitSlot (slot);
 
     profileState[i] = snapshot.createCopy();
@@ -60,12 +63,12 @@ void ZoreVizuroProcessor::saveProfile (int slot)
 
     if (const auto* detector = getHitDetector())
     {
-        profileLearn[i] = voxtram::makeHitLearnTree (detector->snapshotProfiles());
+        profileLearn[i] = makeHitLearnTree (detector->snapshotProfiles());
         profileHasLearn[i] = true;
     }
 }
 
-bool ZoreVizuroProcessor::loadProfile (int slot)
+bool ChannelStrip::loadProfile (int slot)
 {
     const juce::ScopedLock lock (stateLock);
     const auto i = (size_t) limitSlot (slot);
@@ -78,7 +81,7 @@ bool ZoreVizuroProcessor::loadProfile (int slot)
     if (auto* detector = getHitDetector())
     {
         if (profileHasLearn[i] && profileLearn[i].isValid())
-            detector->loadProfiles (voxtram::readHitLearnTree (profileLearn[i]));
+            detector->loadProfiles (readHitLearnTree (profileLearn[i]));
         else
             detector->clearLearnRequest = true;
     }
@@ -86,22 +89,24 @@ bool ZoreVizuroProcessor::loadProfile (int slot)
     return true;
 }
 
-void ZoreVizuroProcessor::resetAllParametersToDefaults()
+void ChannelStrip::resetAllParametersToDefaults()
 {
     const juce::ScopedLock lock (stateLock);
     applyPendingParameterWrites();
-    const auto& table = voxtram::parameterTable();
+    const auto& table = parameterTable();
 
-    for (const int index : voxtram::resetOrder())
-        if (auto* p = apvts.getParameter (table[(size_t) index].id))
+    for (const int index : resetOrder())
+        if (auto* p = params.getParameter (table[(size_t) index].id))
             p->setValueNotifyingHost (p->getDefaultValue());
 }
 
-void ZoreVizuroProcessor::applyFactoryPreset()
+void ChannelStrip::applyFactoryPreset()
 {
     const juce::ScopedLock lock (stateLock);
     resetAllParametersToDefaults();
 
-    for (const auto& [id, value] : voxtram::factoryPresetValues)
+    for (const auto& [id, value] : factoryPresetValues)
         setParameterValue (id, value);
 }
+
+} // namespace voxtram

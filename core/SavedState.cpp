@@ -1,10 +1,12 @@
-// Saving and restoring the processor's state block: parameters, the five
+// Saving and restoring the strip's state block: parameters, the five
 // profile slots and the learned hits, as XML in the framework's binary envelope.
 
+#include "ChannelStrip.h"
 #include "HitLearnRecords.h"
 #include "StateEnvelope.h"
-#include "ZoreVizuroProcessor.h"
 
+namespace voxtram
+{
 namespace
 {
 constexpr const char* rootTag = "VOXTRAM_STATE";
@@ -22,14 +24,14 @@ const juce::XmlElement* firstChildElement (const juce::XmlElement& parent)
 }
 } // namespace
 
-void ZoreVizuroProcessor::getStateInformation (juce::MemoryBlock& destData)
+void ChannelStrip::saveState (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock lock (stateLock);
     applyPendingParameterWrites(); // what CALIBRATE or ANALYZE just chose belongs in the state
     juce::XmlElement root (rootTag);
 
-    if (const auto params = apvts.copyState(); params.isValid())
-        if (auto xml = params.createXml())
+    if (const auto tree = params.copyState(); tree.isValid())
+        if (auto xml = tree.createXml())
             root.addChildElement (xml.release());
 
     auto* profiles = root.createNewChildElement (profilesTag);
@@ -59,15 +61,15 @@ void ZoreVizuroProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
 
     if (const auto* detector = getHitDetector())
-        if (auto xml = voxtram::makeHitLearnTree (detector->snapshotProfiles()).createXml())
+        if (auto xml = makeHitLearnTree (detector->snapshotProfiles()).createXml())
             root.addChildElement (xml.release());
 
-    copyXmlToBinary (root, destData);
+    encodeStateBlock (root, destData);
 }
 
-void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes)
+void ChannelStrip::restoreState (const void* data, int sizeInBytes)
 {
-    const auto root = voxtram::decodeStateBlock (data, sizeInBytes);
+    const auto root = decodeStateBlock (data, sizeInBytes);
 
     if (root == nullptr)
         return;
@@ -94,7 +96,7 @@ void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes
         {
             for (const auto* profile : child->getChildWithTagNameIterator (profileTag))
             {
-                const int slot = limitSlot (voxtram::parseLeadingInt (profile->getStringAttribute ("slot")));
+                const int slot = limitSlot (parseLeadingInt (profile->getStringAttribute ("slot")));
                 const auto i = (size_t) slot;
 
                 setProfileName (slot, profile->hasAttribute ("name") ? profile->getStringAttribute ("name")
@@ -127,7 +129,7 @@ void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes
         else if (child->hasTagName (hitLearnTag))
         {
             if (auto* detector = getHitDetector())
-                detector->loadProfiles (voxtram::readHitLearnXml (*child));
+                detector->loadProfiles (readHitLearnXml (*child));
         }
         else if (auto tree = juce::ValueTree::fromXml (*child); tree.isValid())
         {
@@ -136,7 +138,7 @@ void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes
     }
 }
 
-void ZoreVizuroProcessor::replaceParameterState (const juce::ValueTree& newState)
+void ChannelStrip::replaceParameterState (const juce::ValueTree& newState)
 {
     if (! newState.isValid())
         return;
@@ -146,5 +148,7 @@ void ZoreVizuroProcessor::replaceParameterState (const juce::ValueTree& newState
     // Every value comes back as saved: the venue listener must not rewrite
     // loudness part-way through, whatever order the tree lists them in.
     const ScopedVenueCouplingHold hold (*this);
-    apvts.replaceState (newState);
+    params.replaceState (newState);
 }
+
+} // namespace voxtram

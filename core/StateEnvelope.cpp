@@ -295,6 +295,21 @@ int parseLeadingInt (const juce::String& text) noexcept
                                (juce::int64) std::numeric_limits<int>::max(), value);
 }
 
+void encodeStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destData)
+{
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt ((int) stateMagic);
+        out.writeInt (0);
+        xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        out.writeByte (0);
+    }
+
+    // The length, once known: the text and its closing 0.
+    static_cast<juce::uint32*> (destData.getData())[1] =
+        juce::ByteOrder::swapIfBigEndian ((juce::uint32) destData.getSize() - (juce::uint32) headerBytes - 1);
+}
+
 std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= headerBytes)

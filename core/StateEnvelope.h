@@ -10,6 +10,10 @@ namespace voxtram
 // How deep elements may nest in a state block. Saved states nest five deep.
 constexpr int maxStateNestingDepth = 64;
 
+// Encodes a saved-state block as the framework writes one: the "VC2!"
+// magic, the length of what follows, the XML on one line and a closing 0.
+void encodeStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destData);
+
 // Decodes a saved-state block: the "VC2!" magic, a little-endian length, the
 // XML text and a closing 0 byte. Returns nothing for a block that is too
 // short, foreign or empty, whose text is not valid UTF-8, or is not plain,

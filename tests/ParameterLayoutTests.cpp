@@ -181,7 +181,7 @@ TEST (ParameterLayout, EveryNotchChoiceTextNamesItsFrequency)
 TEST (ParameterLayout, TheEnginesDefaultsWithoutAHostAreWhatThePluginReads)
 {
     ZoreVizuroProcessor p;
-    EngineParameterReader reader (p.apvts);
+    EngineParameterReader reader (p.hostParameters);
     EngineParameters read;
     reader.read (read);
     auto defaults = defaultEngineParameters();

@@ -3,6 +3,7 @@
 
 #include "EngineTestSupport.h"
 #include "RendererTestSupport.h"
+#include "core/ParameterSet.h"
 #include "tools/render/ParameterText.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
@@ -427,9 +428,9 @@ TEST (Renderer, SetTakesAValueInItsUnitOrARelatedOne)
 
     for (const auto& c : cases)
     {
-        ZoreVizuroProcessor p;
-        const auto problem = render::setParameterFromText (p.apvts, c.id, c.text);
-        const float value = p.apvts.getRawParameterValue (c.id)->load();
+        ParameterSet parameters;
+        const auto problem = render::setParameterFromText (parameters, c.id, c.text);
+        const float value = parameters.getRawParameterValue (c.id)->load();
 
         if (std::isnan (c.real))
         {

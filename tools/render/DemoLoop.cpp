@@ -2,7 +2,7 @@
 
 #include "tools/sounds/BeatboxSounds.h"
 
-#include "core/ZoreVizuroProcessor.h"
+#include "RenderLoop.h"
 
 namespace voxtram::render
 {
@@ -58,10 +58,10 @@ juce::AudioBuffer<float> makeDemoLoop (double sampleRate)
     return loop;
 }
 
-void teachDemoSounds (ZoreVizuroProcessor& processor, double sampleRate, int blockSize)
+void teachDemoSounds (ChannelStrip& strip, double sampleRate, int blockSize)
 {
     using sounds::Sound;
-    processor.prepareToPlay (sampleRate, blockSize);
+    strip.prepare (sampleRate, blockSize, stripChannels);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     const Sound taught[] = { Sound::kick, Sound::snare, Sound::hiHat };
@@ -73,7 +73,7 @@ void teachDemoSounds (ZoreVizuroProcessor& processor, double sampleRate, int blo
 
         for (int pass = 0; pass < 3; ++pass)
         {
-            processor.startLearning (sounds::expectedClass (sound));
+            strip.startLearning (sounds::expectedClass (sound));
 
             do
             {
@@ -81,8 +81,8 @@ void teachDemoSounds (ZoreVizuroProcessor& processor, double sampleRate, int blo
                     for (int c = 0; c < 2; ++c)
                         block.setSample (c, i, take.samples[position]);
 
-                processor.processBlock (block, midi);
-            } while (processor.getLearnMode() != 0);
+                strip.process (block, midi, stripChannels);
+            } while (strip.getLearnMode() != 0);
         }
     }
 }

@@ -2,7 +2,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-class ZoreVizuroProcessor;
+namespace voxtram
+{
+class ChannelStrip;
+}
 
 namespace voxtram::render
 {
@@ -12,8 +15,8 @@ namespace voxtram::render
 // (hits peaking around -12 dBFS over a room floor near -62 dBFS), stereo.
 juce::AudioBuffer<float> makeDemoLoop (double sampleRate);
 
-// Teaches the processor the loop's kick, snare and hi-hat as a performer
+// Teaches the strip the loop's kick, snare and hi-hat as a performer
 // would: three LEARN passes of each, the sound repeated throughout.
-void teachDemoSounds (ZoreVizuroProcessor& processor, double sampleRate, int blockSize);
+void teachDemoSounds (ChannelStrip& strip, double sampleRate, int blockSize);
 
 } // namespace voxtram::render

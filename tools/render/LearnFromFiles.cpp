@@ -2,7 +2,7 @@
 
 #include "RenderFiles.h"
 
-#include "core/ZoreVizuroProcessor.h"
+#include "RenderLoop.h"
 
 namespace voxtram::render
 {
@@ -69,8 +69,7 @@ const char* className (int hitClass)
 }
 } // namespace
 
-void learnFromFiles (ZoreVizuroProcessor& p, const std::vector<LearnRequest>& requests, int blockSize,
-                     juce::AudioFormatManager& formats)
+void learnFromFiles (ChannelStrip& p, const std::vector<LearnRequest>& requests, int blockSize, juce::AudioFormatManager& formats)
 {
     for (const auto& request : requests)
     {
@@ -91,7 +90,7 @@ void learnFromFiles (ZoreVizuroProcessor& p, const std::vector<LearnRequest>& re
             take.samples.insert (take.samples.end(), r.samples.begin(), r.samples.end());
         }
 
-        p.prepareToPlay (take.sampleRate, blockSize);
+        p.prepare (take.sampleRate, blockSize, stripChannels);
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
         size_t position = 0;
@@ -106,7 +105,7 @@ void learnFromFiles (ZoreVizuroProcessor& p, const std::vector<LearnRequest>& re
                     for (int c = 0; c < 2; ++c)
                         block.setSample (c, i, take.samples[position]);
 
-                p.processBlock (block, midi);
+                p.process (block, midi, stripChannels);
             } while (p.getLearnMode() != 0);
         }
 

@@ -4,18 +4,21 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-class ZoreVizuroProcessor;
+namespace voxtram
+{
+class ChannelStrip;
+}
 
 namespace voxtram::render
 {
 
-// Teaches the processor from recordings as a performer teaches it: for
-// each class, three LEARN passes through the processor's own learning over
+// Teaches the strip from recordings as a performer teaches it: for
+// each class, three LEARN passes through the strip's own learning over
 // the start of its files laid end to end (looped when shorter), in blocks
 // of `blockSize`. A file that cannot be read, a class whose files run at
 // different rates, and a file in which no hit is heard stop the run (bad
 // input), before anything is written.
-void learnFromFiles (ZoreVizuroProcessor& processor, const std::vector<LearnRequest>& requests, int blockSize,
+void learnFromFiles (ChannelStrip& strip, const std::vector<LearnRequest>& requests, int blockSize,
                      juce::AudioFormatManager& formats);
 
 } // namespace voxtram::render

@@ -96,10 +96,10 @@ bool parseWithUnit (const juce::String& text, const ParameterSpec& spec, float& 
 }
 } // namespace
 
-std::string setParameterFromText (juce::AudioProcessorValueTreeState& state, const std::string& id, const std::string& value)
+std::string setParameterFromText (StripParameters& parameters, const std::string& id, const std::string& value)
 {
     const auto* spec = findParameterSpec (juce::String (id));
-    auto* parameter = state.getParameter (id);
+    auto* parameter = parameters.getParameter (id);
 
     if (spec == nullptr || parameter == nullptr)
         return "unknown parameter '" + id + "' (see --list-params)";
@@ -144,13 +144,13 @@ std::string setParameterFromText (juce::AudioProcessorValueTreeState& state, con
     return {};
 }
 
-std::string listParameters (juce::AudioProcessorValueTreeState& state)
+std::string listParameters (StripParameters& parameters)
 {
     juce::String out;
 
     for (const auto& spec : parameterTable())
     {
-        if (state.getParameter (spec.id) == nullptr)
+        if (parameters.getParameter (spec.id) == nullptr)
             continue;
 
         juce::String defaultText;

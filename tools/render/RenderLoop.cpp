@@ -23,7 +23,7 @@ void drawProgress (std::ostream& err, double fraction)
 }
 } // namespace
 
-void applySettings (ZoreVizuroProcessor& p, const RenderOptions& o)
+void applySettings (ChannelStrip& p, const RenderOptions& o)
 {
     if (o.preset == "factory")
         p.applyFactoryPreset();
@@ -39,19 +39,19 @@ void applySettings (ZoreVizuroProcessor& p, const RenderOptions& o)
         if (decodeStateBlock (block.getData(), (int) block.getSize()) == nullptr)
             throw Failure { damagedState, o.stateFile + " is not a VOXTRAM state block (damaged or foreign)" };
 
-        p.setStateInformation (block.getData(), (int) block.getSize());
+        p.restoreState (block.getData(), (int) block.getSize());
     }
 
     for (const auto& s : o.settings)
-        if (const auto problem = setParameterFromText (p.apvts, s.id, s.value); ! problem.empty())
+        if (const auto problem = setParameterFromText (p.parameters(), s.id, s.value); ! problem.empty())
             throw Failure { usageError, problem };
 }
 
 // CALIBRATE and ANALYZE over the start of the input (looped when shorter),
 // as the editor's buttons would run them; their choices go into the parameters.
-void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions& o, std::ostream& err)
+void runAssistants (ChannelStrip& p, Source& source, const RenderOptions& o, std::ostream& err)
 {
-    p.prepareToPlay (source.sampleRate(), o.blockSize);
+    p.prepare (source.sampleRate(), o.blockSize, stripChannels);
 
     if (o.calibrate)
         p.startCalibration();
@@ -67,7 +67,7 @@ void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions&
     for (juce::int64 fed = 0; fed < longest; fed += o.blockSize)
     {
         source.read (block, position);
-        p.processBlock (block, midi);
+        p.process (block, midi, stripChannels);
         position = source.length() > 0 ? (position + o.blockSize) % source.length() : 0;
 
         if (fed > 0 && ! p.calibrating.load() && ! p.analyzing.load())
@@ -77,7 +77,7 @@ void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions&
     p.applyPendingParameterWrites();
 
     // What was not chosen says why, rather than printing the defaults.
-    const bool bypassed = p.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
+    const bool bypassed = p.parameters().getRawParameterValue ("bypass")->load() > 0.5f;
     const auto whyNothing = [&] (bool noInput, bool done) -> std::string
     {
         if (bypassed)
@@ -110,12 +110,12 @@ void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions&
 
 // Renders the whole source into `writer`, compensating the reported latency
 // so the output lines up with the input, then the tail.
-RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioFormatWriter* writer, const RenderOptions& o,
+RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWriter* writer, const RenderOptions& o,
                          std::ostream& err)
 {
     const double fs = source.sampleRate();
     const int channels = source.channels();
-    p.prepareToPlay (fs, o.blockSize);
+    p.prepare (fs, o.blockSize, stripChannels);
 
     // Without a file to read back, the figures are taken as the audio comes.
     OutputMeter meter (fs, channels);
@@ -134,12 +134,12 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
         block.setSize (channels, o.blockSize, false, false, true);
         source.read (block, position);
         position += o.blockSize;
-        p.processBlock (block, midi);
+        p.process (block, midi, stripChannels);
 
         // The latency is known once the first block has run; the output
         // starts that many samples late, so that many are dropped.
         if (toSkip < 0)
-            toSkip = p.getLatencySamples();
+            toSkip = p.reportedLatency();
 
         // Every hit heard, by its class (a bypassed block hears none), where
         // its sound starts in the input.
@@ -203,7 +203,7 @@ RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioForm
 
 // The render in full at 32-bit float, measured, then written once more with
 // one gain onto the target loudness, as far as the ceiling allows in true peak.
-RenderReport renderNormalized (ZoreVizuroProcessor& p, Source& source, juce::AudioFormat& format, const juce::File& target,
+RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioFormat& format, const juce::File& target,
                                const RenderOptions& o, std::ostream& err)
 {
     const int targetIndex = p.getChoiceIndex ("outputtarget", 4);
@@ -213,7 +213,7 @@ RenderReport renderNormalized (ZoreVizuroProcessor& p, Source& source, juce::Aud
 
     const double wantedLufs = o.targetLufs ? *o.targetLufs : (double) outputTarget (targetIndex).targetLufs;
     const double ceilingDb = std::min ((double) outputTarget (targetIndex).ceilingOffsetDb,
-                                       (double) p.apvts.getRawParameterValue ("limiterceiling")->load());
+                                       (double) p.parameters().getRawParameterValue ("limiterceiling")->load());
 
     const auto unscaled = temporaryFor (target.getSiblingFile (target.getFileName() + ".unscaled"));
     registerTemporary (unscaled);

@@ -1,14 +1,14 @@
 #pragma once
 
-// The render itself: the processor as the options set it up, the assistants
-// over the start of the input, and the passes through the processor.
+// The render itself: the strip as the options set it up, the assistants
+// over the start of the input, and the passes through the strip.
 
 #include "OutputMeter.h"
 #include "RenderOptions.h"
 #include "RenderSource.h"
 #include "Timelines.h"
 
-#include "core/ZoreVizuroProcessor.h"
+#include "core/ChannelStrip.h"
 
 #include <array>
 #include <optional>
@@ -16,6 +16,8 @@
 
 namespace voxtram::render
 {
+// The strip runs as the plug-in does on its buses: stereo in, stereo out.
+constexpr int stripChannels = 2;
 
 struct RenderReport
 {
@@ -28,21 +30,21 @@ struct RenderReport
 };
 
 // The preset, the state file and the --set values, in that order.
-void applySettings (ZoreVizuroProcessor& p, const RenderOptions& o);
+void applySettings (ChannelStrip& p, const RenderOptions& o);
 
 // CALIBRATE and ANALYZE over the start of the input (looped when shorter),
 // as the editor's buttons would run them; their choices go into the parameters.
-void runAssistants (ZoreVizuroProcessor& p, Source& source, const RenderOptions& o, std::ostream& err);
+void runAssistants (ChannelStrip& p, Source& source, const RenderOptions& o, std::ostream& err);
 
 // Renders the whole source into `writer` (or nowhere, for the hits alone),
 // compensating the reported latency so the output lines up with the input,
 // then the tail.
-RenderReport renderInto (ZoreVizuroProcessor& p, Source& source, juce::AudioFormatWriter* writer, const RenderOptions& o,
+RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWriter* writer, const RenderOptions& o,
                          std::ostream& err);
 
 // The render in full at 32-bit float, measured, then written once more with
 // one gain onto the target loudness, as far as the ceiling allows in true peak.
-RenderReport renderNormalized (ZoreVizuroProcessor& p, Source& source, juce::AudioFormat& format, const juce::File& target,
+RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioFormat& format, const juce::File& target,
                                const RenderOptions& o, std::ostream& err);
 
 } // namespace voxtram::render

@@ -7,6 +7,8 @@
 #include "RenderLoop.h"
 #include "RenderSummary.h"
 
+#include "core/ParameterSet.h"
+
 #ifndef VOXTRAM_VERSION
  #define VOXTRAM_VERSION "0.0.0"
 #endif
@@ -20,11 +22,12 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    ZoreVizuroProcessor p;
+    ParameterSet parameters;
+    ChannelStrip p { parameters };
 
     if (o.listParams)
     {
-        out << listParameters (p.apvts);
+        out << listParameters (parameters);
         return ok;
     }
 
@@ -113,7 +116,7 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     if (! o.saveStateFile.empty())
     {
         juce::MemoryBlock state;
-        p.getStateInformation (state);
+        p.saveState (state);
         writeFileSafely (fileFromArgument (o.saveStateFile), state.getData(), state.getSize());
     }
 
