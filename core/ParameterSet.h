@@ -16,7 +16,8 @@ namespace voxtram
 // number for number, as the plug-in's parameters do (a test holds the two
 // together): values are snapped to their legal steps, a listener hears a
 // change only when the value read back moves, and a saved tree keeps the
-// text it was given for a value that has not moved since.
+// text it was given for a value that has not moved since. The values the
+// audio thread reads are atomics; the tree is kept by one thread at a time.
 class ParameterSet : public StripParameters
 {
 public:
