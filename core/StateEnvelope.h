@@ -11,7 +11,7 @@ namespace voxtram
 constexpr int maxStateNestingDepth = 64;
 
 // Encodes a saved-state block as the framework writes one: the "VC2!"
-// magic, the length of what follows, the XML on one line and a closing 0.
+// magic, the length of the text, the XML on one line and a closing 0.
 void encodeStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destData);
 
 // Decodes a saved-state block: the "VC2!" magic, a little-endian length, the

@@ -19,7 +19,7 @@ namespace
 // Every change heard, in order, on every parameter.
 struct ChangeLog : StripParameters::Listener
 {
-    ChangeLog (StripParameters& p) : parameters (p)
+    explicit ChangeLog (StripParameters& p) : parameters (p)
     {
         for (const auto& spec : parameterTable())
             parameters.addParameterListener (spec.id, this);
