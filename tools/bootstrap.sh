@@ -13,7 +13,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   lv2-dev lilv-utils liblilv-dev
-  desktop-file-utils groff-base
+  # the install and package checks: desktop-file-validate, groff, and file,
+  # which CPack's Debian generator needs to work out the package's dependencies
+  desktop-file-utils groff-base file
   xvfb xauth xdotool jackd2 imagemagick
   fonts-manrope fonts-roboto-unhinted fonts-bebas-neue
 )
