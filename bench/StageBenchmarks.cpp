@@ -6,7 +6,7 @@
 #include "engine/BeastSaturation.h"
 #include "engine/EqPass.h"
 #include "engine/FdnReverb.h"
-#include "engine/HitDetector.h"
+#include "engine/hits/HitDetector.h"
 #include "engine/LinearPhaseKernel.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/MultibandDynamics.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../engine/EngineStatus.h"
-#include "../engine/HitMidi.h"
+#include "../engine/hits/HitMidi.h"
 #include "../engine/LatencyDelay.h"
 #include "../engine/VoxtramEngine.h"
 #include "EngineParameterReader.h"

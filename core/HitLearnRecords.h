@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/HitProfile.h"
+#include "../engine/hits/HitProfile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

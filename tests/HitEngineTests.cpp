@@ -3,7 +3,7 @@
 
 #include "tools/sounds/BeatboxSounds.h"
 #include "EngineTestSupport.h"
-#include "engine/HitDetector.h"
+#include "engine/hits/HitDetector.h"
 
 #include <gtest/gtest.h>
 

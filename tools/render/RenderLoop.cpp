@@ -5,7 +5,7 @@
 
 #include "core/StateEnvelope.h"
 #include "engine/DspMath.h"
-#include "engine/HitMidi.h"
+#include "engine/hits/HitMidi.h"
 #include "engine/OutputTargets.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "Timelines.h"
 
-#include "engine/HitMidi.h"
+#include "engine/hits/HitMidi.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "HitDetector.h"
 
-#include "DspMath.h"
+#include "../DspMath.h"
 
 #include <algorithm>
 #include <cmath>

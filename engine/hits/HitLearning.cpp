@@ -3,7 +3,7 @@
 
 #include "HitDetector.h"
 
-#include "DspMath.h"
+#include "../DspMath.h"
 
 #include <algorithm>
 #include <cmath>

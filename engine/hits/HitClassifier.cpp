@@ -1,6 +1,6 @@
 #include "HitClassifier.h"
 
-#include "DspMath.h"
+#include "../DspMath.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RbjDesign.h"
+#include "../RbjDesign.h"
 
 #include <array>
 #include <cstddef>
