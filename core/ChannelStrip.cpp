@@ -182,6 +182,28 @@ void ChannelStrip::startLearning (int hitClass)
         detector->learnRequest = hitClass > 0 ? std::min (hitClass, numLearnableClasses) : 1;
 }
 
+const HitLog* ChannelStrip::getHitLog() const noexcept
+{
+    return getHitDetector() != nullptr ? &getHitDetector()->log() : nullptr;
+}
+
+void ChannelStrip::correctHit (uint32_t hitNumber, int hitClass)
+{
+    if (auto* detector = getHitDetector())
+        detector->correctHit (hitNumber, hitClass);
+}
+
+void ChannelStrip::undoHitCorrection()
+{
+    if (auto* detector = getHitDetector())
+        detector->undoCorrection();
+}
+
+int ChannelStrip::getHitCorrectionsToUndo() const
+{
+    return getHitDetector() != nullptr ? getHitDetector()->correctionsToUndo.load() : 0;
+}
+
 void ChannelStrip::clearLearnedHits()
 {
     if (auto* detector = getHitDetector())

@@ -63,6 +63,14 @@ public:
     float getLearnProgress() const;
     int getLearnedMask() const;
     HitDetector* getHitDetector() noexcept { return engine != nullptr ? engine->hitDetector() : nullptr; }
+
+    // The hit lane's: the hits heard lately, and their corrections (class 0:
+    // not a hit, 1 Kick .. 4 Inward K), which teach the hit engine and are
+    // saved with the learned hits; an undo takes the last one back.
+    const HitLog* getHitLog() const noexcept;
+    void correctHit (uint32_t hitNumber, int hitClass);
+    void undoHitCorrection();
+    int getHitCorrectionsToUndo() const;
     const HitDetector* getHitDetector() const noexcept { return engine != nullptr ? engine->hitDetector() : nullptr; }
 
     // The signal chain, for inspection (tests, tools).

@@ -53,6 +53,7 @@ const std::vector<EngineFloatRow>& engineFloatRows()
         { "revpct", &P::revPct },                 { "widpct", &P::widPct },
         { "limpct", &P::limPct },                 { "antipoppct", &P::antiPopPct },
         { "makeuppct", &P::makeupPct },           { "subharmpct", &P::subHarmPct },
+        { "hitsensitivity", &P::hitSensitivity },
     };
     // clang-format on
     return rows;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace voxtram
 {
@@ -14,12 +15,14 @@ namespace
 {
 const juce::Identifier hitLearnType { "ADAPTIVE_HIT_LEARN" };
 const juce::Identifier hitType { "HIT" };
+const juce::Identifier printsType { "EXAMPLES" };
 const juce::Identifier classId { "class" }, countId { "count" }, transientId { "transient" },
                        lowRatioId { "lowRatio" }, highRatioId { "highRatio" }, zcrId { "zcr" },
                        layoutId { "exampleLayout" }, examplesId { "examples" };
 
 // Longest example text worth reading: every value at its longest.
 constexpr int maxExamplesText = maxExamples * timbreSize * 24;
+constexpr int maxPrintsText = maxPrints * printValues * 24;
 
 // A learned feature is a finite single-precision number; anything else reads 0.
 float toFeature (double value) noexcept
@@ -49,24 +52,90 @@ double toDouble (const juce::var& v) noexcept
     return v.isString() ? v.toString().getDoubleValue() : (double) v;
 }
 
+// Reads up to `most` numbers separated by spaces into `out`; how many, or
+// -1 when the text holds anything else or a value that is not a plausible
+// number.
+int readNumbers (const juce::String& text, float* out, int most)
+{
+    const auto utf8 = text.toStdString();
+    const char* p = utf8.c_str();
+    int values = 0;
+
+    for (;;)
+    {
+        while (*p == ' ')
+            ++p;
+
+        if (*p == '\0')
+            return values;
+
+        char* end = nullptr;
+        const float v = std::strtof (p, &end);
+
+        if (end == p || (*end != ' ' && *end != '\0') || ! std::isfinite (v) || std::abs (v) > 1000.0f || values >= most)
+            return -1;
+
+        out[values++] = v;
+        p = end;
+    }
+}
+
+template <typename Values>
+void appendNumbers (std::string& text, const Values& values)
+{
+    char number[32];
+
+    for (const float v : values)
+    {
+        std::snprintf (number, sizeof (number), "%.9g", (double) v);
+
+        if (! text.empty())
+            text += ' ';
+
+        text += number;
+    }
+}
+
+// A class's print examples as text, oldest first, each value exact.
+juce::String printsText (const HitProfileSet& set, size_t c)
+{
+    std::string text;
+
+    for (size_t e = 0; e < (size_t) std::clamp (set.printCount[c], 0, maxPrints); ++e)
+        appendNumbers (text, set.prints[c][e]);
+
+    return juce::String (text);
+}
+
+// Reads a print example list into class `hitClass`; a list in another
+// layout, of the wrong length or with an implausible value leaves the class
+// without examples.
+void readPrints (HitProfileSet& set, int hitClass, int layout, const juce::String& text)
+{
+    if (hitClass < 0 || hitClass >= numExampleClasses || layout != printLayout || text.length() > maxPrintsText)
+        return;
+
+    const auto c = (size_t) hitClass;
+    std::vector<float> values ((size_t) (maxPrints * printValues));
+    const int n = readNumbers (text, values.data(), maxPrints * printValues);
+    set.printCount[c] = 0;
+
+    if (n < 0 || n % printValues != 0)
+        return;
+
+    for (int e = 0; e < n / printValues; ++e)
+        std::copy (values.begin() + e * printValues, values.begin() + (e + 1) * printValues, set.prints[c][(size_t) e].begin());
+
+    set.printCount[c] = n / printValues;
+}
+
 // The examples of a class as text: each value exact to the last bit.
 juce::String examplesText (const HitProfileSet& set, size_t c)
 {
     std::string text;
-    char number[32];
 
     for (size_t e = 0; e < (size_t) std::clamp (set.exampleCount[c], 0, maxExamples); ++e)
-    {
-        for (const float v : set.examples[c][e])
-        {
-            std::snprintf (number, sizeof (number), "%.9g", (double) v);
-
-            if (! text.empty())
-                text += ' ';
-
-            text += number;
-        }
-    }
+        appendNumbers (text, set.examples[c][e]);
 
     return juce::String (text);
 }
@@ -78,36 +147,19 @@ bool readExamples (HitProfileSet& set, size_t c, int layout, const juce::String&
     if (layout != timbreLayout || text.length() > maxExamplesText)
         return false;
 
-    std::array<Timbre, maxExamples> examples {};
-    const auto utf8 = text.toStdString();
-    const char* p = utf8.c_str();
-    int values = 0;
+    std::array<float, maxExamples * timbreSize> values {};
+    const int n = readNumbers (text, values.data(), (int) values.size());
 
-    for (;;)
-    {
-        while (*p == ' ')
-            ++p;
-
-        if (*p == '\0')
-            break;
-
-        char* end = nullptr;
-        const float v = std::strtof (p, &end);
-
-        if (end == p || (*end != ' ' && *end != '\0') || ! std::isfinite (v) || std::abs (v) > 1000.0f
-            || values >= maxExamples * timbreSize)
-            return false;
-
-        examples[(size_t) (values / timbreSize)][(size_t) (values % timbreSize)] = v;
-        ++values;
-        p = end;
-    }
-
-    if (values % timbreSize != 0)
+    if (n < 0 || n % timbreSize != 0)
         return false;
 
+    std::array<Timbre, maxExamples> examples {};
+
+    for (int i = 0; i < n; ++i)
+        examples[(size_t) (i / timbreSize)][(size_t) (i % timbreSize)] = values[(size_t) i];
+
     set.examples[c] = examples;
-    set.exampleCount[c] = values / timbreSize;
+    set.exampleCount[c] = n / timbreSize;
     return true;
 }
 
@@ -152,6 +204,18 @@ juce::ValueTree makeHitLearnTree (const HitProfileSet& set)
         tree.appendChild (hit, nullptr);
     }
 
+    for (size_t c = 0; c < (size_t) numExampleClasses; ++c)
+    {
+        if (set.printCount[c] <= 0)
+            continue;
+
+        juce::ValueTree prints (printsType);
+        prints.setProperty (classId, (int) c, nullptr);
+        prints.setProperty (layoutId, printLayout, nullptr);
+        prints.setProperty (examplesId, printsText (set, c), nullptr);
+        tree.appendChild (prints, nullptr);
+    }
+
     return tree;
 }
 
@@ -161,6 +225,10 @@ HitProfileSet readHitLearnTree (const juce::ValueTree& tree)
 
     for (const auto& hit : tree)
     {
+        if (hit.hasType (printsType))
+            readPrints (set, toInt (hit.getProperty (classId, -1)), toInt (hit.getProperty (layoutId, 0)),
+                        hit.getProperty (examplesId, {}).toString());
+
         if (! hit.hasType (hitType))
             continue;
 
@@ -187,6 +255,16 @@ HitProfileSet readHitLearnXml (const juce::XmlElement& element)
         store (set, intAttribute (classId, 1), intAttribute (countId, 0), hit->getDoubleAttribute (transientId),
                hit->getDoubleAttribute (lowRatioId), hit->getDoubleAttribute (highRatioId), hit->getDoubleAttribute (zcrId),
                intAttribute (layoutId, 0), hit->getStringAttribute (examplesId));
+    }
+
+    for (const auto* prints : element.getChildWithTagNameIterator (printsType.toString()))
+    {
+        const auto intAttribute = [prints] (const juce::Identifier& name, int fallback)
+        {
+            return prints->hasAttribute (name) ? parseLeadingInt (prints->getStringAttribute (name)) : fallback;
+        };
+
+        readPrints (set, intAttribute (classId, -1), intAttribute (layoutId, 0), prints->getStringAttribute (examplesId));
     }
 
     return set;

@@ -119,6 +119,8 @@ const std::array<ParameterSpec, numParameters> table { {
     { "fbfreq3", 125, "Feedback Freq 3", Kind::Choice, 0.0f, 18.0f, 1.0f, 1.0f, 0.0f, notchChoices },
     { "speaker", 119, "Listening", Kind::Choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, speakers },
     { "output", 120, "Output", Kind::Choice, 0.0f, 2.0f, 1.0f, 1.0f, 1.0f, outputLevels },
+    // Appended after the first 86: how readily a sound counts as a hit.
+    { "hitsensitivity", 193, "Hit Sensitivity", Kind::Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, {} },
 } };
 
 int indexOf (const char* id)
@@ -164,6 +166,7 @@ const std::array<int, numParameters>& resetOrder()
         append ("gate", "antifeedback");
         append ("fbfreq1", "output");
         append ("gateknobon", "detailknobon");
+        append ("hitsensitivity", "hitsensitivity");
         jassert (n == o.size());
         return o;
     }();

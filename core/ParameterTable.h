@@ -29,7 +29,7 @@ struct ParameterSpec
     const char* unit = "";            // of a float's real value: "dB", "ms", "s", "Hz"; "" for 0..1 amounts
 };
 
-constexpr int numParameters = 86;
+constexpr int numParameters = 87;
 
 // The parameter set in creation order, which is the order hosts index them in.
 const std::array<ParameterSpec, numParameters>& parameterTable();
@@ -42,7 +42,8 @@ const ParameterSpec* findParameterSpec (const juce::String& id);
 float notchFrequencyForChoice (int index);
 
 // Order in which a reset touches the parameters: everything up to the
-// anti-feedback switch, then notches, speaker and output, then the knob switches.
+// anti-feedback switch, then notches, speaker and output, then the knob
+// switches, then what came after the first 86.
 const std::array<int, numParameters>& resetOrder();
 
 } // namespace voxtram

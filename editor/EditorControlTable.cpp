@@ -177,21 +177,27 @@ const std::vector<ControlRow>& controlRows()
         toggle ("learnPercussionButton", "adaptivehit", "LEARN PERCUSSION",
                 "Adaptive percussion detection (kick, snare, hi-hat, inward K). Turn on to morph macros toward each hit; use "
                 "KICK / SNARE / HI-HAT to capture personal profiles.")
-            .on (EditorPage::Control, { 94, 214, 216, 26 })
+            .on (EditorPage::Control, { 94, 214, 176, 26 })
             .restingAt ({ 402, 220, 170, 28 })
             .greyed (Greying::modules),
         textButton ("learnKickButton", "LEARN KICK", standard, false, "Record your own kick profile for Adaptive Hit.")
-            .on (EditorPage::Control, { 318, 214, 216, 26 })
+            .on (EditorPage::Control, { 278, 214, 150, 26 })
             .greyed (Greying::modulesOrBypass),
         textButton ("learnSnareButton", "LEARN SNARE", standard, false, "Record your own snare profile for Adaptive Hit.")
-            .on (EditorPage::Control, { 542, 214, 216, 26 })
+            .on (EditorPage::Control, { 436, 214, 150, 26 })
             .greyed (Greying::modulesOrBypass),
         textButton ("learnHiHatButton", "LEARN HI-HAT", standard, false, "Record your own hi-hat profile for Adaptive Hit.")
-            .on (EditorPage::Control, { 766, 214, 216, 26 })
+            .on (EditorPage::Control, { 594, 214, 150, 26 })
             .greyed (Greying::modulesOrBypass),
         textButton ("clearLearnButton", "CLEAR", standard, false, "Clear all learned Adaptive Hit profiles.")
-            .on (EditorPage::Control, { 990, 214, 216, 26 })
+            .on (EditorPage::Control, { 752, 214, 92, 26 })
             .greyed (Greying::modulesOrBypass),
+        label ("hitSensitivityLabel", item, "HIT SENSITIVITY").on (EditorPage::Control, { 856, 214, 112, 26 }).greyed (Greying::never),
+        blend ("hitSensitivitySlider", "hitsensitivity",
+               "How readily a sound counts as a hit. In a loud venue turn it down: the room and the PA stop making hits "
+               "before your own sounds do.")
+            .on (EditorPage::Control, { 968, 214, 238, 26 })
+            .greyed (Greying::never),
         toggle ("autoGainButton", "autogain", "AUTO GAIN", "Keeps overall output level stable when tone controls change.")
             .on (EditorPage::Output, { 494, 232, 360, 28 }, "AUTO GAIN")
             .greyed (Greying::modules),

@@ -28,6 +28,8 @@ void ZoreVizuroProcessorEditor::layOutControls()
             control (row).setBounds (row.bounds);
     }
 
+    hitLane.setBounds (hitLaneArea);
+
     // The macros and their switches. In the simple view the macros it does
     // not show keep their bounds, hidden, and their switches have none.
     for (const auto& row : controlRows())
@@ -67,6 +69,8 @@ void ZoreVizuroProcessorEditor::applyDesignTransform()
 
     for (auto& c : controls)
         c->setTransform (transform);
+
+    hitLane.setTransform (transform);
 }
 
 void ZoreVizuroProcessorEditor::paintOverChildren (juce::Graphics& g)

@@ -246,4 +246,6 @@ void ZoreVizuroProcessorEditor::updatePageVisibility()
     for (const auto& row : controlRows())
         if (row.page != EditorPage::None && pageIs (row.page))
             control (row).toFront (false);
+
+    hitLane.setVisible (mainViewShown());
 }

@@ -38,6 +38,7 @@ ZoreVizuroProcessorEditor::ZoreVizuroProcessorEditor (ZoreVizuroProcessor& p) : 
         setUp (row);
 
     setUpActions();
+    addAndMakeVisible (hitLane);
 
     for (const auto* id : listenedParameterIds())
         if (audioProcessor.apvts.getParameter (id) != nullptr)
@@ -285,4 +286,7 @@ void ZoreVizuroProcessorEditor::tick()
 
     updateAssistantButtons();
     repaintWhatMoves();
+
+    if (hitLane.isVisible())
+        hitLane.update();
 }

@@ -2,6 +2,7 @@
 
 #include "CustomSliders.h"
 #include "EditorControls.h"
+#include "HitLane.h"
 #include "KnobLookAndFeel.h"
 #include "UiLookAndFeel.h"
 
@@ -86,6 +87,10 @@ public:
     // What the last tick repainted (design canvas areas): at rest, only the
     // moving wave every other tick.
     const juce::Array<juce::Rectangle<float>>& getLastTickRepaints() const noexcept { return tickRepaints; }
+    // The hits heard lately, over the knobs of both views (design canvas).
+    inline static const juce::Rectangle<int> hitLaneArea { 390, 246, 460, 52 };
+    voxtram::HitLane& getHitLane() noexcept { return hitLane; }
+
     float getHitFlash (int hitClass) const noexcept { return hitFlash[(size_t) juce::jlimit (1, 3, hitClass) - 1]; }
     float getGlowLevel() const noexcept { return glowLevel; }
     float getGlowPhase() const noexcept { return glowPhase; }
@@ -162,6 +167,8 @@ private:
     // controls. The tick also watches bypass, which nobody listens to.
     std::atomic<bool> controlStatesDirty { true };
     float lastBypass = -1.0f;
+
+    voxtram::HitLane hitLane { audioProcessor };
 
     // Tooltips show in the editor's own window.
     juce::TooltipWindow tooltipWindow { this };

@@ -26,6 +26,9 @@ struct EngineParameters
     float eqPct = 0.82f, dynPct = 0.62f, satPct = 0.52f, revPct = 1.0f, widPct = 1.0f, limPct = 1.0f;
     float antiPopPct = 1.0f, makeupPct = 1.0f, subHarmPct = 1.0f;
 
+    // Hit engine: how readily a sound counts as a hit, 0..1 (0.5 as tuned)
+    float hitSensitivity = 0.5f;
+
     // Switches
     bool bypass = false, autoGain = false, wildcardMode = false, wildcardHybridFx = false, adaptiveHit = false;
     bool eqOn = true, dynamicsOn = true, saturationOn = true, reverbOn = true, widthOn = true, limiterOn = true;

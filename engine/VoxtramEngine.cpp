@@ -78,6 +78,7 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     if (linearPhase != nullptr)
         linearPhase->prepare (fs, maxBlock, linearPhaseInputs (params, computeToneTargets (params, shapeMacros (params))));
 
+    micInput.prepare (fs);
     captures.prepare (fs);
     subHarmonics.prepare (fs);
     outputAutoGain.reset();
@@ -114,6 +115,10 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     const int n = buffer.getNumSamples();
     BlockOutcome outcome;
 
+    // A microphone on one side of the pair, the other silent, is heard as
+    // the mono input it is.
+    micInput.process (buffer);
+
     // Captures on the raw input (they leave out samples that are not
     // numbers); a run that completes here sets this very block.
     const auto captured = captures.process (buffer, status);
@@ -144,6 +149,7 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
 
     if (detector != nullptr)
     {
+        detector->setSensitivity (p.hitSensitivity);
         hit = detector->process (buffer);
 
         for (int h = 0; h < detector->numBlockHits(); ++h)

@@ -14,6 +14,7 @@
 #include "LoudnessMeter.h"
 #include "MacroCurves.h"
 #include "MeasurementCaptures.h"
+#include "MonoMicInput.h"
 #include "ModuleFades.h"
 #include "MultibandDynamics.h"
 #include "OutputLimiter.h"
@@ -104,6 +105,7 @@ private:
     double fs = 44100.0;
     int chainLatency = 0;
 
+    MonoMicInput micInput; // one microphone on one side of the pair feeds both
     MeasurementCaptures captures;
     juce::dsp::StateVariableTPTFilter<float> antiPop;
     juce::dsp::NoiseGate<float> gate;

@@ -135,14 +135,6 @@ TEST (HitDetector, ABlockWhoseEnergyLiesBelow220HzIsAKick)
 
     const auto results = runDetector (d, x, 256);
     EXPECT_EQ (classAt (results, 12032, 256), (int) HitClass::Kick);
-
-    // And by its features alone: all low, with an onset.
-    HitFeatures low;
-    low.lowRatio = 0.99f;
-    low.highRatio = 0.01f;
-    low.transient = 0.01f;
-    low.zcr = 0.002f;
-    EXPECT_EQ (decideHit (scoreHit (low), low).hitClass, (int) HitClass::Kick);
 }
 
 TEST (HitDetector, OneSoundGivesOneHitAtItsSampleWhateverTheBlock)
@@ -257,26 +249,7 @@ TEST (HitDetector, QuietHitsStillCount)
     }
 }
 
-TEST (HitClassifier, TiesGoToTheEarlierClass)
-{
-    const HitFeatures quiet; // no low end: no kick preference
-
-    HitScores kickAndSnare { 1.0f, 1.0f, 0.5f, 0.2f };
-    auto d = decideHit (kickAndSnare, quiet);
-    EXPECT_EQ (d.hitClass, (int) HitClass::Kick);
-    EXPECT_FLOAT_EQ (d.confidence, 0.48f);
-
-    HitScores snareHatAndK { 0.2f, 1.0f, 1.0f, 1.0f };
-    EXPECT_EQ (decideHit (snareHatAndK, quiet).hitClass, (int) HitClass::Snare);
-
-    HitScores hatAhead { 0.2f, 0.9f, 1.0f, 1.0f };
-    EXPECT_EQ (decideHit (hatAhead, quiet).hitClass, (int) HitClass::HiHat);
-
-    HitScores tooLow { 0.005f, 0.0f, 0.0f, 0.0f };
-    EXPECT_EQ (decideHit (tooLow, quiet).confidence, 0.0f);
-}
-
-TEST (HitClassifier, TaughtClassesDecideAndInwardKKeepsOnlyHitsFarFromEveryExample)
+TEST (HitClassifier, TimbreExamplesOfEarlierBuildsDecideAndInwardKKeepsOnlyHitsFarFromThem)
 {
     struct Case
     {
@@ -297,12 +270,10 @@ TEST (HitClassifier, TaughtClassesDecideAndInwardKKeepsOnlyHitsFarFromEveryExamp
 
     for (const auto& c : cases)
     {
-        HitDecision untaught;
-        untaught.hitClass = c.untaught;
-        untaught.confidence = 0.7f;
+        const HitCall untaught { c.untaught, 0.7f, 0.0f };
         ExampleDistances d;
         d.distance = c.distances;
-        const auto call = callHit (untaught, d);
+        const auto call = callFromTimbres (untaught, d);
         EXPECT_EQ (call.hitClass, c.expected) << c.what;
         EXPECT_GE (call.strength, 0.5f) << c.what;
         EXPECT_LE (call.strength, 1.0f) << c.what;

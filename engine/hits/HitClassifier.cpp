@@ -2,20 +2,13 @@
 
 #include "../DspMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voxtram
 {
 namespace
 {
-// Similarity: penalty per unit of difference. The onset strength and the
-// zero-crossing rate count relative to the profile's own value (floored, so
-// that a profile of almost nothing does not divide by almost nothing); the
-// weights were chosen on synthesised kicks, snares, hi-hats and inward Ks
-// played at -30 to -6 dBFS in blocks of 128 to 512.
-constexpr float transientWeight = 0.25f, lowRatioWeight = 1.9f, highRatioWeight = 1.7f, zcrWeight = 0.8f;
-constexpr float transientFloor = 1.0e-4f, zcrFloor = 0.005f;
-
 // The timbre terms' spread over the hits of many performers, so that each
 // counts alike in a distance.
 // Measured over the hits of the sessions the engine was tuned on, then
@@ -33,129 +26,47 @@ constexpr float untaughtHeadStart = 0.5f;
 constexpr float unlikeAnyExample = 6.0f;
 } // namespace
 
-float HitFeatures::lowDominance() const noexcept
+HitCall callFromMap (const HitPrint& print, const hitmodel::Reading& reading, float peakDb, const HitExampleBank& bank) noexcept
 {
-    return clamp01 (3.0f * (lowRatio - 0.48f));
-}
-float HitFeatures::highDominance() const noexcept
-{
-    return clamp01 (3.0f * (highRatio - 0.46f));
-}
+    const HitCall untaught { reading.hitClass, reading.confidence, hitmodel::growthDb (print, peakDb) };
+    std::array<HitExampleBank::Neighbour, HitExampleBank::maxNeighbours> near {};
+    const int found = bank.nearest (reading.embedding, MapNaming::neighbours, near);
 
-HitScores scoreHit (const HitFeatures& f) noexcept
-{
-    const float lowDom = f.lowDominance(), highDom = f.highDominance();
-    HitScores s;
-    s.kick = 2.05f * f.lowRatio + 1.22f * f.transient + 0.62f * lowDom - 0.68f * f.highRatio - 0.55f * f.zcr;
-    s.snare = 0.56f * (1.0f - std::abs (f.lowRatio - 0.52f)) + 1.18f * f.transient + 0.20f * f.highRatio - 0.36f * lowDom;
-    s.hiHat = 1.42f * f.highRatio + 1.85f * f.zcr + 0.46f * f.transient - 0.76f * f.lowRatio - 0.40f * lowDom;
-    s.inwardK = 0.95f * f.transient + 1.12f * f.zcr + 0.66f * f.highRatio + 0.32f * (1.0f - f.lowRatio) - 0.26f * lowDom;
+    if (found == 0 || near[0].distance > MapNaming::nearEnough)
+        return untaught;
 
-    // Low-end correction: a strongly low block with an onset leans to Kick.
-    if (f.lowRatio > 0.58f && f.transient > 0.0014f)
+    // Each neighbour votes by its closeness.
+    std::array<float, numExampleClasses> votes {};
+    float total = 0.0f;
+
+    for (int n = 0; n < found; ++n)
     {
-        const float a = clamp01 (3.5f * (f.lowRatio - 0.58f));
-        s.kick += 0.18f + 0.24f * a;
-        s.hiHat -= 0.14f + 0.18f * a;
-        s.inwardK -= 0.08f + 0.12f * a;
-        s.snare -= 0.07f + 0.10f * a;
+        const float weight = 1.0f / (near[(size_t) n].distance + 0.05f);
+        votes[(size_t) near[(size_t) n].hitClass] += weight;
+        total += weight;
     }
 
-    if (f.lowRatio > 0.64f || (lowDom > 0.68f && highDom < 0.32f))
-    {
-        s.hiHat -= 0.20f;
-        s.inwardK -= 0.13f;
-    }
+    HitCall call;
 
-    return s;
-}
+    for (int c = 0; c < numExampleClasses; ++c)
+        if (votes[(size_t) c] > votes[(size_t) call.hitClass])
+            call.hitClass = c;
 
-float profileSimilarity (const HitFeatures& f, float transient, float lowRatio, float highRatio, float zcr) noexcept
-{
-    const float distance = transientWeight * std::abs (f.transient - transient) / std::max (transient, transientFloor)
-                           + lowRatioWeight * std::abs (f.lowRatio - lowRatio)
-                           + highRatioWeight * std::abs (f.highRatio - highRatio)
-                           + zcrWeight * std::abs (f.zcr - zcr) / std::max (zcr, zcrFloor);
-    return clamp01 (1.0f - distance);
-}
+    call.strength = clamp01 (votes[(size_t) call.hitClass] / total);
 
-void addLearnedBias (HitScores& scores, const HitFeatures& f, const std::array<HitProfile, numLearnableClasses>& p) noexcept
-{
-    float* classScores[numLearnableClasses] = { &scores.kick, &scores.snare, &scores.hiHat };
+    // The growth of the neighbours that decided.
+    float growth = 0.0f, weights = 0.0f;
 
-    for (size_t c = 0; c < (size_t) numLearnableClasses; ++c)
-    {
-        const int count = p[c].count.load();
+    for (int n = 0; n < found; ++n)
+        if (near[(size_t) n].hitClass == call.hitClass)
+        {
+            const float weight = 1.0f / (near[(size_t) n].distance + 0.05f);
+            growth += weight * near[(size_t) n].growthDb;
+            weights += weight;
+        }
 
-        if (count <= 0)
-            continue;
-
-        const float weight = std::clamp (0.24f + 0.085f * (float) count, 0.15f, 0.58f);
-        *classScores[c] += weight * profileSimilarity (f, p[c].transient, p[c].lowRatio, p[c].highRatio, p[c].zcr);
-    }
-}
-
-HitDecision decideHit (const HitScores& s, const HitFeatures& f) noexcept
-{
-    const float byClass[] = { s.kick, s.snare, s.hiHat, s.inwardK }; // classes 1..4
-    int winner = 0;
-
-    for (int c = 1; c < 4; ++c)
-        if (byClass[c] > byClass[winner])
-            winner = c;
-
-    float runnerUp = -1.0e30f;
-
-    for (int c = 0; c < 4; ++c)
-        if (c != winner)
-            runnerUp = std::max (runnerUp, byClass[c]);
-
-    const float best = byClass[winner];
-    HitDecision d;
-    d.hitClass = winner + 1;
-    d.confidence = best < 0.01f ? 0.0f : clamp01 (2.7f * (best - runnerUp) + 0.48f);
-
-    if (d.hitClass == (int) HitClass::Kick)
-    {
-        d.holdSeconds = 0.06f;
-        d.threshold = 0.5f;
-    }
-    else if (best - s.kick < 0.1f && f.lowRatio > 0.56f && f.transient > 0.0012f)
-    {
-        d.hitClass = (int) HitClass::Kick;
-        d.confidence = std::max (d.confidence, 0.52f + 0.25f * f.lowDominance());
-        d.holdSeconds = 0.06f;
-        d.threshold = 0.5f;
-    }
-    else
-    {
-        d.holdSeconds = 0.042f;
-        d.threshold = 0.58f;
-    }
-
-    return d;
-}
-
-HitDecision readTimbre (const HitDecision& fromScores, const Timbre& t) noexcept
-{
-    const float centroidOctaves = t[12], lowShare = t[14];
-    int plain = 0;
-
-    if (centroidOctaves < -0.5f || lowShare > 0.6f)
-        plain = (int) HitClass::Kick;
-    else if (centroidOctaves <= 1.0f && lowShare < 0.1f)
-        plain = (int) HitClass::Snare;
-    else if (centroidOctaves > 1.0f && fromScores.hitClass != (int) HitClass::InwardK)
-        plain = (int) HitClass::HiHat;
-
-    if (plain == 0 || plain == fromScores.hitClass)
-        return fromScores;
-
-    HitDecision d = fromScores;
-    d.hitClass = plain;
-    d.confidence = std::max (0.6f, fromScores.confidence);
-    d.holdSeconds = plain == (int) HitClass::Kick ? 0.06f : 0.042f;
-    return d;
+    call.growthDb = weights > 0.0f ? std::clamp (growth / weights, 0.0f, 30.0f) : untaught.growthDb;
+    return call;
 }
 
 float timbreDistance (const Timbre& a, const Timbre& b) noexcept
@@ -197,10 +108,10 @@ ExampleDistances exampleDistances (const Timbre& timbre, const std::array<HitPro
     return result;
 }
 
-HitCall callHit (const HitDecision& untaught, const ExampleDistances& examples) noexcept
+HitCall callFromTimbres (const HitCall& untaught, const ExampleDistances& examples) noexcept
 {
     if (! examples.anyTaught())
-        return { untaught.hitClass, untaught.confidence };
+        return untaught;
 
     int best = 0;
     float bestScore = 0.0f, nearest = 0.0f, runnerUp = -1.0f;
@@ -234,12 +145,12 @@ HitCall callHit (const HitDecision& untaught, const ExampleDistances& examples) 
                                      && examples.distance[(size_t) untaught.hitClass - 1] >= 0.0f;
 
     if (! untaughtHasExamples && untaught.hitClass != 0 && nearest > unlikeAnyExample)
-        return { untaught.hitClass, untaught.confidence };
+        return untaught;
 
     // Strength from how much nearer the winner lies than the runner-up.
     const float margin = runnerUp >= 0.0f ? (runnerUp - bestScore) / std::max (1.0e-6f, runnerUp + bestScore)
                                           : 1.0f - nearest / (2.0f * unlikeAnyExample);
-    return { best, 0.5f + 0.5f * clamp01 (margin) };
+    return { best, 0.5f + 0.5f * clamp01 (margin), untaught.growthDb };
 }
 
 } // namespace voxtram

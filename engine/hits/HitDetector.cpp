@@ -1,6 +1,7 @@
 #include "HitDetector.h"
 
 #include "../DspMath.h"
+#include "HitMidi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,43 +38,37 @@ HitDetector::HitDetector()
 void HitDetector::prepare (double newSampleRate)
 {
     sampleRate = std::max (1000.0, newSampleRate);
-    const double v = 1.0 / sampleRate;
-    fastCoefficient = (float) (1.0 - std::exp (-v / 0.0022));
-    slowCoefficient = (float) (1.0 - std::exp (-v / 0.04));
-    lowCoefficient = (float) (v / (v + 1.0 / (juce::MathConstants<double>::twoPi * 220.0)));
-    bandCoefficient = (float) (v / (v + 1.0 / (juce::MathConstants<double>::twoPi * 3000.0)));
-
-    const int hop = HitOnsetTracker::hopSizeFor (sampleRate);
-    const int decisionHops = std::max (1, (int) std::lround (decisionSeconds * sampleRate / hop));
-    onsets.prepare (sampleRate, decisionHops);
-    decisionSamples = decisionHops * hop;
+    onsets.prepare (sampleRate, onsetTuning);
+    decisionSamples = std::max (1, (int) std::lround (decisionSeconds * sampleRate));
     preDetectionSamples = (int) std::lround (preDetectionSeconds * sampleRate);
+    settleSamples = std::max (decisionSamples, (int) std::lround (settleSeconds * sampleRate));
     analyser.prepare (sampleRate, preDetectionSamples + decisionSamples);
     window.assign ((size_t) analyser.windowLength(), 0.0f);
 
-    int size = 1;
+    // The history reaches back over a hit's settling and the tracker's look-back.
+    int64_t size = 1;
 
-    while (size < (int) (0.1 * sampleRate) + analyser.windowLength())
+    while (size < (int64_t) (0.1 * sampleRate) + settleSamples + analyser.windowLength())
         size *= 2;
 
     history.assign ((size_t) size, 0.0f);
     historyMask = size - 1;
 
-    fast = slow = low = band = previous = 0.0f;
-    partSums = {};
-    hopSums = {};
     samplesSeen = 0;
-    hopFill = 0;
-    hopNumber = 0;
-    pendingOnset = pendingDetection = 0;
+    namingCount = settlingCount = 0;
     features = {};
     timbre = {};
+    shape = {};
     hitPeakDb = -100.0f;
-    blockHitCount = 0;
+    blockHitCount = blockSettledCount = 0;
     hitsNamed = 0;
     shown = {};
     holdSamples = 0;
     namedThisBlock = false;
+    recent = {};
+    correctionCount = 0;
+    correctionsToUndo = 0;
+    hitLog.clear (sampleRate);
     clearLearning();
 }
 
@@ -85,20 +80,22 @@ HitDetector::Detection HitDetector::process (const juce::AudioBuffer<float>& buf
     const int channels = buffer.getNumChannels();
     const float* left = channels > 0 ? buffer.getReadPointer (0) : nullptr;
     const float* right = channels > 1 ? buffer.getReadPointer (1) : nullptr;
-    const int hop = onsets.hopSize();
 
-    blockHitCount = 0;
+    blockHitCount = blockSettledCount = 0;
     namedThisBlock = false;
     int lastKnownAt = 0;
 
-    // The block runs in chunks that end where hops end, each chunk's mono
-    // input made first, then measured by the untaught rule's filters and the
-    // onset tracker, every state in locals meanwhile.
-    float mono[HitOnsetTracker::maxHopSize];
+    // The block runs in chunks that end where a hit is due to be named; the
+    // tracker may stop a chunk early where it confirms a sound.
+    constexpr int chunkSize = 256;
+    float mono[chunkSize];
 
     for (int i = 0; i < n;)
     {
-        const int chunk = std::min (n - i, hop - hopFill);
+        int chunk = std::min (n - i, chunkSize);
+
+        if (namingCount > 0)
+            chunk = (int) std::min<int64_t> (chunk, std::max<int64_t> (1, namings[0].at - samplesSeen));
 
         for (int k = 0; k < chunk; ++k)
         {
@@ -108,25 +105,27 @@ HitDetector::Detection HitDetector::process (const juce::AudioBuffer<float>& buf
             mono[k] = right == nullptr ? l : 0.5f * (l + r);
         }
 
-        for (int k = 0; k < chunk; ++k)
+        const int taken = onsets.push (mono, chunk);
+
+        for (int k = 0; k < taken; ++k)
             history[(size_t) ((samplesSeen + k) & historyMask)] = mono[k];
 
-        measureChunk (mono, chunk);
-        onsets.push (mono, chunk);
-        samplesSeen += chunk;
-        hopFill += chunk;
-        i += chunk;
+        samplesSeen += taken;
+        i += taken;
 
-        if (hopFill == hop)
+        if (onsets.hasOnset())
+            schedule (onsets.takeOnset());
+
+        while (namingCount > 0 && namings[0].at <= samplesSeen)
         {
-            hopFill = 0;
-            endHop (samplesSeen, i);
-
-            if (namedThisBlock)
-                lastKnownAt = blockHits[(size_t) std::max (0, blockHitCount - 1)].knownAt;
+            nameHit (i);
+            lastKnownAt = i - 1;
         }
+
+        settlePeaks (false);
     }
 
+    hitLog.setNow (samplesSeen);
     advanceLearning (n);
 
     if (namedThisBlock)
@@ -146,18 +145,70 @@ HitDetector::Detection HitDetector::process (const juce::AudioBuffer<float>& buf
     return {};
 }
 
-void HitDetector::measureChunk (const float* x, int numSamples) noexcept
+void HitDetector::schedule (const HitOnsetTracker::Onset& onset) noexcept
 {
-    // f, s: envelopes of |t| (2.2 ms, 40 ms); lo: below 220 Hz; bd: below
-    // 3 kHz of what lies above 220 Hz; prev: the sample before, for zero
-    // crossings. The sums are the hop's.
-    float f = fast, s = slow, lo = low, bd = band, prev = previous;
+    // A sound that starts cuts short the settling of the ones before it.
+    for (int s = 0; s < settlingCount; ++s)
+        settlings[(size_t) s].end = std::min (settlings[(size_t) s].end, std::max (settlings[(size_t) s].start + 1, onset.start));
+
+    if (namingCount == queueSize)
+        return; // cannot happen: sounds are tens of milliseconds apart
+
+    namings[(size_t) namingCount++] = { onset.start, std::max (onset.start + decisionSamples, onset.confirmed + 1) };
+}
+
+float HitDetector::peakOf (int64_t from, int64_t to) const noexcept
+{
+    float peak = 0.0f;
+
+    for (int64_t at = std::max<int64_t> (0, from); at < to; ++at)
+        peak = std::max (peak, std::abs (history[(size_t) (at & historyMask)]));
+
+    return peak;
+}
+
+void HitDetector::settlePeaks (bool all) noexcept
+{
+    while (settlingCount > 0 && (all || settlings[0].end <= samplesSeen))
+    {
+        const auto& s = settlings[0];
+        const float peakDb = gainToDb (peakOf (s.start, std::min (s.end, samplesSeen)));
+
+        if (blockSettledCount < maxHitsPerBlock)
+            blockSettledPeaks[(size_t) blockSettledCount++] = { s.number, peakDb };
+
+        settled (s.number, peakDb - s.namedPeakDb);
+
+        std::copy (settlings.begin() + 1, settlings.begin() + settlingCount, settlings.begin());
+        --settlingCount;
+    }
+}
+
+void HitDetector::measureHit (int64_t start) noexcept
+{
+    // The window from just before the start.
+    const int64_t from = start - preDetectionSamples;
+
+    for (size_t j = 0; j < window.size(); ++j)
+    {
+        const int64_t at = from + (int64_t) j;
+        window[j] = at >= 0 ? history[(size_t) (at & historyMask)] : 0.0f;
+    }
+
+    // The untaught rule's one-pole filters over the window, from rest:
+    // envelopes of |t| (2.2 ms, 40 ms), below 220 Hz, and below 3 kHz of
+    // what lies above 220 Hz; and zero crossings.
+    const double v = 1.0 / sampleRate;
+    const auto fastCoefficient = (float) (1.0 - std::exp (-v / 0.0022));
+    const auto slowCoefficient = (float) (1.0 - std::exp (-v / 0.04));
+    const auto lowCoefficient = (float) (v / (v + 1.0 / (juce::MathConstants<double>::twoPi * 220.0)));
+    const auto bandCoefficient = (float) (v / (v + 1.0 / (juce::MathConstants<double>::twoPi * 3000.0)));
+    float f = 0.0f, s = 0.0f, lo = 0.0f, bd = 0.0f, prev = 0.0f;
     float onsetSum = 0.0f, levelSum = 0.0f, lowSum = 0.0f, bandSum = 0.0f;
     int crossings = 0;
 
-    for (int k = 0; k < numSamples; ++k)
+    for (const float t : window)
     {
-        const float t = x[k];
         const float a = std::abs (t);
         f += (a - f) * fastCoefficient;
         s += (a - s) * slowCoefficient;
@@ -171,105 +222,87 @@ void HitDetector::measureChunk (const float* x, int numSamples) noexcept
         prev = t;
     }
 
-    fast = f;
-    slow = s;
-    low = lo;
-    band = bd;
-    previous = prev;
-    hopSums.onset += onsetSum;
-    hopSums.level += levelSum;
-    hopSums.low += lowSum;
-    hopSums.band += bandSum;
-    hopSums.crossings += crossings;
-    hopSums.samples += numSamples;
-}
-
-void HitDetector::endHop (int64_t hopEndSample, int offsetInBlock) noexcept
-{
-    partSums[(size_t) (hopNumber & (partHistory - 1))] = hopSums;
-    hopSums = {};
-    ++hopNumber;
-
-    const auto onset = onsets.endHop();
-
-    if (onset.found)
-    {
-        pendingOnset = onset.startHop * onsets.hopSize();
-        pendingDetection = onset.detectionHop * onsets.hopSize();
-        nameHit (hopEndSample, offsetInBlock);
-    }
-}
-
-void HitDetector::measureHit() noexcept
-{
-    // The untaught rule's features, over the hops from the detection on.
-    const int hop = onsets.hopSize();
-    const int64_t firstHop = std::max (pendingDetection / hop, hopNumber - partHistory);
-    PartSums sum;
-
-    for (int64_t k = firstHop; k < hopNumber; ++k)
-    {
-        const auto& h = partSums[(size_t) (k & (partHistory - 1))];
-        sum.onset += h.onset;
-        sum.low += h.low;
-        sum.band += h.band;
-        sum.level += h.level;
-        sum.crossings += h.crossings;
-        sum.samples += h.samples;
-    }
-
-    const float d = 1.0f / (float) std::max (1, sum.samples);
-    const float lowLevel = d * sum.low, bandLevel = d * sum.band;
+    const float d = 1.0f / (float) std::max<size_t> (1, window.size());
+    const float lowLevel = d * lowSum, bandLevel = d * bandSum;
     features.lowRatio = lowLevel / (lowLevel + bandLevel + 1.0e-6f);
     features.highRatio = bandLevel / (lowLevel + bandLevel + 1.0e-6f);
-    features.transient = d * sum.onset;
-    features.zcr = d * (float) sum.crossings;
-    features.level = d * sum.level;
+    features.transient = d * onsetSum;
+    features.zcr = d * (float) crossings;
+    features.level = d * levelSum;
 
-    // The timbre, over the window from just before the detection.
-    const int64_t start = pendingDetection - preDetectionSamples;
-    float peak = 0.0f;
-
-    for (size_t j = 0; j < window.size(); ++j)
-    {
-        const int64_t at = start + (int64_t) j;
-        const float x = at >= 0 ? history[(size_t) (at & historyMask)] : 0.0f;
-        window[j] = x;
-        peak = std::max (peak, std::abs (x));
-    }
-
-    hitPeakDb = gainToDb (peak);
-    timbre = analyser.analyse (window.data());
+    hitPeakDb = gainToDb (peakOf (start, samplesSeen));
+    analyser.analyse (window.data(), timbre, shape);
 }
 
-void HitDetector::nameHit (int64_t, int offsetInBlock) noexcept
+HitCall HitDetector::callHit (const HitPrint& print) const noexcept
 {
-    measureHit();
+    const auto reading = hitmodel::read (print);
 
-    auto scores = scoreHit (features);
+    if (! bank.empty() || learnedMask.load() == 0)
+        return callFromMap (print, reading, hitPeakDb, bank);
 
-    if (learnedMask.load() != 0)
-        addLearnedBias (scores, features, profiles);
+    // Examples from an earlier build, timbres only, while nothing was
+    // taught since: they decide, the learned map reading for the untaught.
+    const HitCall untaught { reading.hitClass, reading.confidence, hitmodel::growthDb (print, hitPeakDb) };
+    return callFromTimbres (untaught, exampleDistances (timbre, profiles));
+}
 
-    const auto untaught = readTimbre (decideHit (scores, features), timbre);
-    const auto call = callHit (untaught, exampleDistances (timbre, profiles));
+void HitDetector::nameHit (int offsetInBlock) noexcept
+{
+    const auto naming = namings[0];
+    std::copy (namings.begin() + 1, namings.begin() + namingCount, namings.begin());
+    --namingCount;
+
+    measureHit (naming.start);
+    const auto print = makePrint (timbre, shape);
+    const auto call = callHit (print);
+
+    // The performer taught that sounds like this are no hit.
+    if (call.hitClass == 0)
+        return;
 
     Hit hit;
     hit.hitClass = call.hitClass;
     hit.strength = call.strength;
     hit.peakDb = hitPeakDb;
-    hit.onsetSample = pendingOnset;
+    hit.velocityDb = std::min (0.0f, hitPeakDb + call.growthDb);
+    hit.onsetSample = naming.start;
     hit.knownAt = offsetInBlock - 1;
     hit.number = ++hitsNamed;
 
     if (blockHitCount < maxHitsPerBlock)
         blockHits[(size_t) blockHitCount++] = hit;
 
+    if (settlingCount == queueSize)
+        settlePeaks (true);
+
+    settlings[(size_t) settlingCount++] = { hit.number, naming.start, naming.start + settleSamples, hitPeakDb };
+
+    // Remembered for a correction, its growth the expected one until it settles.
+    PrintExample example {};
+    std::copy (print.begin(), print.end(), example.begin());
+    example[printValues - 1] = call.growthDb;
+    recent[hit.number % recentHits] = { hit.number, hit.hitClass, example };
+    hitLog.add ({ hit.number, hit.onsetSample, hit.hitClass, velocityForPeak (hit.velocityDb), false });
+
     shown = { hit.hitClass, hit.strength };
     namedThisBlock = true;
 
     if (learnClass != 0 && passHitCount < maxPassHits)
-        passHits[(size_t) passHitCount++] = { features, timbre, hitPeakDb };
+        passHits[(size_t) passHitCount++] = { hit.number, features, example, hitPeakDb };
+}
+
+void HitDetector::settled (uint32_t number, float growthDb) noexcept
+{
+    const float growth = std::clamp (growthDb, 0.0f, 30.0f);
+    auto& r = recent[number % recentHits];
+
+    if (r.number == number)
+        r.example[printValues - 1] = growth;
+
+    for (int h = 0; h < passHitCount; ++h)
+        if (passHits[(size_t) h].number == number)
+            passHits[(size_t) h].example[printValues - 1] = growth;
 }
 
 } // namespace voxtram

@@ -47,13 +47,12 @@ void HitDetector::advanceLearning (int numSamples) noexcept
     if (learnClass == 0)
         return;
 
-    learnRemaining -= numSamples;
-
-    if (learnTotal > 0)
-        learnProgress = clamp01 (1.0f - (float) std::max (0, learnRemaining) / (float) learnTotal);
+    learnElapsed += numSamples;
+    const bool heardEnough = passHitCount >= passHitsWanted && learnElapsed >= learnLeast;
+    learnProgress = clamp01 (std::max ((float) passHitCount / (float) passHitsWanted, (float) learnElapsed / (float) learnMost));
 
     // A hit found in the window is named before the pass ends.
-    if (learnRemaining > 0 || onsets.isPending())
+    if ((! heardEnough && learnElapsed < learnMost) || hitPending())
         return;
 
     completePass();
@@ -88,14 +87,7 @@ void HitDetector::completePass() noexcept
             mean.highRatio += ph.features.highRatio;
             mean.zcr += ph.features.zcr;
             ++kept;
-
-            const int slot = std::clamp (p.nextExample.load(), 0, maxExamples - 1);
-
-            for (size_t i = 0; i < (size_t) timbreSize; ++i)
-                p.examples[(size_t) slot][i].store (ph.timbre[i], std::memory_order_relaxed);
-
-            p.nextExample = (slot + 1) % maxExamples;
-            p.exampleCount = std::min (p.exampleCount.load() + 1, maxExamples);
+            bank.add ((int) c + 1, ph.example);
         }
 
         const bool learned = p.count.load() > 0;
@@ -121,8 +113,7 @@ void HitDetector::completePass() noexcept
 void HitDetector::clearLearning() noexcept
 {
     learnClass = 0;
-    learnRemaining = 0;
-    learnTotal = 0;
+    learnElapsed = 0;
     passHitCount = 0;
     learningClass = 0;
     learnProgress = 0.0f;
@@ -145,7 +136,10 @@ void HitDetector::clearProfiles() noexcept
                 v.store (0.0f, std::memory_order_relaxed);
     }
 
+    bank.clear();
     learnedMask = 0;
+    correctionCount = 0;
+    correctionsToUndo = 0;
 }
 
 void HitDetector::handleRequests() noexcept
@@ -167,6 +161,13 @@ void HitDetector::handleRequests() noexcept
             clearLearning();
     }
 
+    // A profile load forgets what could be undone.
+    if (forgetCorrections.exchange (false))
+    {
+        correctionCount = 0;
+        correctionsToUndo = 0;
+    }
+
     // A profile load on the message thread ends any learning pass by zeroing learningClass.
     if (learnClass != 0 && learningClass.load() == 0)
         clearLearning();
@@ -177,9 +178,91 @@ void HitDetector::handleRequests() noexcept
     {
         clearLearning();
         learnClass = request;
-        learnTotal = learnRemaining = std::max (1, (int) std::lround (learnWindowSeconds * sampleRate));
+        learnLeast = std::max (1, (int) std::lround (learnWindowSeconds * sampleRate));
+        learnMost = std::max (learnLeast, (int) std::lround (learnMostSeconds * sampleRate));
         learningClass = request;
     }
+
+    // Corrections from the hit lane, then an undo.
+    if (correctionFifo.getNumReady() > 0)
+    {
+        const auto read = correctionFifo.read (correctionFifo.getNumReady());
+
+        for (int i = 0; i < read.blockSize1; ++i)
+        {
+            const auto r = correctionQueue[(size_t) (read.startIndex1 + i)];
+            applyCorrection ((uint32_t) (r >> 8), (int) (r & 0xff) - 1);
+        }
+
+        for (int i = 0; i < read.blockSize2; ++i)
+        {
+            const auto r = correctionQueue[(size_t) (read.startIndex2 + i)];
+            applyCorrection ((uint32_t) (r >> 8), (int) (r & 0xff) - 1);
+        }
+    }
+
+    if (undoRequest.exchange (false))
+        undoLastCorrection();
+}
+
+void HitDetector::correctHit (uint32_t number, int hitClass) noexcept
+{
+    if (hitClass < 0 || hitClass >= numExampleClasses || number == 0)
+        return;
+
+    const auto write = correctionFifo.write (1);
+
+    if (write.blockSize1 > 0)
+        correctionQueue[(size_t) write.startIndex1] = (uint64_t) number << 8 | (uint64_t) (hitClass + 1);
+    else if (write.blockSize2 > 0)
+        correctionQueue[(size_t) write.startIndex2] = (uint64_t) number << 8 | (uint64_t) (hitClass + 1);
+}
+
+bool HitDetector::applyCorrection (uint32_t number, int hitClass) noexcept
+{
+    const auto& r = recent[number % recentHits];
+
+    if (r.number != number || number == 0 || hitClass < 0 || hitClass >= numExampleClasses)
+        return false;
+
+    ++writeEpoch;
+    const auto undo = bank.add (hitClass, r.example);
+
+    if (hitClass >= 1 && hitClass <= numLearnableClasses)
+        learnedMask = learnedMask.load() | 1 << (hitClass - 1);
+
+    ++writeEpoch;
+
+    // The newest correction is the first to be taken back; the oldest
+    // gives way.
+    if (correctionCount == undoDepth)
+    {
+        std::copy (corrections.begin() + 1, corrections.end(), corrections.begin());
+        --correctionCount;
+    }
+
+    corrections[(size_t) correctionCount++] = { number, recent[number % recentHits].hitClass, undo };
+    recent[number % recentHits].hitClass = hitClass;
+    hitLog.reclass (number, hitClass, true);
+    correctionsToUndo = correctionCount;
+    return true;
+}
+
+void HitDetector::undoLastCorrection() noexcept
+{
+    if (correctionCount == 0)
+        return;
+
+    const auto c = corrections[(size_t) --correctionCount];
+    ++writeEpoch;
+    bank.undo (c.undo);
+    ++writeEpoch;
+
+    if (recent[c.number % recentHits].number == c.number)
+        recent[c.number % recentHits].hitClass = c.shownBefore;
+
+    hitLog.reclass (c.number, c.shownBefore, false);
+    correctionsToUndo = correctionCount;
 }
 
 HitProfileSet HitDetector::snapshotProfiles() const noexcept
@@ -209,6 +292,7 @@ HitProfileSet HitDetector::snapshotProfiles() const noexcept
         }
     }
 
+    bank.snapshot (set);
     return set;
 }
 
@@ -252,6 +336,12 @@ void HitDetector::loadProfiles (const HitProfileSet& set) noexcept
                 mask |= 1 << c;
         }
 
+        bank.load (set);
+
+        for (int c = 1; c <= numLearnableClasses; ++c)
+            if (bank.count (c) > 0)
+                mask |= 1 << (c - 1);
+
         learnedMask = mask;
 
         if (writeEpoch.load() == epoch)
@@ -262,6 +352,7 @@ void HitDetector::loadProfiles (const HitProfileSet& set) noexcept
     clearLearnRequest = false;
     learningClass = 0;
     learnProgress = 0.0f;
+    forgetCorrections = true;
 }
 
 } // namespace voxtram

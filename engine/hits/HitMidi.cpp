@@ -96,7 +96,7 @@ void HitMidiOut::process (const HitDetector& detector, int numSamples, juce::Mid
             }
         }
 
-        midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocityForPeak (hit.peakDb)), at);
+        midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocityForPeak (hit.velocityDb)), at);
 
         for (auto& h : held)
         {

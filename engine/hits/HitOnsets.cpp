@@ -1,202 +1,278 @@
 #include "HitOnsets.h"
 
+#include "../RbjDesign.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace voxtram
 {
 namespace
 {
-constexpr float wholeBandFurtherDb = 10.0f;
-
-float toDb (float meanSquare) noexcept
+float energyOf (float db) noexcept
 {
-    return meanSquare > 1.0e-14f ? 10.0f * std::log10 (meanSquare) : -140.0f;
+    return std::pow (10.0f, 0.1f * db);
 }
+
+int samplesOf (double ms, double fs) noexcept
+{
+    return std::max (1, (int) std::lround (ms * 0.001 * fs));
+}
+
+// Below this a sample is digital silence.
+constexpr float silentSample = 1.0e-8f;
 } // namespace
 
-int HitOnsetTracker::hopSizeFor (double sampleRate) noexcept
+void HitOnsetTracker::prepare (double sampleRate, const Tuning& t)
 {
-    return std::clamp ((int) std::lround (std::max (1000.0, sampleRate) * 0.001), 1, maxHopSize);
-}
-
-void HitOnsetTracker::prepare (double sampleRate, int decisionHops, const Tuning& t)
-{
-    const double fs = std::max (1000.0, sampleRate);
+    fs = std::max (1000.0, sampleRate);
     tuning = t;
-    tuning.levelHops = std::clamp (tuning.levelHops, 1, historySize / 2);
-    tuning.slowHops = std::clamp (tuning.slowHops, 1, historySize / 2);
-    tuning.lookBackHops = std::clamp (tuning.lookBackHops, 1, historySize / 2);
-    tuning.tailLagHops = std::clamp (tuning.tailLagHops, 1, historySize / 2);
-    hop = hopSizeFor (fs);
-    decision = std::clamp (decisionHops, 1, historySize / 4);
-    const double hopSeconds = hop / fs;
-    restHops = std::max (decision + 1, (int) std::lround (t.restSeconds / hopSeconds));
-    floorRisePerHop = (float) (t.floorRiseDbPerSecond * hopSeconds);
 
     const double corners[numBands] = { 600.0, 4000.0, 40.0 };
 
     for (int b = 0; b < numBands; ++b)
     {
         const auto c = rbj::highPass (fs, std::min (corners[b], 0.4 * fs), 0.7071);
-        filters[(size_t) b] = { (float) c.b0, (float) c.b1, (float) c.b2, (float) c.a1, (float) c.a2, 0.0f, 0.0f };
+        auto& band = bands[(size_t) b];
+        band.b0 = (float) c.b0;
+        band.b1 = (float) c.b1;
+        band.b2 = (float) c.b2;
+        band.a1 = (float) c.a1;
+        band.a2 = (float) c.a2;
     }
 
+    levelSmoothing = (float) (1.0 - std::exp (-1.0 / (std::max (0.05, (double) t.levelMs) * 0.001 * fs)));
+    slowSmoothing = (float) (1.0 - std::exp (-1.0 / (std::max (0.05, (double) t.slowLevelMs) * 0.001 * fs)));
+
+    lagSamples = samplesOf (t.lagMs, fs);
+    dipSamples = samplesOf (t.dipMs, fs);
+    lookBackSamples = samplesOf (t.lookBackMs, fs);
+    holdSamples = samplesOf (t.holdMs, fs);
+    maskSamples = std::max (holdSamples + 1, samplesOf (t.maskMs, fs));
+    riseMaskSamples = std::max (maskSamples, samplesOf (t.riseMaskMs, fs));
+    settleSamples = samplesOf (t.settleMs, fs);
+    silenceSamples = samplesOf (t.silenceMs, fs);
+
+    startFactor = energyOf (t.startDb);
+    dipFactor = energyOf (-t.dipDb);
+    returnFactor = energyOf (-t.returnDb);
+    holdFactor = energyOf (-t.holdDb);
+    tailFall = (float) std::pow (10.0, -0.1 * t.tailFallDbPerMs * 1000.0 / fs);
+    floorRise = (float) std::pow (10.0, 0.1 * t.floorRiseDbPerSecond / fs);
+    valleyRise = (float) std::pow (10.0, 0.1 * t.valleyRiseDbPerMs * 1000.0 / fs);
+    assumedFloor = energyOf (t.assumedFloorDb);
+    setThresholdOffsetDb (thresholdOffsetDb);
+
+    // The rings reach back past a sound's look-back and hold.
+    ringSize = 1;
+
+    while (ringSize < 2 * (std::max (lagSamples, lookBackSamples) + holdSamples) + 2)
+        ringSize *= 2;
+
+    ringMask = ringSize - 1;
+    ring.assign ((size_t) (numBands * ringSize), 0.0f);
     reset();
+}
+
+void HitOnsetTracker::setThresholdOffsetDb (float db) noexcept
+{
+    thresholdOffsetDb = db;
+
+    // The absolute thresholds move with the offset, the rises a third as much.
+    const float riseDb = std::max (3.0f, tuning.riseDb + db / 3.0f);
+    const float overTailDb = std::max (1.0f, tuning.overTailDb + db / 3.0f);
+    floorFactor = energyOf (std::max (3.0f, tuning.aboveFloorDb + db));
+    lowest = energyOf (tuning.lowestDb + db);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float further = b == numBands - 1 ? tuning.wholeBandFurtherDb : 0.0f;
+        bands[(size_t) b].rise = energyOf (riseDb + further);
+        bands[(size_t) b].overTail = energyOf (overTailDb + further);
+    }
 }
 
 void HitOnsetTracker::reset() noexcept
 {
-    for (auto& f : filters)
-        f.s1 = f.s2 = 0.0f;
-
-    energy = {};
-
     for (auto& b : bands)
     {
-        b.hopEnergy.fill (0.0f);
-        b.level.fill (silenceDb);
-        b.slowLevel.fill (silenceDb);
-        b.tail = silenceDb;
-        b.floor = tuning.startFloorDb;
+        b.s1 = b.s2 = b.level = b.valley = b.peak = 0.0f;
+        b.armed = true;
+        b.dip = std::numeric_limits<float>::max();
     }
 
-    hopIndex = -1;
-    lastDetection = -1000000; // a sound may start with the first sample
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    sample = 0;
+    lastDetection = -(int64_t) maskSamples;
+    silentRun = silenceSamples; // as if the input had just stopped
+    resumeAfterSilence();
     pending = false;
+    confirmedReady = false;
 }
 
-void HitOnsetTracker::push (const float* x, int numSamples) noexcept
+void HitOnsetTracker::resumeAfterSilence() noexcept
+{
+    for (auto& b : bands)
+        b.tail = b.floor = b.slow = b.valley = assumedFloor;
+
+    settling = settleSamples;
+}
+
+int HitOnsetTracker::push (const float* x, int numSamples) noexcept
 {
     static_assert (numBands == 3, "the bands run side by side below");
-
-    // Three high-passes in transposed direct form II, side by side so that
-    // their recurrences overlap: a, b, c the 600 Hz, 4 kHz and 40 Hz
-    // filters; s1, s2 their states; e their hop's energies.
-    const auto &a = filters[0], &b = filters[1], &c = filters[2];
-    float a1 = a.s1, a2 = a.s2, b1 = b.s1, b2 = b.s2, c1 = c.s1, c2 = c.s2;
-    float ea = energy[0], eb = energy[1], ec = energy[2];
+    auto &a = bands[0], &h = bands[1], &w = bands[2];
+    float* const ringA = ring.data();
+    float* const ringH = ringA + ringSize;
+    float* const ringW = ringH + ringSize;
 
     for (int k = 0; k < numSamples; ++k)
     {
         const float v = x[k];
-        const float ya = a.b0 * v + a1;
-        const float yb = b.b0 * v + b1;
-        const float yc = c.b0 * v + c1;
-        a1 = a.b1 * v - a.a1 * ya + a2;
-        b1 = b.b1 * v - b.a1 * yb + b2;
-        c1 = c.b1 * v - c.a1 * yc + c2;
-        a2 = a.b2 * v - a.a2 * ya;
-        b2 = b.b2 * v - b.a2 * yb;
-        c2 = c.b2 * v - c.a2 * yc;
-        ea += ya * ya;
-        eb += yb * yb;
-        ec += yc * yc;
-    }
 
-    filters[0].s1 = a1;
-    filters[0].s2 = a2;
-    filters[1].s1 = b1;
-    filters[1].s2 = b2;
-    filters[2].s1 = c1;
-    filters[2].s2 = c2;
-    energy = { ea, eb, ec };
-}
-
-HitOnsetTracker::Onset HitOnsetTracker::endHop() noexcept
-{
-    const int64_t t = ++hopIndex;
-    const auto now = (size_t) (t & historyMask);
-
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-    {
-        auto& band = bands[b];
-        band.hopEnergy[now] = energy[b] / (float) hop;
-        energy[b] = 0.0f;
-
-        float shortSum = 0.0f, slowSum = 0.0f;
-
-        for (int k = 0; k < tuning.slowHops; ++k)
+        if (std::abs (v) < silentSample)
         {
-            const float e = t - k >= 0 ? at (band.hopEnergy, t - k) : 0.0f;
-            slowSum += e;
-            shortSum += k < tuning.levelHops ? e : 0.0f;
+            silentRun = std::min (silentRun + 1, silenceSamples);
+        }
+        else
+        {
+            if (silentRun >= silenceSamples)
+                resumeAfterSilence();
+
+            silentRun = 0;
         }
 
-        band.level[now] = toDb (shortSum / (float) tuning.levelHops);
-        band.slowLevel[now] = toDb (slowSum / (float) tuning.slowHops);
+        // Per band: the high-passed sample; its smoothed energy (`level`),
+        // kept in the ring; a slower level, which the valley follows down at
+        // once and up at a limited pace, and the floor down at once and up
+        // slowly; the tail (the level lagSamples ago, held at its peak and
+        // falling); the threshold the level must pass.
+        const auto now = (size_t) (sample & ringMask), lagged = (size_t) ((sample - lagSamples) & ringMask);
+        const bool floorFollows = settling == 0;
+        const bool riseMasked = sample - lastDetection < riseMaskSamples;
+        int risen = -1;
 
-        // The noise floor follows the slow level down at once and up slowly;
-        // the tail is the level a few hops ago, held at its peak and falling.
-        band.floor = band.slowLevel[now] < band.floor ? band.slowLevel[now] : band.floor + floorRisePerHop;
-        const float lagged = t >= tuning.tailLagHops ? at (band.level, t - tuning.tailLagHops) : silenceDb;
-        band.tail = std::max (lagged, band.tail - tuning.tailFallDbPerHop);
+        const auto run = [&] (Band& b, float* r, int index)
+        {
+            const float y = b.b0 * v + b.s1;
+            b.s1 = b.b1 * v - b.a1 * y + b.s2;
+            b.s2 = b.b2 * v - b.a2 * y;
+            b.level += (y * y - b.level) * levelSmoothing;
+            r[now] = b.level;
+            b.slow += (y * y - b.slow) * slowSmoothing;
+            b.valley = std::min (b.slow, b.valley * valleyRise);
+            b.tail = std::max (r[lagged], b.tail * tailFall);
+
+            if (floorFollows)
+                b.floor = std::min (b.slow, b.floor * floorRise);
+
+            b.peak = std::max (b.peak, b.level);
+            const bool low = b.level < b.peak * dipFactor;
+            b.dipRun = low ? b.dipRun + 1 : 0;
+            b.armed = b.armed || b.dipRun >= dipSamples;
+
+            if (b.armed && low)
+                b.dip = std::min (b.dip, b.level);
+
+            // A rise well over the lowest lately and over the tail; or,
+            // after a real dip, back near the last sound's peak and well
+            // over the dip: a roll's next sound.
+            float rise = riseMasked ? std::numeric_limits<float>::max() : std::max (b.valley * b.rise, b.tail * b.overTail);
+
+            if (b.dip < b.peak * dipFactor)
+                rise = std::min (rise, std::max (b.dip * b.rise, b.peak * returnFactor));
+
+            const float threshold = std::max (rise, std::max (b.floor * floorFactor, lowest));
+
+            if (b.armed && b.level > threshold && risen < 0)
+                risen = index;
+        };
+
+        run (a, ringA, 0);
+        run (h, ringH, 1);
+        run (w, ringW, 2);
+
+        if (settling > 0)
+            --settling;
+
+        if (risen >= 0 && ! pending && sample - lastDetection >= maskSamples)
+            detect (risen);
+
+        const int64_t current = sample++;
+
+        if (pending && current >= candidate.start + holdSamples)
+        {
+            pending = false;
+
+            if (held())
+            {
+                candidate.confirmed = current;
+                confirmedOnset = candidate;
+                confirmedReady = true;
+                return k + 1;
+            }
+
+            // A click: the next sound may start once it has passed.
+            lastDetection = current - maskSamples + holdSamples;
+
+            for (auto& b : bands)
+                b.armed = true;
+        }
     }
 
-    Onset onset;
+    return numSamples;
+}
 
-    if (pending)
+void HitOnsetTracker::detect (int band) noexcept
+{
+    // The sound starts where the band's level first rose startDb over the
+    // lowest it held in the look-back before the detection.
+    const int64_t d = sample;
+    const int64_t from = std::max (d - lookBackSamples, d - ringSize + 2 * holdSamples + 1);
+    float valley = ringAt (band, d);
+
+    for (int64_t i = from; i < d; ++i)
+        valley = std::min (valley, ringAt (band, i));
+
+    const float startLevel = std::max (valley * startFactor, lowest);
+    int64_t start = d;
+
+    while (start > from && ringAt (band, start - 1) > startLevel)
+        --start;
+
+    for (auto& b : bands)
     {
-        if (t < pendingDetection + decision)
-            return onset;
-
-        // The sound must hold over its first hops: the band's mean since its start.
-        const auto& band = bands[(size_t) pendingBand];
-        float sum = 0.0f;
-
-        for (int64_t k = pendingStart; k <= t; ++k)
-            sum += at (band.hopEnergy, k);
-
-        pending = false;
-        onset.found = toDb (sum / (float) (t - pendingStart + 1)) >= pendingReference + tuning.confirmDb;
-        onset.startHop = pendingStart;
-        onset.detectionHop = pendingDetection;
-        return onset;
+        b.peak = b.level;
+        b.armed = false;
+        b.dip = std::numeric_limits<float>::max();
+        b.dipRun = 0;
     }
 
-    if (t - lastDetection < restHops)
-        return onset;
+    lastDetection = d;
+    pending = true;
+    candidate = { start, d, d };
+    candidateBand = band;
+}
+
+bool HitOnsetTracker::held() const noexcept
+{
+    // In some band, holdSamples after the start, the level is still within
+    // holdDb of its peak since the start.
+    const int64_t end = candidate.start + holdSamples;
 
     for (int b = 0; b < numBands; ++b)
     {
-        const auto& band = bands[(size_t) b];
-        const float level = band.level[now];
-        const float further = b == numBands - 1 ? wholeBandFurtherDb : 0.0f;
+        float peak = 0.0f;
 
-        if (level < band.tail + tuning.overTailDb + further || level < band.floor + tuning.aboveFloorDb
-            || level < tuning.lowestDb)
-            continue;
+        for (int64_t i = candidate.start; i <= end; ++i)
+            peak = std::max (peak, ringAt (b, i));
 
-        const int64_t from = std::max ({ (int64_t) 0, t - tuning.lookBackHops, lastDetection });
-        float lowest = silenceDb;
-
-        if (from < t)
-        {
-            lowest = at (band.slowLevel, from);
-
-            for (int64_t k = from + 1; k < t; ++k)
-                lowest = std::min (lowest, at (band.slowLevel, k));
-        }
-
-        if (level < lowest + tuning.riseDb + further)
-            continue;
-
-        // It started where the level first rose a little over that lowest.
-        int64_t start = t;
-
-        while (start - 1 >= from && at (band.level, start - 1) >= lowest + tuning.startDb)
-            --start;
-
-        lastDetection = t;
-        pending = true;
-        pendingStart = start;
-        pendingDetection = t;
-        pendingBand = b;
-        pendingReference = lowest;
-        break;
+        if (peak > lowest && ringAt (b, end) >= peak * holdFactor)
+            return true;
     }
 
-    return onset;
+    return false;
 }
 
 } // namespace voxtram

@@ -1,114 +1,142 @@
 #pragma once
 
-#include "../RbjDesign.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace voxtram
 {
 
-// How readily a sound is taken to start. Levels are in dB of mean square
-// over a short span of hops ("level", 3 hops) or a longer one ("slow
-// level", 10 hops).
+// How readily a sound is taken to start. Levels are energies (mean squares)
+// in dB, each band's smoothed over a millisecond or so.
 struct HitOnsetTuning
 {
-    float riseDb = 15.0f;    // the level over the lowest slow level since the last onset (30 hops at most)
-    float overTailDb = 6.0f; // ... over the level a few hops before, held at its peak and falling
-    float tailFallDbPerHop = 0.2f;
-    float aboveFloorDb = 14.0f; // ... over the band's noise floor
-    float lowestDb = -72.0f;    // nothing quieter starts a sound
-    float startDb = 3.0f;       // the sound starts where the level first rose this far over that lowest level
-    float confirmDb = 6.0f;     // the band's mean over the sound's first hops, over that lowest level
+    float riseDb = 13.0f;             // the level over the lowest it held lately (valley)
+    float valleyRiseDbPerMs = 0.37f;   // ... which follows a rising level up this fast: a slower swell is no sound
+    float overTailDb = 6.5f;          // the level over what was sounding: its own level lagMs before, held and falling
+    float lagMs = 6.3f;
+    float tailFallDbPerMs = 0.14f;
+    float wholeBandFurtherDb = 10.0f; // the whole band must rise this much further: rumble and voice fluctuate there
+    float aboveFloorDb = 18.0f;       // the level over the band's noise floor
+    float lowestDb = -72.0f;          // nothing quieter starts a sound
+    float startDb = 3.0f;             // a sound starts where its level first rose this far over the lowest before it
+    float lookBackMs = 30.0f;         // ... looked for this far back from where its rise was detected
+    float holdMs = 10.0f;              // this long after its start a sound is still within
+    float holdDb = 11.5f;             // ... this of its peak in some band (a click is not)
+    float maskMs = 33.0f;             // after a sound is detected, the next one may be this much later after a dip
+    float riseMaskMs = 42.0f;         // ... or this much later without one
+    float dipDb = 20.0f;              // ... in a band whose level has since fallen this far below its peak
+    float dipMs = 5.0f;               // ... for this long (the ripple of a voiced sound is shorter)
+    float returnDb = 10.0f;           // after such a dip, a level back within this of that peak is a new sound
+    float assumedFloorDb = -50.0f;    // the floor assumed at preparation and after digital silence
+    float settleMs = 10.0f;           // ... until the input has shown its own for this long
+    float silenceMs = 2.0f;           // digital silence this long means the input stopped
     float floorRiseDbPerSecond = 6.0f;
-    float startFloorDb = -50.0f; // the floor assumed until the input shows its own
-    int levelHops = 3, slowHops = 10, lookBackHops = 30, tailLagHops = 4;
-    double restSeconds = 0.07; // after a sound starts, the next one may start this much later
+    float levelMs = 1.2f;      // smoothing of each band's energy
+    float slowLevelMs = 11.0f;  // ... of the slower level the valley and the floor follow
 };
 
-// Finds where sounds start, a hop (about a millisecond) at a time, in three
-// bands: above 600 Hz (every beatbox sound has its burst there, and a
-// voice's low rumble or a breath into the microphone has little), above
-// 4 kHz (a hi-hat over a kick's tail), and the whole band above 40 Hz (a
-// kick that is all thump), which must rise 10 dB further, as rumble
-// fluctuates there. A sound starts when a band's level
-// rises well over the lowest it was since the last sound, over the last
-// sound's tail, and over the band's noise floor; it counts once the
-// following hops hold it (a click of a millisecond does not), and then the
-// tracker rests a moment, so that one sound gives one onset.
+// Finds where sounds start, sample by sample, in three bands: above 600 Hz
+// (every beatbox sound has its burst there, and a voice's low rumble or a
+// breath into the microphone has little), above 4 kHz (a hi-hat over a
+// kick's tail), and the whole band above 40 Hz (a kick that is all thump).
+//
+// A sound is detected where a band's level rises well over the lowest it
+// held lately (a valley that follows a slow swell, so a breath or a hum
+// rising slowly is no sound), over what was sounding (the band's own level a
+// few milliseconds before, held and falling: a sound's tail), over the
+// band's noise floor and over an absolute lowest. It starts where that level first rose a little over the lowest
+// it held just before, and counts once it has held a few milliseconds (a
+// click of a millisecond or two does not). Every state moves per sample, so
+// a sound found in a take is found at the same place, to the sample,
+// wherever the take starts and whatever blocks it comes in.
+//
+// The noise floor follows the input down at once and up slowly; at
+// preparation and after digital silence (an input that stopped) it is
+// assumed until the input has shown its own, so a room stepping in from
+// silence is no sound.
 class HitOnsetTracker
 {
 public:
     using Tuning = HitOnsetTuning;
 
-    void prepare (double sampleRate, int decisionHops, const Tuning& tuning);
-    void prepare (double sampleRate, int decisionHops) { prepare (sampleRate, decisionHops, Tuning {}); }
+    // Allocates the level rings.
+    void prepare (double sampleRate, const Tuning& tuning);
+    void prepare (double sampleRate) { prepare (sampleRate, Tuning {}); }
     void reset() noexcept;
 
-    int hopSize() const noexcept { return hop; }
+    // Raises (positive) or lowers every threshold of loudness by `db`
+    // without a new preparation: a lower sensitivity.
+    void setThresholdOffsetDb (float db) noexcept;
 
-    // A hop is the millisecond's worth of samples nearest the rate's.
-    static int hopSizeFor (double sampleRate) noexcept;
+    // Runs the samples in turn, stopping just after one at which a sound is
+    // confirmed. Returns how many it took.
+    int push (const float* x, int numSamples) noexcept;
 
-    // The longest hop, at 192 kHz and a little beyond.
-    static constexpr int maxHopSize = 256;
-
-    // Samples of the mono signal, no more than the current hop holds.
-    void push (const float* x, int numSamples) noexcept;
-
-    // Called after the last sample of each hop. A sound whose start is now
-    // confirmed: `found`, the hop it started in and the hop in which its
-    // rise was detected (hops counted from 0 at preparation). It is
-    // confirmed decisionHops after the detection.
+    // After a push that stopped on a confirmation: the sound, in samples
+    // counted from preparation.
     struct Onset
     {
-        bool found = false;
-        int64_t startHop = 0, detectionHop = 0;
+        int64_t start = 0;     // where it starts
+        int64_t detection = 0; // where its rise was detected
+        int64_t confirmed = 0; // where it held long enough to count
     };
-    Onset endHop() noexcept;
+    bool hasOnset() const noexcept { return confirmedReady; }
+    Onset takeOnset() noexcept
+    {
+        confirmedReady = false;
+        return confirmedOnset;
+    }
 
-    // A sound has started and waits for its confirmation.
+    // A sound has been detected and waits to hold.
     bool isPending() const noexcept { return pending; }
+
+    // Samples pushed since preparation.
+    int64_t samplesSeen() const noexcept { return sample; }
 
 private:
     static constexpr int numBands = 3;
-    static constexpr int historySize = 64, historyMask = historySize - 1;
-    static constexpr float silenceDb = -140.0f;
-
-    struct Filter
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, s1 = 0.0f, s2 = 0.0f;
-    };
 
     struct Band
     {
-        std::array<float, historySize> hopEnergy {}; // mean square of each hop
-        std::array<float, historySize> level {};     // dB over the last levelHops hops
-        std::array<float, historySize> slowLevel {}; // dB over the last slowHops hops
-        float tail = silenceDb, floor = 0.0f;
+        // High-pass in transposed direct form II.
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, s1 = 0.0f, s2 = 0.0f;
+        float rise = 1.0f, overTail = 1.0f; // how far over the valley and over the tail (energy ratios)
+        float level = 0.0f, slow = 0.0f, valley = 0.0f, tail = 0.0f, floor = 0.0f;
+        float peak = 0.0f;    // the highest level since the last detection
+        bool armed = true;    // the level has dipped from that peak since
+        float dip = 0.0f;     // the lowest level since it dipped
+        int dipRun = 0;       // samples the level has been that far below the peak
     };
 
-    static float at (const std::array<float, historySize>& h, int64_t index) noexcept
-    {
-        return h[(size_t) (index & historyMask)];
-    }
+    void resumeAfterSilence() noexcept;
+    void detect (int band) noexcept;
+    bool held() const noexcept;
+    float ringAt (int band, int64_t index) const noexcept { return ring[(size_t) band * (size_t) ringSize + (size_t) (index & ringMask)]; }
 
     Tuning tuning;
-    int hop = 48, decision = 8, restHops = 70;
-    float floorRisePerHop = 0.006f;
-
-    std::array<Filter, numBands> filters {};
-    std::array<float, numBands> energy {};
+    double fs = 44100.0;
     std::array<Band, numBands> bands {};
+    std::vector<float> ring; // each band's level, the last ringSize samples
+    int ringSize = 0;
+    int64_t ringMask = 0;
 
-    int64_t hopIndex = -1;         // the hop just ended
-    int64_t lastDetection = -1000; // hop of the last sound's detection
+    int riseMaskSamples = 1, dipSamples = 1, lagSamples = 1, lookBackSamples = 1, holdSamples = 1, maskSamples = 1, settleSamples = 1, silenceSamples = 1;
+    float thresholdOffsetDb = 0.0f;
+    float floorFactor = 1.0f, lowest = 0.0f, assumedFloor = 0.0f, startFactor = 1.0f, dipFactor = 1.0f, returnFactor = 1.0f, holdFactor = 1.0f;
+    float tailFall = 1.0f, floorRise = 1.0f, valleyRise = 1.0f, levelSmoothing = 1.0f, slowSmoothing = 1.0f;
+
+    int64_t sample = 0;          // samples pushed
+    int64_t lastDetection = 0;   // where the last sound's rise was detected
+    int silentRun = 0;           // samples of digital silence just before
+    int settling = 0;            // samples left before the floor follows the input
 
     bool pending = false;
-    int64_t pendingStart = 0, pendingDetection = 0;
-    int pendingBand = 0;
-    float pendingReference = 0.0f;
+    Onset candidate;
+    int candidateBand = 0;
+    bool confirmedReady = false;
+    Onset confirmedOnset;
 };
 
 } // namespace voxtram

@@ -32,6 +32,11 @@ constexpr int maxExamples = 24;
 
 using Timbre = std::array<float, timbreSize>;
 
+// A hit's shape over its first milliseconds, as the learned model reads it
+// (see HitTimbre).
+constexpr int shapeSize = 63;
+using Shape = std::array<float, shapeSize>;
+
 // A learned sound. Every value is its own atomic so the message thread can
 // snapshot or replace a profile while the audio thread reads it.
 struct HitProfile
@@ -49,8 +54,21 @@ struct HitProfile
     std::atomic<int> nextExample { 0 };
 };
 
+// What the performer taught the hit engine in the learned map's terms: a
+// hit's timbre and shape (see HitModel: printSize values) and how many dB
+// its sound grew after its note, per class: 0 for what is no hit, 1 Kick,
+// 2 Snare, 3 Hi-hat, 4 Inward K. LEARN adds the hits of its passes, and a
+// correction on the hit lane the hit corrected; up to maxPrints per class,
+// the oldest giving way. A saved list names its layout too.
+constexpr int numExampleClasses = 5;
+constexpr int maxPrints = 48;
+constexpr int printLayout = 2;
+constexpr int printValues = timbreSize + shapeSize + 1; // the print, then the growth in dB
+using PrintExample = std::array<float, printValues>;
+
 // Plain copy of the three profiles; index 0 Kick, 1 Snare, 2 Hi-hat. The
-// examples of a class are listed oldest first.
+// examples of a class are listed oldest first. The print examples, by class
+// 0..4, oldest first.
 struct HitProfileSet
 {
     std::array<float, numLearnableClasses> transient {};
@@ -62,6 +80,18 @@ struct HitProfileSet
     std::array<int, numLearnableClasses> exampleCount {};
     std::array<std::array<Timbre, maxExamples>, numLearnableClasses> examples {};
 
+    std::array<int, numExampleClasses> printCount {};
+    std::array<std::array<PrintExample, maxPrints>, numExampleClasses> prints {};
+
+    bool anyPrints() const noexcept
+    {
+        for (const int n : printCount)
+            if (n > 0)
+                return true;
+
+        return false;
+    }
+
     bool operator== (const HitProfileSet& other) const noexcept
     {
         if (! (transient == other.transient && lowRatio == other.lowRatio && highRatio == other.highRatio && zcr == other.zcr
@@ -71,6 +101,14 @@ struct HitProfileSet
         for (std::size_t c = 0; c < (std::size_t) numLearnableClasses; ++c)
             for (std::size_t e = 0; e < (std::size_t) exampleCount[c] && e < (std::size_t) maxExamples; ++e)
                 if (examples[c][e] != other.examples[c][e])
+                    return false;
+
+        if (printCount != other.printCount)
+            return false;
+
+        for (std::size_t c = 0; c < (std::size_t) numExampleClasses; ++c)
+            for (std::size_t e = 0; e < (std::size_t) printCount[c] && e < (std::size_t) maxPrints; ++e)
+                if (prints[c][e] != other.prints[c][e])
                     return false;
 
         return true;

@@ -17,44 +17,36 @@ double melToHz (double mel)
 {
     return 700.0 * (std::pow (10.0, mel / 2595.0) - 1.0);
 }
+
+std::vector<float> hann (int n)
+{
+    std::vector<float> w ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+        w[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / n));
+
+    return w;
+}
 } // namespace
 
-void HitTimbreAnalyser::prepare (double sampleRate, int windowSamples)
+void MelBands::prepare (double sampleRate, int fftSize, int numBands, double lowHz, double highHz)
 {
-    fs = std::max (1000.0, sampleRate);
-    length = std::max (8, windowSamples);
-    fft.prepare (length);
-    const int n = fft.size();
-
-    taper.resize ((size_t) length);
-
-    for (int i = 0; i < length; ++i)
-        taper[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / length));
-
-    frame.assign ((size_t) n, 0.0f);
-    power.assign ((size_t) n / 2 + 1, 0.0f);
-    binHz.resize ((size_t) n / 2 + 1);
-
-    for (int k = 0; k <= n / 2; ++k)
-        binHz[(size_t) k] = (float) (k * fs / n);
-
-    // Triangles between mel-spaced edges; a band narrower than a bin takes
-    // the nearest bin whole.
-    const double low = hzToMel (40.0), high = hzToMel (std::min (12000.0, 0.45 * fs));
-    bandFirst.clear();
-    bandSize.clear();
-    bandWeights.clear();
+    const double fs = std::max (1000.0, sampleRate);
+    const double low = hzToMel (lowHz), high = hzToMel (std::min (highHz, 0.45 * fs));
+    first.clear();
+    count.clear();
+    weights.clear();
 
     for (int b = 0; b < numBands; ++b)
     {
         const double left = melToHz (low + (high - low) * b / (numBands + 1));
         const double centre = melToHz (low + (high - low) * (b + 1) / (numBands + 1));
         const double right = melToHz (low + (high - low) * (b + 2) / (numBands + 1));
-        int first = -1, size = 0;
+        int from = -1, size = 0;
 
-        for (int k = 0; k <= n / 2; ++k)
+        for (int k = 0; k <= fftSize / 2; ++k)
         {
-            const double f = binHz[(size_t) k];
+            const double f = k * fs / fftSize;
             const double w = f <= left || f >= right ? 0.0
                              : f <= centre           ? (f - left) / (centre - left)
                                                      : (right - f) / (right - centre);
@@ -62,23 +54,62 @@ void HitTimbreAnalyser::prepare (double sampleRate, int windowSamples)
             if (w <= 0.0)
                 continue;
 
-            if (first < 0)
-                first = k;
+            if (from < 0)
+                from = k;
 
-            bandWeights.push_back ((float) w);
+            weights.push_back ((float) w);
             ++size;
         }
 
         if (size == 0)
         {
-            first = std::clamp ((int) std::lround (centre * n / fs), 0, n / 2);
-            bandWeights.push_back (1.0f);
+            from = std::clamp ((int) std::lround (centre * fftSize / fs), 0, fftSize / 2);
+            weights.push_back (1.0f);
             size = 1;
         }
 
-        bandFirst.push_back (first);
-        bandSize.push_back (size);
+        first.push_back (from);
+        count.push_back (size);
     }
+}
+
+void MelBands::apply (const float* power, float* energies) const noexcept
+{
+    size_t w = 0;
+
+    for (size_t b = 0; b < first.size(); ++b)
+    {
+        double e = 0.0;
+
+        for (int j = 0; j < count[b]; ++j)
+            e += weights[w++] * power[first[b] + j];
+
+        energies[b] = (float) e;
+    }
+}
+
+void HitTimbreAnalyser::prepare (double sampleRate, int windowSamples)
+{
+    fs = std::max (1000.0, sampleRate);
+    length = std::max (numParts * 8, windowSamples);
+    partLength = length / numParts;
+    fft.prepare (length);
+    partFft.prepare (partLength);
+    const int n = fft.size();
+
+    taper = hann (length);
+    partTaper = hann (partLength);
+    frame.assign ((size_t) n, 0.0f);
+    partFrame.assign ((size_t) partFft.size(), 0.0f);
+    power.assign ((size_t) n / 2 + 1, 0.0f);
+    partPower.assign ((size_t) partFft.size() / 2 + 1, 0.0f);
+    binHz.resize ((size_t) n / 2 + 1);
+
+    for (int k = 0; k <= n / 2; ++k)
+        binHz[(size_t) k] = (float) (k * fs / n);
+
+    bands.prepare (fs, n, numBands, 40.0, 12000.0);
+    partBandsOf.prepare (fs, partFft.size(), partBands, 40.0, 12000.0);
 
     cosines.resize ((size_t) (numCepstra * numBands));
 
@@ -87,9 +118,10 @@ void HitTimbreAnalyser::prepare (double sampleRate, int windowSamples)
             cosines[(size_t) (k * numBands + b)] = (float) (std::cos (pi * (k + 1) * (b + 0.5) / numBands) / numBands);
 }
 
-Timbre HitTimbreAnalyser::analyse (const float* samples) noexcept
+void HitTimbreAnalyser::analyse (const float* samples, Timbre& t, Shape& shape) noexcept
 {
-    Timbre t {};
+    t = {};
+    shape = {};
     const int n = fft.size();
     double firstHalf = 0.0, secondHalf = 0.0;
     int crossings = 0;
@@ -126,22 +158,25 @@ Timbre HitTimbreAnalyser::analyse (const float* samples) noexcept
     }
 
     if (total <= 1.0e-20 || bins == 0)
-        return t; // silence: nothing to tell
+        return; // silence: nothing to tell
 
     // Log band energies, floored a little under the total so that bands
     // with nothing in them do not swing the cepstrum.
+    float energy[numBands];
     float logBand[numBands];
+    bands.apply (power.data(), energy);
+    double bandTotal = 0.0;
+
+    for (const float e : energy)
+        bandTotal += e;
+
     const double floor = 1.0e-5 * total / numBands;
-    size_t w = 0;
+    const float logTotal = (float) std::log (bandTotal + numBands * floor);
 
     for (int b = 0; b < numBands; ++b)
     {
-        double e = 0.0;
-
-        for (int j = 0; j < bandSize[(size_t) b]; ++j)
-            e += bandWeights[w++] * power[(size_t) (bandFirst[(size_t) b] + j)];
-
-        logBand[b] = (float) std::log (e + floor);
+        logBand[b] = (float) std::log (energy[b] + floor);
+        shape[(size_t) b] = logBand[b] - logTotal;
     }
 
     for (int k = 0; k < numCepstra; ++k)
@@ -162,7 +197,36 @@ Timbre HitTimbreAnalyser::analyse (const float* samples) noexcept
     t[15] = (float) (high / total);
     t[16] = (float) (std::log10 ((secondHalf + 1.0e-12) / (firstHalf + 1.0e-12)));
     t[17] = (float) (crossings * 0.1 * fs / 1000.0 / length);
-    return t;
+
+    // The window's three parts. A part's transform is shorter: its energy
+    // is scaled to the whole window's transform so that a steady sound
+    // reads alike in every part and in the whole.
+    const double partScale = (double) length / (double) partLength;
+    const double partFloor = floor * numBands / partBands;
+
+    for (int part = 0; part < numParts; ++part)
+    {
+        const float* x = samples + part * partLength;
+
+        for (int i = 0; i < partLength; ++i)
+            partFrame[(size_t) i] = x[i] * partTaper[(size_t) i];
+
+        std::fill (partFrame.begin() + partLength, partFrame.end(), 0.0f);
+        partFft.powerSpectrum (partFrame.data(), partPower.data());
+
+        float e[partBands];
+        partBandsOf.apply (partPower.data(), e);
+        double sum = 0.0;
+
+        for (int b = 0; b < partBands; ++b)
+        {
+            const double scaled = partScale * e[b];
+            sum += scaled;
+            shape[(size_t) (numBands + part * partBands + b)] = (float) std::log (scaled + partFloor) - logTotal;
+        }
+
+        shape[(size_t) (numBands + numParts * partBands + part)] = (float) std::log (sum + numBands * floor) - logTotal;
+    }
 }
 
 } // namespace voxtram

@@ -2,7 +2,11 @@
 
 #include "Strip.h"
 
+#include "engine/hits/HitMidi.h"
+
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace voxtram::hiteval
 {
@@ -194,6 +198,8 @@ std::vector<ReportedHit> play (Strip& p, const Audio& audio, const std::string& 
     // sound at the very end is named at every block size alike.
     const auto end = (int64_t) audio.samples.size() + (int64_t) (0.1 * audio.sampleRate);
 
+    std::map<uint32_t, size_t> byNumber;
+
     while (position < end && detector != nullptr)
     {
         const auto start = feeder.feed (audio, position, false);
@@ -201,8 +207,14 @@ std::vector<ReportedHit> play (Strip& p, const Audio& audio, const std::string& 
         for (int h = 0; h < detector->numBlockHits(); ++h)
         {
             const auto& hit = detector->blockHit (h);
-            hits.push_back ({ hit.onsetSample, start + hit.knownAt, hit.hitClass });
+            const int velocity = velocityForPeak (hit.velocityDb);
+            byNumber[hit.number] = hits.size();
+            hits.push_back ({ hit.onsetSample, start + hit.knownAt, hit.hitClass, velocity, velocity });
         }
+
+        for (int h = 0; h < detector->numBlockSettled(); ++h)
+            if (const auto found = byNumber.find (detector->blockSettled (h).number); found != byNumber.end())
+                hits[found->second].settledVelocity = velocityForPeak (detector->blockSettled (h).peakDb);
 
         dumpHits (p, dump, session, "play:" + name, audio.sampleRate);
     }
@@ -211,12 +223,121 @@ std::vector<ReportedHit> play (Strip& p, const Audio& audio, const std::string& 
 }
 } // namespace
 
+std::vector<ReportedHit> playRecording (const Audio& audio, int blockSize, const HitOnsetTuning& tuning)
+{
+    Strip p;
+    p.setOnsetTuning (tuning);
+    return play (p, audio, "", blockSize, nullptr, "");
+}
+
+void dumpPlayed (const Audio& audio, const std::vector<AnnotatedHit>& annotated, const std::string& session,
+                 const std::string& recording, const std::string& kind, const HitOnsetTuning& tuning, std::ostream& out)
+{
+    if (audio.samples.empty())
+        return;
+
+    struct Row
+    {
+        ReportedHit hit;
+        float livePeak = -100.0f, settledPeak = -100.0f;
+        HitFeatures features;
+        Timbre timbre {};
+        Shape shape {};
+    };
+
+    std::vector<Row> rows;
+    std::map<uint32_t, size_t> byNumber;
+    Strip p;
+    p.setOnsetTuning (tuning);
+    constexpr int blockSize = 32;
+    p.prepare (audio.sampleRate, blockSize);
+    Feeder feeder (p, blockSize);
+    int64_t position = 0;
+    const auto end = (int64_t) audio.samples.size() + (int64_t) (0.1 * audio.sampleRate);
+    const auto* detector = p.detector();
+
+    while (position < end && detector != nullptr)
+    {
+        const auto start = feeder.feed (audio, position, false);
+
+        for (int h = 0; h < detector->numBlockHits(); ++h)
+        {
+            const auto& hit = detector->blockHit (h);
+            byNumber[hit.number] = rows.size();
+            rows.push_back ({ { hit.onsetSample, start + hit.knownAt, hit.hitClass, 0, 0 }, hit.peakDb, hit.peakDb,
+                              detector->lastFeatures(), detector->lastTimbre(), detector->lastShape() });
+        }
+
+        for (int h = 0; h < detector->numBlockSettled(); ++h)
+            if (const auto found = byNumber.find (detector->blockSettled (h).number); found != byNumber.end())
+                rows[found->second].settledPeak = detector->blockSettled (h).peakDb;
+    }
+
+    // Each annotated sound matched to the nearest hit within 50 ms, once.
+    std::vector<int> annotatedClass (rows.size(), 0);
+    std::vector<bool> used (annotated.size());
+    std::vector<std::tuple<double, size_t, size_t>> pairs;
+
+    for (size_t a = 0; a < annotated.size(); ++a)
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (const double d = std::abs ((double) rows[r].hit.onsetSample / audio.sampleRate - annotated[a].startSeconds);
+                d <= Tally::toleranceSeconds)
+                pairs.push_back ({ d, a, r });
+
+    std::sort (pairs.begin(), pairs.end());
+
+    for (const auto& [d, a, r] : pairs)
+        if (! used[a] && annotatedClass[r] == 0)
+        {
+            used[a] = true;
+            annotatedClass[r] = annotated[a].hitClass;
+        }
+
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const auto& row = rows[r];
+        const auto& f = row.features;
+        out << session << "," << recording << "," << kind << "," << (double) row.hit.onsetSample / audio.sampleRate << ","
+            << row.hit.hitClass << "," << row.livePeak << "," << row.settledPeak << "," << annotatedClass[r] << ","
+            << f.transient << "," << f.lowRatio << "," << f.highRatio << "," << f.zcr << "," << f.level;
+
+        for (const float v : row.timbre)
+            out << "," << v;
+
+        for (const float v : row.shape)
+            out << "," << v;
+
+        out << "\n";
+    }
+}
+
+void dumpAnnotated (const Session& session, juce::AudioFormatManager& formats, const HitOnsetTuning& tuning,
+                    std::ostream& out)
+{
+    std::vector<std::pair<const Recording*, const char*>> recordings;
+
+    for (const auto& takes : session.takes)
+        for (const auto& r : takes)
+            recordings.push_back ({ &r, "take" });
+
+    if (session.hasPhrase())
+        recordings.push_back ({ &session.phrase, "phrase" });
+
+    for (const auto& r : session.scored)
+        recordings.push_back ({ &r, "scored" });
+
+    for (const auto& [recording, kind] : recordings)
+        dumpPlayed (readAudio (recording->audio, formats), recording->hits, session.name,
+                    recording->audio.getFileNameWithoutExtension().toStdString(), kind, tuning, out);
+}
+
 SessionResult evaluateSession (const Session& session, int blockSize, bool teach, juce::AudioFormatManager& formats,
-                               std::ostream* dump)
+                               const HitOnsetTuning& tuning, std::ostream* dump)
 {
     SessionResult result;
     result.session = session.name;
     Strip p;
+    p.setOnsetTuning (tuning);
 
     if (teach)
     {
@@ -252,7 +373,7 @@ SessionResult evaluateSession (const Session& session, int blockSize, bool teach
         result.tally.add (
             recording.hits,
             play (p, audio, recording.audio.getFileNameWithoutExtension().toStdString(), blockSize, dump, session.name),
-            audio.sampleRate, (double) audio.samples.size() / audio.sampleRate);
+            audio.sampleRate, audio.samples);
     }
 
     return result;

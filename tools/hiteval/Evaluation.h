@@ -3,6 +3,8 @@
 #include "HitScore.h"
 #include "Sessions.h"
 
+#include "engine/hits/HitOnsets.h"
+
 #include <ostream>
 
 namespace voxtram::hiteval
@@ -26,6 +28,24 @@ struct SessionResult
 // a CSV line: session, what was played (taught class, or "play"), onset in
 // seconds, reported class, then the untaught rule's features and the timbre.
 SessionResult evaluateSession (const Session& session, int blockSize, bool teach, juce::AudioFormatManager& formats,
-                               std::ostream* dump = nullptr);
+                               const HitOnsetTuning& tuning, std::ostream* dump = nullptr);
+
+// Every hit heard in every annotated recording of the session (its
+// single-sound takes, its phrase and its scored recordings), played untaught
+// in blocks of 32, one CSV line each: session, recording, kind (take,
+// phrase, scored), onset in seconds, reported class, peak at the naming and
+// settled (dBFS), the annotated class of the sound it matches (0: none),
+// the untaught rule's five features, the timbre and the shape. Material to learn
+// from.
+void dumpAnnotated (const Session& session, juce::AudioFormatManager& formats, const HitOnsetTuning& tuning,
+                    std::ostream& out);
+
+// The same for one recording played untaught, its hits labelled by the
+// annotated sounds given.
+void dumpPlayed (const Audio& audio, const std::vector<AnnotatedHit>& annotated, const std::string& session,
+                 const std::string& recording, const std::string& kind, const HitOnsetTuning& tuning, std::ostream& out);
+
+// What a recording's sounds were reported as: every hit with its velocities.
+std::vector<ReportedHit> playRecording (const Audio& audio, int blockSize, const HitOnsetTuning& tuning);
 
 } // namespace voxtram::hiteval

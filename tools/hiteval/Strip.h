@@ -15,6 +15,13 @@ namespace voxtram::hiteval
 class Strip
 {
 public:
+    // How readily sounds count as hits, from the next prepare on.
+    void setOnsetTuning (const HitOnsetTuning& tuning)
+    {
+        if (auto* d = engine->hitDetector())
+            d->setOnsetTuning (tuning);
+    }
+
     void prepare (double sampleRate, int blockSize)
     {
         engine->prepare (sampleRate, blockSize, parameters, 2);

@@ -3,7 +3,8 @@
 // and after LEARN, at several host block sizes.
 
 #include "Evaluation.h"
-
+#include "Rolls.h"
+#include "SynthMaterial.h"
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <set>
 
 using namespace voxtram::hiteval;
+using voxtram::HitOnsetTuning;
 
 namespace
 {
@@ -28,7 +30,9 @@ struct Options
     std::string split = "all"; // all, tuning, held-out
     std::set<std::string> only;
     bool untaught = true, taught = true, perSession = true, confusion = false;
-    std::string dumpFile;
+    std::string dumpFile, annotatedFile, synthFile;
+    HitOnsetTuning tuning;
+    std::vector<double> rollSpacingsMs;
     double floorF = -1.0, floorTaught = -1.0, floorTaughtAll = -1.0, floorUntaught = -1.0, ceilingMs = -1.0;
 };
 
@@ -45,12 +49,59 @@ of annotated starts and ends.
   --summary                  averages only, no row per session
   --confusion                the confusion matrix of each run
   --dump-hits FILE           every hit heard, with its measurements, as CSV (for tuning)
+  --dump-annotated FILE      only write every hit of every annotated recording, with the class
+                             of the sound it matches, as CSV (material to learn from), and stop
+  --dump-synthesised FILE    only write the same for the synthesised kit (all four classes), and stop
+  --rolls 45,60,80           also rolls of each performer's own sounds at these spacings (ms)
+  --tune NAME=X,...          the onset tracker's tuning (HitOnsetTuning's fields), for tuning
   --floor-f X                fail (exit 1) when the mean onset F is below X
   --floor-taught X           ... when after LEARN any class's mean accuracy is below X
   --floor-taught-all X       ... when after LEARN the mean accuracy (all classes) is below X
   --floor-untaught X         ... when untaught the mean accuracy is below X
   --ceiling-ms X             ... when the class is known later than X ms on average
 )";
+
+bool setTuning (HitOnsetTuning& t, const std::string& text)
+{
+    const std::map<std::string, float HitOnsetTuning::*> fields {
+        { "riseDb", &HitOnsetTuning::riseDb },
+        { "wholeBandFurtherDb", &HitOnsetTuning::wholeBandFurtherDb },
+        { "aboveFloorDb", &HitOnsetTuning::aboveFloorDb },
+        { "lowestDb", &HitOnsetTuning::lowestDb },
+        { "lagMs", &HitOnsetTuning::lagMs },
+        { "tailFallDbPerMs", &HitOnsetTuning::tailFallDbPerMs },
+        { "startDb", &HitOnsetTuning::startDb },
+        { "lookBackMs", &HitOnsetTuning::lookBackMs },
+        { "holdMs", &HitOnsetTuning::holdMs },
+        { "holdDb", &HitOnsetTuning::holdDb },
+        { "maskMs", &HitOnsetTuning::maskMs },
+        { "dipDb", &HitOnsetTuning::dipDb },
+        { "dipMs", &HitOnsetTuning::dipMs },
+        { "riseMaskMs", &HitOnsetTuning::riseMaskMs },
+        { "returnDb", &HitOnsetTuning::returnDb },
+        { "assumedFloorDb", &HitOnsetTuning::assumedFloorDb },
+        { "settleMs", &HitOnsetTuning::settleMs },
+        { "silenceMs", &HitOnsetTuning::silenceMs },
+        { "floorRiseDbPerSecond", &HitOnsetTuning::floorRiseDbPerSecond },
+        { "levelMs", &HitOnsetTuning::levelMs },
+        { "slowLevelMs", &HitOnsetTuning::slowLevelMs },
+        { "valleyRiseDbPerMs", &HitOnsetTuning::valleyRiseDbPerMs },
+        { "overTailDb", &HitOnsetTuning::overTailDb },
+    };
+
+    for (const auto& item : juce::StringArray::fromTokens (juce::String (text), ",", ""))
+    {
+        const auto name = item.upToFirstOccurrenceOf ("=", false, false).trim().toStdString();
+        const auto found = fields.find (name);
+
+        if (found == fields.end() || ! item.contains ("="))
+            return false;
+
+        t.*(found->second) = item.fromFirstOccurrenceOf ("=", false, false).getFloatValue();
+    }
+
+    return true;
+}
 
 std::vector<std::string> splitList (const std::string& text)
 {
@@ -95,6 +146,18 @@ bool parse (int argc, char** argv, Options& o)
             o.confusion = true;
         else if (a == "--dump-hits")
             o.dumpFile = next();
+        else if (a == "--dump-annotated")
+            o.annotatedFile = next();
+        else if (a == "--dump-synthesised")
+            o.synthFile = next();
+        else if (a == "--tune")
+        {
+            if (! setTuning (o.tuning, next()))
+                return false;
+        }
+        else if (a == "--rolls")
+            for (const auto& r : splitList (next()))
+                o.rollSpacingsMs.push_back (std::atof (r.c_str()));
         else if (a == "--floor-f")
             o.floorF = std::atof (next().c_str());
         else if (a == "--floor-taught")
@@ -200,6 +263,26 @@ void printAverage (const Averages& a)
                  cell (a.classes[0]).c_str(), cell (a.ms, 7, 1).c_str(), cell (a.pooled.percentileKnownMs (0.9), 7, 1).c_str());
 }
 
+void printWeightsAndGhosts (const Tally& t)
+{
+    std::printf ("  pooled: P %.3f R %.3f F %.3f (%d found, %d missed, %d extra); takes with a ghost %d of %d\n", t.precision(),
+                 t.recall(), t.f(), t.found, t.missed, t.extra, t.ghostRecordings, t.recordings);
+    std::printf ("  velocity against the 50 ms peak: rank correlation live %.3f, settled %.3f; above -20 dBFS but below 40: "
+                 "live %d, settled %d of %zu\n",
+                 t.velocityRankCorrelation (false), t.velocityRankCorrelation (true), t.loudButSoft (false),
+                 t.loudButSoft (true), t.weights.size());
+    const auto p90 = [] (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v.empty() ? 0.0 : v[(size_t) std::min (v.size() - 1, (size_t) std::ceil (0.9 * (double) v.size()) - 1)];
+    };
+    std::printf ("  p90 after the start found %.1f ms\n", p90 (t.knownAfterOnsetMs));
+    std::printf ("  class known after the annotated start %.1f ms (p90 %.1f); after the sound's own start near it %.1f ms (p90 "
+                 "%.1f); after the start found %.1f ms\n",
+                 t.meanKnownMs(), t.percentileKnownMs (0.9), t.meanKnownAfterSoundMs(), t.percentileKnownAfterSoundMs (0.9),
+                 t.meanKnownAfterOnsetMs());
+}
+
 void printConfusion (const Tally& t)
 {
     std::printf ("  annotated \\ reported    None   Kick  Snare Hi-hat InwardK\n");
@@ -257,6 +340,23 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    if (! o.synthFile.empty())
+    {
+        std::ofstream out (o.synthFile);
+        dumpSynthesised (o.tuning, out);
+        return out.good() ? 0 : 1;
+    }
+
+    if (! o.annotatedFile.empty())
+    {
+        std::ofstream out (o.annotatedFile);
+
+        for (const auto& s : sessions)
+            dumpAnnotated (s, formats, o.tuning, out);
+
+        return out.good() ? 0 : 1;
+    }
+
     bool belowFloor = false;
     std::unique_ptr<std::ofstream> dump;
 
@@ -274,7 +374,7 @@ int main (int argc, char** argv)
 
             for (const auto& s : sessions)
                 if (! s.scored.empty() && (! teach || s.teachable()))
-                    results.push_back (evaluateSession (s, block, teach, formats, dump.get()));
+                    results.push_back (evaluateSession (s, block, teach, formats, o.tuning, dump.get()));
 
             std::printf ("\n== block %d, %s, %zu sessions (%s)\n", block, teach ? "after LEARN" : "untaught", results.size(),
                          o.split.c_str());
@@ -286,6 +386,8 @@ int main (int argc, char** argv)
 
             const auto a = average (results);
             printAverage (a);
+
+            printWeightsAndGhosts (a.pooled);
 
             if (o.confusion)
                 printConfusion (a.pooled);
@@ -316,6 +418,31 @@ int main (int argc, char** argv)
                               : c == 2 ? "Snare accuracy"
                                        : "Hi-hat accuracy",
                               a.classes[c], o.floorTaught);
+        }
+    }
+
+    for (const int block : o.blocks)
+    {
+        if (o.rollSpacingsMs.empty())
+            break;
+
+        std::printf ("\n== block %d, rolls of each performer's own sounds (%s): found, named as their class, extra\n", block,
+                     o.split.c_str());
+
+        for (const double ms : o.rollSpacingsMs)
+        {
+            RollTally all;
+
+            for (const auto& s : sessions)
+                all.add (evaluateRolls (s, ms / 1000.0, block, formats, o.tuning));
+
+            std::printf ("  every %3.0f ms:", ms);
+
+            for (int c = 1; c <= 3; ++c)
+                std::printf ("  %s %d/%d named %d extra %d", c == 1 ? "Kick" : c == 2 ? "Snare" : "Hi-hat", all.found[(size_t) c],
+                             all.laid[(size_t) c], all.named[(size_t) c], all.extra[(size_t) c]);
+
+            std::printf ("\n");
         }
     }
 

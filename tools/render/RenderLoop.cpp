@@ -108,6 +108,23 @@ void runAssistants (ChannelStrip& p, Source& source, const RenderOptions& o, std
     }
 }
 
+// Gives the hits whose settled peak became known their velocity from it.
+void settleVelocities (const HitDetector& detector, std::vector<TimelineHit>& timeline)
+{
+    for (int s = 0; s < detector.numBlockSettled(); ++s)
+    {
+        const auto& settled = detector.blockSettled (s);
+
+        // The hits settle in the order they were heard: look from the end.
+        for (auto hit = timeline.rbegin(); hit != timeline.rend(); ++hit)
+            if (hit->number == settled.number)
+            {
+                hit->velocity = velocityForPeak (settled.peakDb);
+                break;
+            }
+    }
+}
+
 // Renders the whole source into `writer`, compensating the reported latency
 // so the output lines up with the input, then the tail.
 RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWriter* writer, const RenderOptions& o,
@@ -142,21 +159,27 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
             toSkip = p.reportedLatency();
 
         // Every hit heard, by its class (a bypassed block hears none), where
-        // its sound starts in the input.
-        if (const auto* detector = p.getHitDetector(); detector != nullptr && p.hitCount.load() != hitsCounted)
+        // its sound starts in the input; its velocity from its settled peak
+        // once that is known.
+        if (const auto* detector = p.getHitDetector(); detector != nullptr)
         {
-            for (int h = 0; h < detector->numBlockHits(); ++h)
+            if (p.hitCount.load() != hitsCounted)
             {
-                const auto& hit = detector->blockHit (h);
-
-                if (hit.hitClass > 0 && hit.hitClass < 5)
+                for (int h = 0; h < detector->numBlockHits(); ++h)
                 {
-                    ++report.hits[(size_t) hit.hitClass];
-                    report.timeline.push_back ({ hit.onsetSample, hit.hitClass, velocityForPeak (hit.peakDb) });
+                    const auto& hit = detector->blockHit (h);
+
+                    if (hit.hitClass > 0 && hit.hitClass < 5)
+                    {
+                        ++report.hits[(size_t) hit.hitClass];
+                        report.timeline.push_back ({ hit.onsetSample, hit.hitClass, velocityForPeak (hit.velocityDb), hit.number });
+                    }
                 }
+
+                hitsCounted = p.hitCount.load();
             }
 
-            hitsCounted = p.hitCount.load();
+            settleVelocities (*detector, report.timeline);
         }
 
         int start = 0, n = o.blockSize;
@@ -191,6 +214,13 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
     {
         drawProgress (err, 1.0);
         err << "\n";
+    }
+
+    // Hits still settling at the end take the peak heard so far.
+    if (auto* detector = p.getHitDetector())
+    {
+        detector->settleRemaining();
+        settleVelocities (*detector, report.timeline);
     }
 
     report.frames = written;

@@ -44,7 +44,9 @@ juce::MemoryBlock standardMidiFile (const std::vector<TimelineHit>& hits, double
 {
     juce::MidiMessageSequence track;
     track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 bpm
-    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+    // 4/4, a metronome click every 24 MIDI clocks, 8 32nd notes a quarter.
+    const juce::uint8 timeSignature[] = { 0xff, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08 };
+    track.addEvent (juce::MidiMessage (timeSignature, (int) sizeof (timeSignature)), 0.0);
     const auto length = std::round (HitMidiOut::noteSeconds * midiTicksPerSecond);
 
     for (const auto& h : hits)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <utility>
 #include <vector>
 
@@ -36,5 +38,19 @@ struct Take
 
 Take makeTake (const std::vector<Sound>& sounds, double sampleRate, float peakDb, double spacingSeconds, int seed,
                float levelSpreadDb = 0.0f);
+
+// The renderer's demo: a short beatbox loop, four bars at 96 BPM of
+// "K . h . S . h K . K h . S . h IK" (12 kicks, 8 snares, 16 hi-hats, 4
+// inward Ks), as a dynamic microphone would give them (hits peaking around
+// -12 dBFS, hi-hats around -20, over breath noise and a room floor near
+// -62 dBFS), stereo. `seed` 2024 is the demo itself; others vary the
+// timing, the levels and the sounds alike.
+struct DemoLoop
+{
+    juce::AudioBuffer<float> audio;
+    std::vector<std::pair<int, Sound>> hits; // onset sample and sound
+};
+
+DemoLoop makeDemoLoop (double sampleRate, int seed = 2024);
 
 } // namespace voxtram::sounds

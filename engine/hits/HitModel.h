@@ -1,0 +1,50 @@
+#pragma once
+
+#include "HitProfile.h"
+
+#include <array>
+
+namespace voxtram
+{
+
+// The timbre and the shape of a hit side by side: what the learned map reads.
+constexpr int printSize = timbreSize + shapeSize;
+using HitPrint = std::array<float, printSize>;
+
+HitPrint makePrint (const Timbre& timbre, const Shape& shape) noexcept;
+
+// The hit engine's learned timbre map, trained offline across many
+// performers (tools/hitmodel/train.py, which writes HitModelWeights.cpp): a
+// small network from a hit's print to an embedding, in which sounds a
+// performer means alike lie close together whoever makes them, and from the
+// embedding to the class of an untaught hit. Reading it allocates nothing.
+namespace hitmodel
+{
+    constexpr int inputSize = printSize, hiddenSize = 48, embeddingSize = 16, numClasses = 4;
+    using Embedding = std::array<float, embeddingSize>;
+
+    struct Reading
+    {
+        Embedding embedding {}; // unit length (all zero for a silent print)
+        int hitClass = 0;       // 1 Kick .. 4 Inward K
+        float confidence = 0.0f; // the class's probability, 0..1
+    };
+
+    Reading read (const HitPrint& print) noexcept;
+
+    // How many dB a sound is likely to grow after `peakDb`, its peak by
+    // the naming: 0 or more.
+    float growthDb (const HitPrint& print, float peakDb) noexcept;
+
+    // Distance between two embeddings, 0 (alike) to 2.
+    float distance (const Embedding& a, const Embedding& b) noexcept;
+
+    // The learned table (generated).
+    extern const float inputMean[inputSize], inputScale[inputSize];
+    extern const float hiddenWeights[hiddenSize * inputSize], hiddenBias[hiddenSize];
+    extern const float embeddingWeights[embeddingSize * hiddenSize], embeddingBias[embeddingSize];
+    extern const float classWeights[numClasses * embeddingSize], classBias[numClasses];
+    extern const float growthWeights[inputSize + 1], growthBias;
+} // namespace hitmodel
+
+} // namespace voxtram
