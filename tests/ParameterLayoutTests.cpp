@@ -55,8 +55,9 @@ TEST (ParameterLayout, HostSeesThePublishedParameterSetInOrder)
     const auto expected = publishedParameters();
     const auto& params = p.getParameters();
 
-    ASSERT_EQ (expected.size(), 86u);
-    ASSERT_EQ (params.size(), 86);
+    ASSERT_EQ (expected.size(), (size_t) voxtram::numParameters);
+    ASSERT_EQ (params.size(), voxtram::numParameters);
+    EXPECT_EQ (expected.back().id, "hitsensitivity") << "what came after the first 86 comes last";
 
     for (size_t i = 0; i < expected.size(); ++i)
     {

@@ -448,7 +448,7 @@ TEST (Renderer, ListsEveryParameterAndAnswersHelpAndVersion)
 {
     const auto list = renderWith ({ "--list-params" });
     EXPECT_EQ (list.code, 0);
-    EXPECT_EQ (std::count (list.out.begin(), list.out.end(), '\n'), 86);
+    EXPECT_EQ (std::count (list.out.begin(), list.out.end(), '\n'), voxtram::numParameters);
     EXPECT_NE (list.out.find ("outputtarget\tOutput Target\tone of 0 \"Custom\""), std::string::npos);
     for (const char* line : { "revpredelay\tReverb Pre-Delay\t0 .. 120 ms\tdefault 0 ms\n",
                               "limiterceiling\tLimiter Ceiling\t-6 .. 0 dB\tdefault -1 dB\n",

@@ -62,7 +62,7 @@ TEST (SavedState, FreshSaveHoldsDefaultsNoSlotsAndThreeEmptyHits)
 
     const auto* params = xml->getChildElement (0);
     EXPECT_EQ (params->getTagName(), "PARAMS");
-    EXPECT_EQ (params->getNumChildElements(), 86);
+    EXPECT_EQ (params->getNumChildElements(), voxtram::numParameters);
 
     for (const auto* param : params->getChildIterator())
     {
@@ -207,7 +207,7 @@ TEST (SavedState, CapturedSlotWritesParametersThenLearnedHits)
     EXPECT_EQ (profile->getStringAttribute ("name"), "Profile 1");
     ASSERT_EQ (profile->getNumChildElements(), 2);
     EXPECT_EQ (profile->getChildElement (0)->getTagName(), "PARAMS");
-    EXPECT_EQ (profile->getChildElement (0)->getNumChildElements(), 86);
+    EXPECT_EQ (profile->getChildElement (0)->getNumChildElements(), voxtram::numParameters);
     EXPECT_EQ (profile->getChildElement (1)->getTagName(), "ADAPTIVE_HIT_LEARN");
     EXPECT_EQ (profile->getChildElement (1)->getChildElement (2)->getIntAttribute ("count"), 9);
 }

@@ -151,7 +151,7 @@ storm)
             continue
         fi
         out=$("$probe" "$settings") || fail "round $round: the file is not a whole state: $(echo "$out" | head -3)"
-        echo "$out" | grep -q '^parameters 86/86$' || fail "round $round: $(echo "$out" | head -2)"
+        echo "$out" | grep -q '^parameters 87/87$' || fail "round $round: $(echo "$out" | head -2)"
         saved_rounds=$((saved_rounds + 1))
         sum=$(md5sum <"$settings")
         [ "$sum" != "$last_sum" ] && changed_rounds=$((changed_rounds + 1))

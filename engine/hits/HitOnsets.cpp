@@ -104,7 +104,7 @@ void HitOnsetTracker::reset() noexcept
 
     std::fill (ring.begin(), ring.end(), 0.0f);
     sample = 0;
-    lastDetection = -(int64_t) maskSamples;
+    lastDetection = -(int64_t) riseMaskSamples; // a sound may start with the first sample
     silentRun = silenceSamples; // as if the input had just stopped
     resumeAfterSilence();
     pending = false;
@@ -185,7 +185,7 @@ int HitOnsetTracker::push (const float* x, int numSamples) noexcept
 
             const float threshold = std::max (rise, std::max (b.floor * floorFactor, lowest));
 
-            if (b.armed && b.level > threshold && risen < 0)
+            if (b.level > threshold && risen < 0)
                 risen = index;
         };
 

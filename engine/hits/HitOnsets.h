@@ -12,29 +12,29 @@ namespace voxtram
 // in dB, each band's smoothed over a millisecond or so.
 struct HitOnsetTuning
 {
-    float riseDb = 13.0f;             // the level over the lowest it held lately (valley)
-    float valleyRiseDbPerMs = 0.37f;   // ... which follows a rising level up this fast: a slower swell is no sound
+    float riseDb = 12.0f;             // the level over the lowest it held lately (valley)
+    float valleyRiseDbPerMs = 0.4f;   // ... which follows a rising level up this fast: a slower swell is no sound
     float overTailDb = 6.5f;          // the level over what was sounding: its own level lagMs before, held and falling
-    float lagMs = 6.3f;
-    float tailFallDbPerMs = 0.14f;
+    float lagMs = 7.0f;
+    float tailFallDbPerMs = 0.12f;
     float wholeBandFurtherDb = 10.0f; // the whole band must rise this much further: rumble and voice fluctuate there
     float aboveFloorDb = 18.0f;       // the level over the band's noise floor
-    float lowestDb = -72.0f;          // nothing quieter starts a sound
+    float lowestDb = -58.0f;          // nothing quieter starts a sound
     float startDb = 3.0f;             // a sound starts where its level first rose this far over the lowest before it
     float lookBackMs = 30.0f;         // ... looked for this far back from where its rise was detected
     float holdMs = 10.0f;              // this long after its start a sound is still within
-    float holdDb = 11.5f;             // ... this of its peak in some band (a click is not)
-    float maskMs = 33.0f;             // after a sound is detected, the next one may be this much later after a dip
-    float riseMaskMs = 42.0f;         // ... or this much later without one
-    float dipDb = 20.0f;              // ... in a band whose level has since fallen this far below its peak
-    float dipMs = 5.0f;               // ... for this long (the ripple of a voiced sound is shorter)
-    float returnDb = 10.0f;           // after such a dip, a level back within this of that peak is a new sound
-    float assumedFloorDb = -50.0f;    // the floor assumed at preparation and after digital silence
+    float holdDb = 13.5f;             // ... this of its peak in some band (a click is not)
+    float maskMs = 35.0f;             // after a sound is detected, the next one may be this much later after a dip
+    float riseMaskMs = 50.0f;         // ... or this much later without one
+    float dipDb = 18.0f;              // ... in a band whose level has since fallen this far below its peak
+    float dipMs = 6.5f;               // ... for this long (the ripple of a voiced sound is shorter)
+    float returnDb = 8.0f;           // after such a dip, a level back within this of that peak is a new sound
+    float assumedFloorDb = -56.0f;    // the floor assumed at preparation and after digital silence
     float settleMs = 10.0f;           // ... until the input has shown its own for this long
     float silenceMs = 2.0f;           // digital silence this long means the input stopped
     float floorRiseDbPerSecond = 6.0f;
-    float levelMs = 1.2f;      // smoothing of each band's energy
-    float slowLevelMs = 11.0f;  // ... of the slower level the valley and the floor follow
+    float levelMs = 1.15f;      // smoothing of each band's energy
+    float slowLevelMs = 8.5f;  // ... of the slower level the valley and the floor follow
 };
 
 // Finds where sounds start, sample by sample, in three bands: above 600 Hz

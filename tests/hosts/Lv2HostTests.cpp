@@ -277,7 +277,7 @@ TEST (Lv2Host, TheBundleDescribesVoxtramWithItsPortsAndParameters)
         lilv_node_free (text);
     }
 
-    EXPECT_EQ ((int) named.size(), 86);
+    EXPECT_EQ ((int) named.size(), 87);
 
     for (auto* p : reference.getParameters())
     {

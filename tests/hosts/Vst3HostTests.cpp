@@ -78,14 +78,14 @@ TEST (Vst3Host, TheBundleLoadsAsVoxtramWithItsParameters)
     ASSERT_NE (plugin, nullptr) << bundlePath;
     EXPECT_EQ (plugin->getName(), "VOXTRAM");
 
-    // The processor's 86, and the bypass parameter JUCE's VST3 wrapper adds
+    // The processor's 87, and the bypass parameter JUCE's VST3 wrapper adds
     // for hosts when a processor names none.
     juce::StringArray names;
 
     for (auto* p : plugin->getParameters())
         names.add (p->getName (100));
 
-    EXPECT_EQ (names.size(), 87);
+    EXPECT_EQ (names.size(), 88);
     EXPECT_TRUE (names.contains ("Bypass"));
     EXPECT_TRUE (names.contains ("Gate") && names.contains ("Linear Phase EQ") && names.contains ("Output Target"));
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
