@@ -32,9 +32,11 @@ public:
         reset();
     }
 
+    // A stream starts as if both sides had been silent: a microphone on one
+    // side is heard on both from its first sound.
     void reset() noexcept
     {
-        quietFor[0] = quietFor[1] = 0;
+        quietFor[0] = quietFor[1] = holdSamples;
         live[0] = live[1] = false;
         copyLeft = copyRight = 0.0f;
     }

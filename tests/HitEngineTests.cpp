@@ -59,17 +59,31 @@ float shareRight (HitDetector& d, const Take& take, int block)
     return (float) right / (float) take.hits.size();
 }
 
-// Three learning passes of a sound repeated throughout the window.
+// Three learning passes of a sound repeated throughout the pass, as many
+// times as a pass listens for.
 void learn (HitDetector& d, Sound sound, int hitClass, float levelDb, int block, int seed)
 {
     for (int pass = 0; pass < 3; ++pass)
     {
         d.learnRequest = hitClass;
-        runDetector (d, makeTake ({ sound, sound, sound, sound, sound }, fs, levelDb, 0.25, seed + pass, 3.0f).samples, block);
+        runDetector (d, makeTake (std::vector<Sound> (HitDetector::passHitsWanted, sound), fs, levelDb, 0.25, seed + pass, 3.0f).samples,
+                     block);
 
         while (d.learningClass.load() != 0)
             runDetector (d, std::vector<float> ((size_t) block * 8, 0.0f), block);
     }
+}
+
+// The share of a take's hits that read `hitClass`.
+float shareReading (HitDetector& d, const Take& take, int hitClass, int block)
+{
+    const auto results = runDetector (d, take.samples, block);
+    int reading = 0;
+
+    for (const auto& [onset, sound] : take.hits)
+        reading += classAt (results, onset, block) == hitClass ? 1 : 0;
+
+    return (float) reading / (float) take.hits.size();
 }
 
 // Every hit the detector names over a signal in blocks of `block` (a last
@@ -235,17 +249,33 @@ TEST (HitDetector, SilenceSteadyHissAndHumHoldNoHit)
     }
 }
 
-TEST (HitDetector, QuietHitsStillCount)
+TEST (HitDetector, QuietHitsOverAQuietRoomStillCount)
 {
     for (const Sound sound : allSounds)
     {
         HitDetector d;
         d.prepare (fs);
-        const auto take = makeTake ({ sound, sound, sound }, fs, -50.0f, 0.3, 5);
+        auto take = makeTake ({ sound, sound, sound }, fs, -44.0f, 0.3, 5);
+        juce::Random random (6);
+
+        for (auto& v : take.samples)
+            v += 0.00005f * (random.nextFloat() * 2.0f - 1.0f); // a room near -90 dBFS
+
         const auto results = runDetector (d, take.samples, 256);
 
         for (const auto& [onset, s] : take.hits)
-            EXPECT_NE (classAt (results, onset, 256), 0) << "sound " << (int) s << " at -50 dBFS";
+            EXPECT_NE (classAt (results, onset, 256), 0) << "sound " << (int) s << " at -44 dBFS";
+    }
+}
+
+TEST (HitDetector, TheUntaughtMapKnowsTheDemosKit)
+{
+    for (const Sound sound : allSounds)
+    {
+        HitDetector d;
+        d.prepare (fs);
+        const auto take = makeTake (std::vector<Sound> (6, sound), fs, -14.0f, 0.3, 31, 6.0f);
+        EXPECT_GE (shareReading (d, take, expectedClass (sound), 256), 5.0f / 6.0f) << "sound " << (int) sound;
     }
 }
 
@@ -285,16 +315,18 @@ TEST (HitDetector, ThreeSnarePassesCountThreeAndBlendTheirMeans)
     // What one pass alone learns from each take (the passes lie apart, over silence).
     std::vector<float> means;
 
+    const auto passTake = [] (int pass)
+    {
+        return makeTake (std::vector<Sound> (HitDetector::passHitsWanted, Sound::snare), fs, -12.0f, 0.25, 40 + pass, 3.0f).samples;
+    };
+
     for (int pass = 0; pass < 3; ++pass)
     {
         HitDetector alone;
         alone.prepare (fs);
         alone.learnRequest = 2;
-        runDetector (
-            alone,
-            makeTake ({ Sound::snare, Sound::snare, Sound::snare, Sound::snare, Sound::snare }, fs, -12.0f, 0.25, 40 + pass, 3.0f)
-                .samples,
-            256);
+        runDetector (alone, passTake (pass), 256);
+        EXPECT_EQ (alone.learningClass.load(), 0) << "a pass ends once it has heard its hits";
         means.push_back (alone.snapshotProfiles().lowRatio[1]);
     }
 
@@ -304,11 +336,7 @@ TEST (HitDetector, ThreeSnarePassesCountThreeAndBlendTheirMeans)
     for (int pass = 0; pass < 3; ++pass)
     {
         d.learnRequest = 2;
-        runDetector (
-            d,
-            makeTake ({ Sound::snare, Sound::snare, Sound::snare, Sound::snare, Sound::snare }, fs, -12.0f, 0.25, 40 + pass, 3.0f)
-                .samples,
-            256);
+        runDetector (d, passTake (pass), 256);
         runDetector (d, std::vector<float> ((size_t) fs, 0.0f), 256);
     }
 
@@ -317,6 +345,7 @@ TEST (HitDetector, ThreeSnarePassesCountThreeAndBlendTheirMeans)
     EXPECT_EQ (d.learnedMask.load(), 2);
     EXPECT_EQ (d.learningClass.load(), 0);
     EXPECT_NEAR (set.lowRatio[1], 0.64f * (0.64f * means[0] + 0.36f * means[1]) + 0.36f * means[2], 1.0e-3f);
+    EXPECT_EQ (set.printCount[2], 3 * HitDetector::passHitsWanted) << "every hit of every pass an example of its class";
 }
 
 TEST (HitDetector, APassThatHeardNoHitLeavesTheProfilesAsTheyWere)
@@ -327,13 +356,13 @@ TEST (HitDetector, APassThatHeardNoHitLeavesTheProfilesAsTheyWere)
     const auto before = d.snapshotProfiles();
 
     d.learnRequest = 1;
-    runDetector (d, std::vector<float> ((size_t) (1.5 * fs), 0.0f), 256);
-    EXPECT_EQ (d.learningClass.load(), 0) << "the pass ended";
+    runDetector (d, std::vector<float> ((size_t) ((HitDetector::learnMostSeconds + 0.2) * fs), 0.0f), 256);
+    EXPECT_EQ (d.learningClass.load(), 0) << "the pass ended, its time run out";
     EXPECT_EQ (d.snapshotProfiles(), before);
     EXPECT_EQ (d.learnedMask.load(), 7);
 
     // Steady hiss holds no hit either (the pass starts once it is under way).
-    const auto hiss = noiseOrHum (false, -30.0f, 2.0);
+    const auto hiss = noiseOrHum (false, -30.0f, HitDetector::learnMostSeconds + 1.0);
     runDetector (d, std::vector<float> (hiss.begin(), hiss.begin() + 24000), 256);
     d.learnRequest = 2;
     runDetector (d, std::vector<float> (hiss.begin() + 24000, hiss.end()), 256);
@@ -358,10 +387,11 @@ TEST (HitDetector, NonFiniteInputNeitherSticksNorReachesAProfile)
     d.prepare (fs);
     d.learnRequest = 2;
 
-    auto take = makeTake ({ Sound::snare, Sound::snare, Sound::snare, Sound::snare, Sound::snare }, fs, -12.0f, 0.25, 3);
+    auto take = makeTake (std::vector<Sound> (HitDetector::passHitsWanted, Sound::snare), fs, -12.0f, 0.25, 3);
     take.samples[5000] = std::numeric_limits<float>::quiet_NaN();
     take.samples[9000] = std::numeric_limits<float>::infinity();
     runDetector (d, take.samples, 256);
+    runDetector (d, std::vector<float> ((size_t) fs, 0.0f), 256);
 
     const auto set = d.snapshotProfiles();
     EXPECT_EQ (set.count[1], 1);
@@ -395,23 +425,21 @@ TEST (HitDetector, ALoadKeepsOnlyProfilesADetectorCouldHaveLearned)
     EXPECT_EQ (d.snapshotProfiles().transient[1], set.transient[1]);
 }
 
-TEST (HitDetector, LearningMovesAMisreadSnareToItsClassAtSeveralLevels)
+TEST (HitDetector, WhatThePerformerTeachesDecidesOverTheMapAtSeveralLevels)
 {
+    // The kit's snare taught as Hi-hat, and its hi-hat as Snare: the
+    // performer's examples decide where they lie, whatever the map says.
     for (const float level : { -24.0f, -6.0f })
     {
         HitDetector d;
         d.prepare (fs);
-        std::vector<Sound> sounds (12, Sound::snare);
-        const auto take = makeTake (sounds, fs, level, 0.3, 77, 3.0f);
+        const auto snares = makeTake (std::vector<Sound> (12, Sound::snare), fs, level, 0.3, 77, 3.0f);
 
-        const float before = shareRight (d, take, 256);
+        EXPECT_GT (shareReading (d, snares, (int) HitClass::Snare, 256), 0.8f) << level << " dBFS: untaught, the map's Snare";
         learn (d, Sound::kick, 1, level, 256, 100);
-        learn (d, Sound::snare, 2, level, 256, 200);
-        learn (d, Sound::hiHat, 3, level, 256, 300);
-        const float after = shareRight (d, take, 256);
-
-        EXPECT_LT (before, 0.34f) << level << " dBFS: the unlearned classifier mostly misses these snares";
-        EXPECT_GT (after, 0.66f) << level << " dBFS: learned, most read as Snare";
+        learn (d, Sound::snare, 3, level, 256, 200);
+        learn (d, Sound::hiHat, 2, level, 256, 300);
+        EXPECT_GT (shareReading (d, snares, (int) HitClass::HiHat, 256), 0.8f) << level << " dBFS: taught, what was taught";
     }
 }
 
@@ -464,7 +492,8 @@ TEST (HitMorph, WithAdaptiveHitOffTheOffsetsDecayWhileDetectionGoesOn)
 
 TEST (HitDetector, LearnedProfilesSurvivePreparationAndAStateRoundTrip)
 {
-    const auto readsSnare = [] (ZoreVizuroProcessor& p, int block)
+    // Snares taught as Hi-hat: they read Hi-hat only while the teaching holds.
+    const auto readsTaught = [] (ZoreVizuroProcessor& p, int block)
     {
         std::vector<Sound> sounds (9, Sound::snare);
         const auto take = makeTake (sounds, fs, -12.0f, 0.3, 55, 3.0f);
@@ -490,7 +519,7 @@ TEST (HitDetector, LearnedProfilesSurvivePreparationAndAStateRoundTrip)
             if (firstClassSinceHit == 0 && p.detectedHitClass.load() != 0)
             {
                 firstClassSinceHit = p.detectedHitClass.load();
-                right += firstClassSinceHit == (int) HitClass::Snare ? 1 : 0;
+                right += firstClassSinceHit == (int) HitClass::HiHat ? 1 : 0;
             }
         }
 
@@ -499,25 +528,26 @@ TEST (HitDetector, LearnedProfilesSurvivePreparationAndAStateRoundTrip)
 
     ZoreVizuroProcessor p;
     p.prepareToPlay (fs, 256);
-    const int unlearned = readsSnare (p, 256);
+    const int unlearned = readsTaught (p, 256);
 
-    learn (*p.getHitDetector(), Sound::snare, 2, -12.0f, 256, 200);
-    ASSERT_EQ (p.getLearnedMask(), 2);
+    learn (*p.getHitDetector(), Sound::snare, 3, -12.0f, 256, 200);
+    learn (*p.getHitDetector(), Sound::hiHat, 2, -12.0f, 256, 300);
+    ASSERT_EQ (p.getLearnedMask(), 6);
     const auto learned = p.getHitDetector()->snapshotProfiles();
 
     p.prepareToPlay (44100.0, 512);
     EXPECT_EQ (p.getHitDetector()->snapshotProfiles(), learned) << "preparation keeps them";
     p.prepareToPlay (fs, 256);
-    const int afterPrepare = readsSnare (p, 256);
+    const int afterPrepare = readsTaught (p, 256);
 
     ZoreVizuroProcessor restored;
     loadState (restored, saveState (p));
     restored.prepareToPlay (fs, 256);
     EXPECT_EQ (restored.getHitDetector()->snapshotProfiles(), learned);
 
-    EXPECT_LE (unlearned, 3);
-    EXPECT_GE (afterPrepare, 6);
-    EXPECT_EQ (readsSnare (restored, 256), afterPrepare);
+    EXPECT_LE (unlearned, 1);
+    EXPECT_GE (afterPrepare, 8);
+    EXPECT_EQ (readsTaught (restored, 256), afterPrepare);
 }
 
 TEST (HitDetector, ARestoreNeverLosesItsProfilesWhateverTheAudioThreadDoes)

@@ -145,14 +145,19 @@ TEST (HitMidi, NotesAreTheGeneralMidiDrumsAndVelocityFollowsThePeak)
     for (const auto& [db, velocity] : velocities)
         EXPECT_EQ (velocityForPeak (db), velocity) << db << " dBFS";
 
-    // And a loud hit plays louder than a quiet one.
+    // And a loud hit plays louder than a quiet one, each near its peak's
+    // velocity (live, the peak is foreseen from the sound's first 10 ms).
+    int previous = 0;
+
     for (const float level : { -30.0f, -6.0f })
     {
         ZoreVizuroProcessor p;
         p.prepareToPlay (fs, 256);
         const auto played = play (p, makeTake ({ Sound::kick }, fs, level, 0.3, 1).samples, 256);
         ASSERT_FALSE (played.notes.empty());
-        EXPECT_EQ (played.notes[0].velocity, velocityForPeak (level)) << level << " dBFS";
+        EXPECT_NEAR (played.notes[0].velocity, velocityForPeak (level), 12) << level << " dBFS";
+        EXPECT_GT (played.notes[0].velocity, previous) << level << " dBFS";
+        previous = played.notes[0].velocity;
     }
 }
 

@@ -14,27 +14,9 @@ namespace
 {
 constexpr int block = 256;
 
-struct Recording
-{
-    std::vector<float> samples;
-    double rate = 0.0;
-};
-
 Recording readRecording (const char* name)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (fixtureFile ("beatbox").getChildFile (name)));
-    Recording r;
-
-    if (reader == nullptr)
-        return r;
-
-    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    r.samples.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
-    r.rate = reader->sampleRate;
-    return r;
+    return readBeatboxFixture (name);
 }
 
 std::vector<double> annotatedStarts (const char* name)
@@ -115,7 +97,7 @@ std::vector<int> classesHeard (ZoreVizuroProcessor& p, const Recording& r, const
 }
 } // namespace
 
-TEST (HitLearning, APerformersSnareThatTheUntaughtRulesTakeForAHiHatReadsSnareOnceTaught)
+TEST (HitLearning, APerformersOwnTeachingDecidesHowTheirSnaresRead)
 {
     const auto snareTake = readRecording ("tmo-snare-take.flac");
     const auto hiHatTake = readRecording ("tmo-hihat-take.flac");
@@ -124,15 +106,26 @@ TEST (HitLearning, APerformersSnareThatTheUntaughtRulesTakeForAHiHatReadsSnareOn
     ASSERT_FALSE (snareTake.samples.empty() || hiHatTake.samples.empty() || freestyle.samples.empty());
     ASSERT_EQ (starts.size(), 4u);
 
-    ZoreVizuroProcessor p;
-    const auto untaught = classesHeard (p, freestyle, starts);
-    EXPECT_EQ (std::count (untaught.begin(), untaught.end(), (int) HitClass::HiHat), 4) << "untaught, every snare reads Hi-hat";
+    // Taught as they are, the freestyle's snares read Snare.
+    {
+        ZoreVizuroProcessor p;
+        p.prepareToPlay (snareTake.rate, block);
+        teach (p, snareTake, (int) HitClass::Snare);
+        teach (p, hiHatTake, (int) HitClass::HiHat);
+        ASSERT_EQ (p.getLearnedMask(), 6);
 
-    p.prepareToPlay (snareTake.rate, block);
-    teach (p, snareTake, (int) HitClass::Snare);
-    teach (p, hiHatTake, (int) HitClass::HiHat);
-    ASSERT_EQ (p.getLearnedMask(), 6);
+        const auto taught = classesHeard (p, freestyle, starts);
+        EXPECT_EQ (std::count (taught.begin(), taught.end(), (int) HitClass::Snare), 4) << "taught, every snare reads Snare";
+    }
 
-    const auto taught = classesHeard (p, freestyle, starts);
-    EXPECT_EQ (std::count (taught.begin(), taught.end(), (int) HitClass::Snare), 4) << "taught, every snare reads Snare";
+    // Taught the other way round, they read what the performer taught.
+    {
+        ZoreVizuroProcessor p;
+        p.prepareToPlay (snareTake.rate, block);
+        teach (p, snareTake, (int) HitClass::HiHat);
+        teach (p, hiHatTake, (int) HitClass::Snare);
+
+        const auto taught = classesHeard (p, freestyle, starts);
+        EXPECT_EQ (std::count (taught.begin(), taught.end(), (int) HitClass::HiHat), 4) << "every snare reads as taught: Hi-hat";
+    }
 }

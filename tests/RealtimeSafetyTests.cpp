@@ -221,7 +221,8 @@ TEST (RealtimeSafety, HeaviestChainWithReverbsAndAssistantsRunningAllocatesNothi
 TEST (RealtimeSafety, LearningNamingAndClearingHitsAllocatesNothing)
 {
     // Hits in every block size, LEARN passes of each class completing and
-    // adding examples, the taught classes deciding, then a CLEAR.
+    // adding examples, the taught classes deciding, corrections from the hit
+    // lane and their undoing, then a CLEAR.
     using voxtram::sounds::Sound;
     ZoreVizuroProcessor p;
     p.prepareToPlay (48000.0, 512);
@@ -242,6 +243,16 @@ TEST (RealtimeSafety, LearningNamingAndClearingHitsAllocatesNothing)
         else if (round == 11)
             p.clearLearnedHits();
 
+        // Corrections: each round's first blocks correct the hits heard
+        // lately, to every class and to "not a hit"; round 10 undoes some.
+        const auto correct = [&] (int b)
+        {
+            if (round == 9 && b % 20 == 0)
+                p.correctHit (p.hitCount.load(), (b / 20) % 5);
+            else if (round == 10 && b % 50 == 0)
+                p.undoHitCorrection();
+        };
+
         for (int b = 0; b < 300; ++b)
         {
             const int n = 1 + random.nextInt (512);
@@ -251,6 +262,7 @@ TEST (RealtimeSafety, LearningNamingAndClearingHitsAllocatesNothing)
                 for (int c = 0; c < 2; ++c)
                     buffer.setSample (c, i, take.samples[position]);
 
+            correct (b);
             allocations = 0;
             {
                 CountedScope scope;
@@ -261,7 +273,12 @@ TEST (RealtimeSafety, LearningNamingAndClearingHitsAllocatesNothing)
 
         if (round == 8)
         {
-            ASSERT_GT (p.getHitDetector()->snapshotProfiles().exampleCount[1], 0) << "passes added examples";
+            ASSERT_GT (p.getHitDetector()->snapshotProfiles().printCount[2], 0) << "passes added examples";
+        }
+
+        if (round == 9)
+        {
+            ASSERT_GT (p.getHitCorrectionsToUndo(), 0) << "corrections were served";
         }
     }
 

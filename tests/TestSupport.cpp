@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace voxtram::test
 {
 
@@ -75,6 +77,23 @@ HitProfileSet exampleHits()
 juce::File fixtureFile (const char* name)
 {
     return juce::File (VOXTRAM_FIXTURE_DIR).getChildFile (name);
+}
+
+Recording readBeatboxFixture (const char* name)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (fixtureFile ("beatbox").getChildFile (name)));
+    Recording r;
+
+    if (reader == nullptr)
+        return r;
+
+    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
+    r.samples.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+    r.rate = reader->sampleRate;
+    return r;
 }
 
 } // namespace voxtram::test

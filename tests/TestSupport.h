@@ -3,6 +3,7 @@
 #include "core/ZoreVizuroProcessor.h"
 
 #include <map>
+#include <vector>
 #include <string>
 
 namespace voxtram::test
@@ -30,6 +31,14 @@ void runOneBlock (ZoreVizuroProcessor& p, int channels = 2, int samples = 64);
 HitProfileSet exampleHits();
 
 juce::File fixtureFile (const char* name);
+
+// A cut of the beatbox share in tests/fixtures/beatbox: mono samples and rate.
+struct Recording
+{
+    std::vector<float> samples;
+    double rate = 0.0;
+};
+Recording readBeatboxFixture (const char* name);
 
 } // namespace voxtram::test
 

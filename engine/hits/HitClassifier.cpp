@@ -35,7 +35,7 @@ HitCall callFromMap (const HitPrint& print, const hitmodel::Reading& reading, fl
     if (found == 0 || near[0].distance > MapNaming::nearEnough)
         return untaught;
 
-    // Each neighbour votes by its closeness.
+    // Each neighbour votes by its closeness; the map's reading adds a little.
     std::array<float, numExampleClasses> votes {};
     float total = 0.0f;
 
@@ -46,15 +46,21 @@ HitCall callFromMap (const HitPrint& print, const hitmodel::Reading& reading, fl
         total += weight;
     }
 
+    for (auto& v : votes)
+        v /= total;
+
+    for (int c = 1; c < numExampleClasses; ++c)
+        votes[(size_t) c] += MapNaming::mapShare * reading.probability[(size_t) c - 1];
+
     HitCall call;
 
     for (int c = 0; c < numExampleClasses; ++c)
         if (votes[(size_t) c] > votes[(size_t) call.hitClass])
             call.hitClass = c;
 
-    call.strength = clamp01 (votes[(size_t) call.hitClass] / total);
+    call.strength = clamp01 (votes[(size_t) call.hitClass] / (1.0f + MapNaming::mapShare));
 
-    // The growth of the neighbours that decided.
+    // The growth of the neighbours of that class, or the map's.
     float growth = 0.0f, weights = 0.0f;
 
     for (int n = 0; n < found; ++n)

@@ -32,14 +32,15 @@ struct HitCall
 
 // Names a hit from the learned map's reading of its print and the
 // performer's examples. Untaught, the map's class. Taught, the nearest
-// examples vote (each by its closeness), when the nearest lies within
+// examples vote (each by its closeness, the votes summing to 1) with the
+// map's probabilities weighed in at mapShare, when the nearest lies within
 // nearEnough of the hit; a hit far from every example keeps the map's
-// class. The growth is the voting examples' own when they decide, the
-// map's otherwise.
+// class. The growth is the deciding examples' own, the map's otherwise.
 struct MapNaming
 {
     static constexpr int neighbours = 3;
     static constexpr float nearEnough = 0.55f;
+    static constexpr float mapShare = 0.25f;
 };
 HitCall callFromMap (const HitPrint& print, const hitmodel::Reading& reading, float peakDb, const HitExampleBank& bank) noexcept;
 

@@ -49,17 +49,11 @@ public:
     void setOnsetTuning (const HitOnsetTuning& tuning) { onsetTuning = tuning; }
 
     // Audio thread: how readily a sound counts as a hit, 0..1 (HIT
-    // SENSITIVITY; 0.5 as tuned). Every threshold of loudness moves by
-    // sensitivityRangeDb from one end to the other: turned down, quiet
-    // sounds (a room, the PA's bleed) stop counting before the performer's.
-    static constexpr float sensitivityRangeDb = 36.0f;
+    // SENSITIVITY; 0.5 as tuned; see HitOnsetTracker::setSensitivity).
     void setSensitivity (float amount) noexcept
     {
-        if (amount == sensitivity)
-            return;
-
-        sensitivity = amount;
-        onsets.setThresholdOffsetDb ((0.5f - std::clamp (amount, 0.0f, 1.0f)) * sensitivityRangeDb);
+        if (amount != sensitivity)
+            onsets.setSensitivity (sensitivity = amount);
     }
 
     struct Detection

@@ -42,6 +42,12 @@ HitExampleBank::Undo HitExampleBank::add (int hitClass, const PrintExample& exam
         return u;
 
     auto& list = lists[(size_t) hitClass];
+
+    // The same sound twice (a take heard again) teaches nothing more.
+    for (int e = 0; e < std::clamp (list.count.load(), 0, maxPrints); ++e)
+        if (read (list, e) == example)
+            return u;
+
     u.hitClass = hitClass;
     u.countBefore = std::clamp (list.count.load(), 0, maxPrints);
     u.nextBefore = std::clamp (list.next.load(), 0, maxPrints - 1);

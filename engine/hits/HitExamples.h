@@ -26,7 +26,7 @@ public:
     };
 
     // Audio thread. Adds an example (its embedding made here) and says how
-    // to take it back.
+    // to take it back; one the class holds already is not added again.
     Undo add (int hitClass, const PrintExample& example) noexcept;
     void undo (const Undo& undo) noexcept;
     void clear() noexcept;

@@ -79,10 +79,16 @@ namespace hitmodel
 
         float total = 0.0f;
 
-        for (const float l : logits)
-            total += std::exp (l - best);
+        for (int c = 0; c < numClasses; ++c)
+        {
+            r.probability[(size_t) c] = std::exp (logits[c] - best);
+            total += r.probability[(size_t) c];
+        }
 
-        r.confidence = 1.0f / total;
+        for (auto& p : r.probability)
+            p /= total;
+
+        r.confidence = r.probability[(size_t) r.hitClass - 1];
         const float scale = length > 1.0e-12f ? 1.0f / std::sqrt (length) : 0.0f;
 
         for (int e = 0; e < embeddingSize; ++e)

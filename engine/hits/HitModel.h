@@ -25,9 +25,10 @@ namespace hitmodel
 
     struct Reading
     {
-        Embedding embedding {}; // unit length (all zero for a silent print)
-        int hitClass = 0;       // 1 Kick .. 4 Inward K
-        float confidence = 0.0f; // the class's probability, 0..1
+        Embedding embedding {};                       // unit length (all zero for a silent print)
+        std::array<float, numClasses> probability {}; // of Kick .. Inward K
+        int hitClass = 0;                             // 1 Kick .. 4 Inward K, the likeliest
+        float confidence = 0.0f;                      // its probability
     };
 
     Reading read (const HitPrint& print) noexcept;

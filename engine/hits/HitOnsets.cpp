@@ -57,12 +57,13 @@ void HitOnsetTracker::prepare (double sampleRate, const Tuning& t)
     startFactor = energyOf (t.startDb);
     dipFactor = energyOf (-t.dipDb);
     returnFactor = energyOf (-t.returnDb);
+    underLoudest = energyOf (-t.underLoudestDb);
     holdFactor = energyOf (-t.holdDb);
     tailFall = (float) std::pow (10.0, -0.1 * t.tailFallDbPerMs * 1000.0 / fs);
     floorRise = (float) std::pow (10.0, 0.1 * t.floorRiseDbPerSecond / fs);
     valleyRise = (float) std::pow (10.0, 0.1 * t.valleyRiseDbPerMs * 1000.0 / fs);
     assumedFloor = energyOf (t.assumedFloorDb);
-    setThresholdOffsetDb (thresholdOffsetDb);
+    setSensitivity (sensitivity);
 
     // The rings reach back past a sound's look-back and hold.
     ringSize = 1;
@@ -75,15 +76,16 @@ void HitOnsetTracker::prepare (double sampleRate, const Tuning& t)
     reset();
 }
 
-void HitOnsetTracker::setThresholdOffsetDb (float db) noexcept
+void HitOnsetTracker::setSensitivity (float amount) noexcept
 {
-    thresholdOffsetDb = db;
+    sensitivity = std::clamp (amount, 0.0f, 1.0f);
 
-    // The absolute thresholds move with the offset, the rises a third as much.
-    const float riseDb = std::max (3.0f, tuning.riseDb + db / 3.0f);
-    const float overTailDb = std::max (1.0f, tuning.overTailDb + db / 3.0f);
-    floorFactor = energyOf (std::max (3.0f, tuning.aboveFloorDb + db));
-    lowest = energyOf (tuning.lowestDb + db);
+    // u: 1 turned fully down, 0 as tuned, -1 fully up.
+    const float u = 1.0f - 2.0f * sensitivity;
+    const float riseDb = std::max (3.0f, tuning.riseDb + 4.0f * u);
+    const float overTailDb = std::max (1.0f, tuning.overTailDb + 3.0f * u);
+    floorFactor = energyOf (std::max (3.0f, tuning.aboveFloorDb + 12.0f * u));
+    lowest = energyOf (tuning.lowestDb + (u > 0.0f ? 33.0f : 30.0f) * u);
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -113,8 +115,12 @@ void HitOnsetTracker::reset() noexcept
 
 void HitOnsetTracker::resumeAfterSilence() noexcept
 {
+    // Nothing was sounding; how loud the room is, is not known yet.
     for (auto& b : bands)
-        b.tail = b.floor = b.slow = b.valley = assumedFloor;
+    {
+        b.tail = 0.0f;
+        b.floor = b.slow = b.valley = assumedFloor;
+    }
 
     settling = settleSamples;
 }
@@ -150,6 +156,7 @@ int HitOnsetTracker::push (const float* x, int numSamples) noexcept
         // falling); the threshold the level must pass.
         const auto now = (size_t) (sample & ringMask), lagged = (size_t) ((sample - lagSamples) & ringMask);
         const bool floorFollows = settling == 0;
+        const float loudestTail = std::max ({ a.tail, h.tail, w.tail }) * underLoudest;
         const bool riseMasked = sample - lastDetection < riseMaskSamples;
         int risen = -1;
 
@@ -183,7 +190,7 @@ int HitOnsetTracker::push (const float* x, int numSamples) noexcept
             if (b.dip < b.peak * dipFactor)
                 rise = std::min (rise, std::max (b.dip * b.rise, b.peak * returnFactor));
 
-            const float threshold = std::max (rise, std::max (b.floor * floorFactor, lowest));
+            const float threshold = std::max (std::max (rise, loudestTail), std::max (b.floor * floorFactor, lowest));
 
             if (b.level > threshold && risen < 0)
                 risen = index;
@@ -257,22 +264,16 @@ void HitOnsetTracker::detect (int band) noexcept
 
 bool HitOnsetTracker::held() const noexcept
 {
-    // In some band, holdSamples after the start, the level is still within
-    // holdDb of its peak since the start.
+    // holdSamples after the start, the level of the band that heard the rise
+    // is still within holdDb of its peak since the start (a click's low
+    // thump in the whole band does not make it a sound).
     const int64_t end = candidate.start + holdSamples;
+    float peak = 0.0f;
 
-    for (int b = 0; b < numBands; ++b)
-    {
-        float peak = 0.0f;
+    for (int64_t i = candidate.start; i <= end; ++i)
+        peak = std::max (peak, ringAt (candidateBand, i));
 
-        for (int64_t i = candidate.start; i <= end; ++i)
-            peak = std::max (peak, ringAt (b, i));
-
-        if (peak > lowest && ringAt (b, end) >= peak * holdFactor)
-            return true;
-    }
-
-    return false;
+    return peak > lowest && ringAt (candidateBand, end) >= peak * holdFactor;
 }
 
 } // namespace voxtram

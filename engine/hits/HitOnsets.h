@@ -22,13 +22,14 @@ struct HitOnsetTuning
     float lowestDb = -58.0f;          // nothing quieter starts a sound
     float startDb = 3.0f;             // a sound starts where its level first rose this far over the lowest before it
     float lookBackMs = 30.0f;         // ... looked for this far back from where its rise was detected
-    float holdMs = 10.0f;              // this long after its start a sound is still within
-    float holdDb = 13.5f;             // ... this of its peak in some band (a click is not)
+    float holdMs = 10.0f;             // this long after its start a sound is still within
+    float holdDb = 13.5f;             // ... this of its peak in the band that heard it (a click is not)
     float maskMs = 35.0f;             // after a sound is detected, the next one may be this much later after a dip
     float riseMaskMs = 50.0f;         // ... or this much later without one
     float dipDb = 18.0f;              // ... in a band whose level has since fallen this far below its peak
     float dipMs = 6.5f;               // ... for this long (the ripple of a voiced sound is shorter)
-    float returnDb = 8.0f;           // after such a dip, a level back within this of that peak is a new sound
+    float returnDb = 8.0f;            // after such a dip, a level back within this of that peak is a new sound
+    float underLoudestDb = 20.0f;     // a rise counts only within this of the loudest band's tail (not a bump in a sound's tail)
     float assumedFloorDb = -56.0f;    // the floor assumed at preparation and after digital silence
     float settleMs = 10.0f;           // ... until the input has shown its own for this long
     float silenceMs = 2.0f;           // digital silence this long means the input stopped
@@ -66,9 +67,12 @@ public:
     void prepare (double sampleRate) { prepare (sampleRate, Tuning {}); }
     void reset() noexcept;
 
-    // Raises (positive) or lowers every threshold of loudness by `db`
-    // without a new preparation: a lower sensitivity.
-    void setThresholdOffsetDb (float db) noexcept;
+    // How readily a sound counts, without a new preparation: 0 the least,
+    // 0.5 as tuned, 1 the most. Turned down, the lowest level a sound must
+    // reach rises fastest (to -25 dB), then how far over the noise floor it
+    // must stand, then how far it must rise: quiet sounds (a room, the PA's
+    // bleed) stop counting before the performer's own.
+    void setSensitivity (float amount) noexcept;
 
     // Runs the samples in turn, stopping just after one at which a sound is
     // confirmed. Returns how many it took.
@@ -123,8 +127,8 @@ private:
     int64_t ringMask = 0;
 
     int riseMaskSamples = 1, dipSamples = 1, lagSamples = 1, lookBackSamples = 1, holdSamples = 1, maskSamples = 1, settleSamples = 1, silenceSamples = 1;
-    float thresholdOffsetDb = 0.0f;
-    float floorFactor = 1.0f, lowest = 0.0f, assumedFloor = 0.0f, startFactor = 1.0f, dipFactor = 1.0f, returnFactor = 1.0f, holdFactor = 1.0f;
+    float sensitivity = 0.5f;
+    float floorFactor = 1.0f, lowest = 0.0f, assumedFloor = 0.0f, startFactor = 1.0f, dipFactor = 1.0f, returnFactor = 1.0f, underLoudest = 0.0f, holdFactor = 1.0f;
     float tailFall = 1.0f, floorRise = 1.0f, valleyRise = 1.0f, levelSmoothing = 1.0f, slowSmoothing = 1.0f;
 
     int64_t sample = 0;          // samples pushed

@@ -79,6 +79,7 @@ bool setTuning (HitOnsetTuning& t, const std::string& text)
         { "dipMs", &HitOnsetTuning::dipMs },
         { "riseMaskMs", &HitOnsetTuning::riseMaskMs },
         { "returnDb", &HitOnsetTuning::returnDb },
+        { "underLoudestDb", &HitOnsetTuning::underLoudestDb },
         { "assumedFloorDb", &HitOnsetTuning::assumedFloorDb },
         { "settleMs", &HitOnsetTuning::settleMs },
         { "silenceMs", &HitOnsetTuning::silenceMs },
