@@ -19,20 +19,6 @@ HostParameters::~HostParameters()
         state.removeParameterListener (id, this);
 }
 
-void HostParameters::replaceState (const juce::ValueTree& newState)
-{
-    std::vector<juce::RangedAudioParameter*> leftOut;
-
-    for (auto& [id, p] : parameters)
-        if (! newState.getChildWithProperty ("id", id).isValid())
-            leftOut.push_back (&p.parameter);
-
-    state.replaceState (newState);
-
-    for (auto* p : leftOut)
-        p->setValueNotifyingHost (p->getDefaultValue());
-}
-
 StripParameter* HostParameters::getParameter (juce::StringRef parameterID) noexcept
 {
     const auto it = parameters.find (juce::String (parameterID));

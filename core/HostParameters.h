@@ -24,10 +24,7 @@ public:
     StripParameter* getParameter (juce::StringRef parameterID) noexcept override;
     std::atomic<float>* getRawParameterValue (juce::StringRef parameterID) noexcept override;
     juce::ValueTree copyState() override { return state.copyState(); }
-    // The tree given replaces the host's; a parameter it leaves out (a state
-    // saved before the parameter existed) goes back to its default, as the
-    // strip's own parameter set has it.
-    void replaceState (const juce::ValueTree& newState) override;
+    void replaceState (const juce::ValueTree& newState) override { state.replaceState (newState); }
     void addParameterListener (juce::StringRef parameterID, StripParameters::Listener* listener) override;
     void removeParameterListener (juce::StringRef parameterID, StripParameters::Listener* listener) override;
 

@@ -145,10 +145,34 @@ void ChannelStrip::replaceParameterState (const juce::ValueTree& newState)
 
     applyPendingParameterWrites(); // an assistant's choice came first; the new state replaces it
 
+    // A parameter the tree leaves out (a state saved before it existed)
+    // comes back at its default rather than keeping what it had; its entry
+    // goes where a state saved now would have it, among the IDs in order.
+    auto completed = newState.createCopy();
+
+    for (const auto& spec : parameterTable())
+    {
+        if (completed.getChildWithProperty ("id", juce::String (spec.id)).isValid())
+            continue;
+
+        if (auto* p = params.getParameter (spec.id))
+        {
+            juce::ValueTree entry ("PARAM");
+            entry.setProperty ("id", juce::String (spec.id), nullptr);
+            entry.setProperty ("value", (double) p->convertFrom0to1 (p->getDefaultValue()), nullptr);
+            int at = 0;
+
+            while (at < completed.getNumChildren() && completed.getChild (at).getProperty ("id").toString() < spec.id)
+                ++at;
+
+            completed.addChild (entry, at, nullptr);
+        }
+    }
+
     // Every value comes back as saved: the venue listener must not rewrite
     // loudness part-way through, whatever order the tree lists them in.
     const ScopedVenueCouplingHold hold (*this);
-    params.replaceState (newState);
+    params.replaceState (completed);
 }
 
 } // namespace voxtram

@@ -7,7 +7,7 @@ namespace voxtram
 {
 namespace
 {
-constexpr float markLeft = 14.0f, markRight = 64.0f; // room for UNDO at the right
+constexpr float markLeft = 52.0f, markRight = 64.0f; // room for the caption at the left, UNDO at the right
 
 juce::Colour colourOf (int hitClass)
 {
@@ -110,7 +110,7 @@ void HitLane::layOutMarks()
             continue;
 
         const float x = markLeft + width * (float) (1.0 - age / secondsShown);
-        const float radius = 5.0f + 0.09f * (float) juce::jlimit (1, 127, e.velocity);
+        const float radius = 5.0f + 0.055f * (float) juce::jlimit (1, 127, e.velocity);
         shown.push_back ({ e.number, e.hitClass, e.corrected, { x, middle }, radius });
     }
 }
@@ -122,16 +122,11 @@ void HitLane::paint (juce::Graphics& g)
     g.fillRoundedRectangle (area, 8.0f);
     g.setColour (palette::divider);
     g.drawHorizontalLine ((int) (area.getCentreY()), markLeft, area.getRight() - markRight);
+    g.setColour (palette::caption);
+    g.setFont (condensedFont (12.0f));
+    g.drawText ("HITS", area.withWidth (markLeft - 8.0f).withTrimmedLeft (12.0f), juce::Justification::centredLeft);
 
-    if (shown.empty())
-    {
-        g.setColour (palette::faintText);
-        g.setFont (uiFont (11.0f, false));
-        g.drawText ("HITS", area.withTrimmedLeft (markLeft), juce::Justification::centredLeft);
-        return;
-    }
-
-    g.setFont (condensedFont (13.0f));
+    g.setFont (condensedFont (12.0f));
 
     for (const auto& m : shown)
     {

@@ -18,7 +18,7 @@ namespace voxtram
 class HitLane : public juce::Component
 {
 public:
-    static constexpr double secondsShown = 4.0;
+    static constexpr double secondsShown = 3.0;
 
     explicit HitLane (ChannelStrip& strip);
 

@@ -287,6 +287,11 @@ void ZoreVizuroProcessorEditor::tick()
     updateAssistantButtons();
     repaintWhatMoves();
 
+    // The lane gives way to the calibration panel where that covers it.
+    const bool panelOverLane = advancedShown
+                               && (helpShown || audioProcessor.calibrating.load() || (assistantsWaiting & waitingCalibrate) != 0);
+    hitLane.setVisible (mainViewShown() && ! panelOverLane);
+
     if (hitLane.isVisible())
         hitLane.update();
 }

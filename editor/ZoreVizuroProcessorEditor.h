@@ -88,7 +88,7 @@ public:
     // moving wave every other tick.
     const juce::Array<juce::Rectangle<float>>& getLastTickRepaints() const noexcept { return tickRepaints; }
     // The hits heard lately, over the knobs of both views (design canvas).
-    inline static const juce::Rectangle<int> hitLaneArea { 390, 246, 460, 52 };
+    inline static const juce::Rectangle<int> hitLaneArea { 300, 246, 640, 50 };
     voxtram::HitLane& getHitLane() noexcept { return hitLane; }
 
     float getHitFlash (int hitClass) const noexcept { return hitFlash[(size_t) juce::jlimit (1, 3, hitClass) - 1]; }

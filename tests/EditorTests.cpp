@@ -271,7 +271,9 @@ TEST_F (EditorTest, ControlPagePlacesItsRowsAndOtherViewsHideThem)
 
     EXPECT_EQ (e.control<juce::ToggleButton> ("bypassButton").getBounds(), juce::Rectangle<int> (94, 146, 272, 26));
     EXPECT_EQ (e.control<juce::ToggleButton> ("popFilterButton").getBounds(), juce::Rectangle<int> (654, 180, 552, 26));
-    EXPECT_EQ (e.control<juce::TextButton> ("clearLearnButton").getBounds(), juce::Rectangle<int> (990, 214, 216, 26));
+    EXPECT_EQ (e.control<juce::TextButton> ("clearLearnButton").getBounds(), juce::Rectangle<int> (752, 214, 92, 26));
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("hitSensitivitySlider").getBounds(), juce::Rectangle<int> (968, 214, 238, 26));
+    EXPECT_TRUE (e.control<voxtram::PercentSlider> ("hitSensitivitySlider").isVisible());
     EXPECT_EQ (e.control<voxtram::PercentSlider> ("transientSustainSlider").getBounds(), juce::Rectangle<int> (174, 307, 962, 28));
     EXPECT_EQ (e.control<juce::ToggleButton> ("limModuleButton").getBounds(), juce::Rectangle<int> (94, 666, 70, 24));
     EXPECT_EQ (e.control<voxtram::PercentSlider> ("limAmountSlider").getBounds(), juce::Rectangle<int> (176, 664, 960, 28));

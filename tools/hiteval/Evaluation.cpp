@@ -331,6 +331,84 @@ void dumpAnnotated (const Session& session, juce::AudioFormatManager& formats, c
                     recording->audio.getFileNameWithoutExtension().toStdString(), kind, tuning, out);
 }
 
+SessionResult evaluateSecondHalves (const Session& session, int blockSize, juce::AudioFormatManager& formats,
+                                    const HitOnsetTuning& tuning)
+{
+    SessionResult result;
+    result.session = session.name;
+
+    for (const auto& recording : session.scored)
+    {
+        const auto audio = readAudio (recording.audio, formats);
+
+        if (audio.samples.empty())
+            continue;
+
+        const double fs = audio.sampleRate;
+        const double half = 0.5 * (double) audio.samples.size() / fs;
+        Strip p;
+        p.setOnsetTuning (tuning);
+        p.prepare (fs, blockSize);
+        Feeder feeder (p, blockSize);
+        std::vector<ReportedHit> second;
+        std::map<uint32_t, size_t> byNumber;
+        std::vector<bool> used (recording.hits.size());
+        int64_t position = 0;
+        const auto end = (int64_t) audio.samples.size() + (int64_t) (0.1 * fs);
+        auto* detector = p.detector();
+
+        while (position < end && detector != nullptr)
+        {
+            const auto start = feeder.feed (audio, position, false);
+
+            for (int h = 0; h < detector->numBlockHits(); ++h)
+            {
+                const auto hit = detector->blockHit (h);
+                const double t = (double) hit.onsetSample / fs;
+
+                if (t >= half)
+                {
+                    const int velocity = velocityForPeak (hit.velocityDb);
+                    byNumber[hit.number] = second.size();
+                    second.push_back ({ hit.onsetSample, start + hit.knownAt, hit.hitClass, velocity, velocity });
+                    continue;
+                }
+
+                // Taught: the nearest annotated start of the first half.
+                size_t best = recording.hits.size();
+
+                for (size_t a = 0; a < recording.hits.size(); ++a)
+                    if (! used[a] && recording.hits[a].startSeconds < half && std::abs (recording.hits[a].startSeconds - t) <= Tally::toleranceSeconds
+                        && (best == recording.hits.size()
+                            || std::abs (recording.hits[a].startSeconds - t) < std::abs (recording.hits[best].startSeconds - t)))
+                        best = a;
+
+                if (best < recording.hits.size())
+                {
+                    used[best] = true;
+                    detector->applyCorrection (hit.number, recording.hits[best].hitClass);
+                }
+            }
+
+            for (int h = 0; h < detector->numBlockSettled(); ++h)
+                if (const auto found = byNumber.find (detector->blockSettled (h).number); found != byNumber.end())
+                    second[found->second].settledVelocity = velocityForPeak (detector->blockSettled (h).peakDb);
+        }
+
+        std::vector<AnnotatedHit> annotated;
+
+        for (const auto& a : recording.hits)
+            if (a.startSeconds >= half)
+                annotated.push_back (a);
+
+        const auto from = (size_t) (half * fs);
+        result.tally.add (annotated, second, fs, std::vector<float> (audio.samples.begin(), audio.samples.end()));
+        result.tally.seconds -= (double) from / fs;
+    }
+
+    return result;
+}
+
 SessionResult evaluateSession (const Session& session, int blockSize, bool teach, juce::AudioFormatManager& formats,
                                const HitOnsetTuning& tuning, std::ostream* dump)
 {

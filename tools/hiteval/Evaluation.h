@@ -45,6 +45,13 @@ void dumpAnnotated (const Session& session, juce::AudioFormatManager& formats, c
 void dumpPlayed (const Audio& audio, const std::vector<AnnotatedHit>& annotated, const std::string& session,
                  const std::string& recording, const std::string& kind, const HitOnsetTuning& tuning, std::ostream& out);
 
+// Each scored recording of the session taught from the first half of its
+// annotations, as a performer teaches from a corrected label track (every
+// hit heard within 50 ms of an annotated start corrected to its class), and
+// scored on its second half.
+SessionResult evaluateSecondHalves (const Session& session, int blockSize, juce::AudioFormatManager& formats,
+                                    const HitOnsetTuning& tuning);
+
 // What a recording's sounds were reported as: every hit with its velocities.
 std::vector<ReportedHit> playRecording (const Audio& audio, int blockSize, const HitOnsetTuning& tuning);
 

@@ -43,6 +43,7 @@ public:
     int learnMode() const { return detector() != nullptr ? detector()->learningClass.load() : 0; }
     int learnedMask() const { return detector() != nullptr ? detector()->learnedMask.load() : 0; }
     const HitDetector* detector() const { return engine->hitDetector(); }
+    HitDetector* detector() { return engine->hitDetector(); }
 
 private:
     EngineParameters parameters = defaultEngineParameters();

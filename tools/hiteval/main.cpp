@@ -29,7 +29,7 @@ struct Options
     std::vector<int> blocks { 32, 128, 512, 2048 };
     std::string split = "all"; // all, tuning, held-out
     std::set<std::string> only;
-    bool untaught = true, taught = true, perSession = true, confusion = false;
+    bool untaught = true, taught = true, perSession = true, confusion = false, halves = false;
     std::string dumpFile, annotatedFile, synthFile;
     HitOnsetTuning tuning;
     std::vector<double> rollSpacingsMs;
@@ -46,6 +46,8 @@ of annotated starts and ends.
   --split all|tuning|held-out  which sessions (held-out: kept aside from tuning)
   --sessions A,B             only these sessions
   --untaught-only, --taught-only
+  --halves                   also each scored recording taught from its first half's annotations
+                             (as from a corrected label track) and scored on its second half
   --summary                  averages only, no row per session
   --confusion                the confusion matrix of each run
   --dump-hits FILE           every hit heard, with its measurements, as CSV (for tuning)
@@ -141,6 +143,8 @@ bool parse (int argc, char** argv, Options& o)
             o.taught = false;
         else if (a == "--taught-only")
             o.untaught = false;
+        else if (a == "--halves")
+            o.halves = true;
         else if (a == "--summary")
             o.perSession = false;
         else if (a == "--confusion")
@@ -366,19 +370,23 @@ int main (int argc, char** argv)
 
     for (const int block : o.blocks)
     {
-        for (const bool teach : { false, true })
+        for (const int mode : { 0, 1, 2 })
         {
-            if ((teach && ! o.taught) || (! teach && ! o.untaught))
+            const bool teach = mode == 1;
+
+            if ((mode == 1 && ! o.taught) || (mode == 0 && ! o.untaught) || (mode == 2 && ! o.halves))
                 continue;
 
             std::vector<SessionResult> results;
 
             for (const auto& s : sessions)
                 if (! s.scored.empty() && (! teach || s.teachable()))
-                    results.push_back (evaluateSession (s, block, teach, formats, o.tuning, dump.get()));
+                    results.push_back (mode == 2 ? evaluateSecondHalves (s, block, formats, o.tuning)
+                                                 : evaluateSession (s, block, teach, formats, o.tuning, dump.get()));
 
-            std::printf ("\n== block %d, %s, %zu sessions (%s)\n", block, teach ? "after LEARN" : "untaught", results.size(),
-                         o.split.c_str());
+            std::printf ("\n== block %d, %s, %zu sessions (%s)\n", block,
+                         mode == 2 ? "taught from the first halves, scored on the second" : teach ? "after LEARN" : "untaught",
+                         results.size(), o.split.c_str());
             printHeader();
 
             if (o.perSession)

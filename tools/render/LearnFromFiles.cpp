@@ -8,13 +8,10 @@ namespace voxtram::render
 {
 namespace
 {
-struct Recording
-{
-    std::vector<float> samples; // the channels' mean
-    double sampleRate = 0.0;
-};
+using Recording = LearnRecording;
+} // namespace
 
-Recording readRecording (const std::string& path, juce::AudioFormatManager& formats)
+LearnRecording readLearnRecording (const std::string& path, juce::AudioFormatManager& formats)
 {
     const auto file = fileFromArgument (path);
     std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() ? formats.createReaderFor (file) : nullptr);
@@ -42,6 +39,8 @@ Recording readRecording (const std::string& path, juce::AudioFormatManager& form
     return r;
 }
 
+namespace
+{
 // Whether the hit engine hears any hit in a recording.
 bool holdsAHit (const Recording& r, int blockSize)
 {
@@ -77,7 +76,7 @@ void learnFromFiles (ChannelStrip& p, const std::vector<LearnRequest>& requests,
 
         for (const auto& path : request.files)
         {
-            const auto r = readRecording (path, formats);
+            const auto r = readLearnRecording (path, formats);
 
             if (take.sampleRate > 0.0 && r.sampleRate != take.sampleRate)
                 throw Failure { badInput, std::string ("the ") + className (request.hitClass)

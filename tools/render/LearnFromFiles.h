@@ -21,4 +21,14 @@ namespace voxtram::render
 void learnFromFiles (ChannelStrip& strip, const std::vector<LearnRequest>& requests, int blockSize,
                      juce::AudioFormatManager& formats);
 
+// A recording to learn from: its channels' mean, and its rate. One that
+// cannot be read, or runs at a rate or for a time learning does not take,
+// stops the run (bad input).
+struct LearnRecording
+{
+    std::vector<float> samples;
+    double sampleRate = 0.0;
+};
+LearnRecording readLearnRecording (const std::string& path, juce::AudioFormatManager& formats);
+
 } // namespace voxtram::render

@@ -52,6 +52,10 @@ std::string usageText()
            "                             them OUTPUT may be left out)\n"
            "  --learn CLASS=FILE[,FILE]  teach kick, snare or hihat from recordings of it first:\n"
            "                             three LEARN passes, as the app's buttons run them\n"
+           "  --learn-labels AUDIO=LABELS  teach from a performance and its Audacity label track\n"
+           "                             (start, end, class: Kick, Snare, Hi-hat, Inward K, or None\n"
+           "                             for a sound that is no hit; as --labels writes it): every\n"
+           "                             hit heard within 50 ms of a label is an example of its class\n"
            "  --block N                  host block size (default 512)\n"
            "  --tail SECONDS             render on after the input ends (default 0)\n"
            "  --bits 16|24|32            WAV sample format (32 = float; default 24)\n"
@@ -69,6 +73,11 @@ std::string usageText()
            "\n"
            "Exit codes: 0 done, 1 render failed, 2 usage, 3 bad input, 4 output refused,\n"
            "5 damaged state file.\n"
+           "\n"
+           "Teach from a performance: render it to labels, correct them in Audacity, teach\n"
+           "from the corrected track:\n"
+           "  voxtram-render --labels take.txt take.wav\n"
+           "  voxtram-render --learn-labels take.wav=take.txt --save-state mine.bin --midi next.mid next.wav\n"
            "\n"
            "Beatbox to MIDI: teach the strip your sounds, render a take to MIDI, load the\n"
            "MIDI file into a drum sampler:\n"
@@ -163,6 +172,14 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
                 return fail ("--learn " + name + "= needs a file");
 
             o.learn.push_back (request);
+        }
+        else if (a == "--learn-labels")
+        {
+            // The last '=' divides them: an audio file's name may hold one.
+            if (! value (v) || v.rfind ('=') == std::string::npos || v.front() == '=' || v.back() == '=')
+                return fail ("--learn-labels takes AUDIO=LABELS: a recording and its label track");
+
+            o.learnLabels.push_back ({ v.substr (0, v.rfind ('=')), v.substr (v.rfind ('=') + 1) });
         }
         else if (a == "--set")
         {

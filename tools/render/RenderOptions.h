@@ -30,6 +30,12 @@ struct LearnRequest
     std::vector<std::string> files;
 };
 
+// --learn-labels AUDIO=LABELS: a performance and its label track to teach from.
+struct LabelledTake
+{
+    std::string audio, labels;
+};
+
 // Everything the command line asks for.
 struct RenderOptions
 {
@@ -39,6 +45,7 @@ struct RenderOptions
     std::string stateFile, saveStateFile;
     std::string hitsFile, midiFile, labelsFile; // the hits heard, as CSV, a MIDI file, an Audacity label track
     std::vector<LearnRequest> learn;
+    std::vector<LabelledTake> learnLabels;
     std::vector<ParameterSetting> settings; // --set ID=VALUE, in order
     int blockSize = 512;
     double tailSeconds = 0.0;

@@ -2,12 +2,15 @@
 
 #include "DemoLoop.h"
 #include "LearnFromFiles.h"
+#include "LearnFromLabels.h"
 #include "ParameterText.h"
 #include "RenderFiles.h"
 #include "RenderLoop.h"
 #include "RenderSummary.h"
 
 #include "core/ParameterSet.h"
+
+#include <sstream>
 
 #ifndef VOXTRAM_VERSION
  #define VOXTRAM_VERSION "0.0.0"
@@ -48,6 +51,12 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
         for (const auto& file : request.files)
             inputs.push_back ({ "a recording to learn from", file });
 
+    for (const auto& take : o.learnLabels)
+    {
+        inputs.push_back ({ "a recording to learn from", take.audio });
+        inputs.push_back ({ "a label track to learn from", take.labels });
+    }
+
     const NamedFile named[] = { { "output", o.output },         { "the state to save", o.saveStateFile },
                                 { "the hits file", o.hitsFile }, { "the MIDI file", o.midiFile },
                                 { "the label track", o.labelsFile } };
@@ -69,9 +78,15 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     if (! o.learn.empty())
         learnFromFiles (p, o.learn, o.blockSize, formats);
 
+    if (! o.learnLabels.empty())
+    {
+        std::ostringstream unsaid;
+        learnFromLabels (p, o.learnLabels, o.blockSize, formats, o.quiet ? static_cast<std::ostream&> (unsaid) : out);
+    }
+
     // The demo shows the strip as a performer has taught it, unless a state
     // or recordings bring learned hits of their own.
-    if (o.demo && o.stateFile.empty() && o.learn.empty())
+    if (o.demo && o.stateFile.empty() && o.learn.empty() && o.learnLabels.empty())
         teachDemoSounds (p, source->sampleRate(), o.blockSize);
 
     if (o.calibrate || o.analyze)

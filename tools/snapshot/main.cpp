@@ -1,12 +1,14 @@
 // Renders the editor offscreen (no display needed) to a PNG:
 //   voxtram-snapshot [--view simple|advanced] [--page none|engine|output|eq|reverb|control]
 //                    [--overlay none|guide|changelog] [--panel none|idle|listening|calibrated|waiting]
-//                    [--status TEXT] [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png
-// --panel shows the calibration panel ("i"); "listening" and "calibrated"
+//                    [--status TEXT] [--hits] [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png
+// --hits plays the demo loop first, so that the hit lane shows its last
+// seconds (one hit corrected to Inward K). --panel shows the calibration panel ("i"); "listening" and "calibrated"
 // show it as during and after a CALIBRATE run (example figures); "waiting"
 // as CALIBRATE, ANALYZE and LEARN KICK asked for while no audio runs.
 
 #include "editor/ZoreVizuroProcessorEditor.h"
+#include "tools/sounds/BeatboxSounds.h"
 
 #include <cstdio>
 
@@ -19,7 +21,7 @@ int usage (const char* problem)
     std::fprintf (stderr,
                   "%s\nusage: voxtram-snapshot [--view simple|advanced] [--page none|engine|output|eq|reverb|control]\n"
                   "                        [--overlay none|guide|changelog] [--panel none|idle|listening|calibrated|waiting]\n"
-                  "                        [--status TEXT] [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png\n",
+                  "                        [--status TEXT] [--hits] [--size WIDTHxHEIGHT] [--scale FACTOR] --out FILE.png\n",
                   problem);
     return 2;
 }
@@ -44,6 +46,7 @@ int main (int argc, char** argv)
     int width = 1080, height = 732;
     float scale = 1.0f;
     juce::String out, overlay = "none", panel = "none", status;
+    bool hits = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -70,6 +73,11 @@ int main (int argc, char** argv)
             status = value;
         else if (arg == "--out")
             out = value;
+        else if (arg == "--hits")
+        {
+            hits = true;
+            continue;
+        }
         else
             return usage (("unknown or incomplete option: " + arg).toRawUTF8());
 
@@ -127,6 +135,28 @@ int main (int argc, char** argv)
         processor.startAnalysis();
         processor.startLearning (1);
         juce::Thread::sleep ((int) ZoreVizuroProcessorEditor::audioIdleMilliseconds + 50);
+    }
+
+    if (hits)
+    {
+        // The demo through the strip, then one hit corrected; the lane shows
+        // the last seconds as they ended.
+        const auto demo = voxtram::sounds::makeDemoLoop (48000.0).audio;
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int s = 0; s + 512 <= demo.getNumSamples(); s += 512)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, demo, c, s, 512);
+
+            processor.processBlock (block, midi);
+        }
+
+        processor.correctHit (processor.hitCount.load() - 2, (int) voxtram::HitClass::InwardK);
+        block.clear();
+        processor.processBlock (block, midi);
     }
 
     editor->tick(); // one tick: button texts, lights, the wave
