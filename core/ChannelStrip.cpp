@@ -215,6 +215,11 @@ int ChannelStrip::getLearnMode() const
     return getHitDetector() != nullptr ? getHitDetector()->learningClass.load() : 0;
 }
 
+int ChannelStrip::getLearnHitsHeard() const
+{
+    return getHitDetector() != nullptr ? getHitDetector()->learnHitsHeard.load() : 0;
+}
+
 float ChannelStrip::getLearnProgress() const
 {
     return getHitDetector() != nullptr ? getHitDetector()->learnProgress.load() : 0.0f;

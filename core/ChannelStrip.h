@@ -61,6 +61,7 @@ public:
     void clearLearnedHits();
     int getLearnMode() const;
     float getLearnProgress() const;
+    int getLearnHitsHeard() const; // by the LEARN pass under way
     int getLearnedMask() const;
     HitDetector* getHitDetector() noexcept { return engine != nullptr ? engine->hitDetector() : nullptr; }
 

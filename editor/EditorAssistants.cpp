@@ -81,7 +81,7 @@ void ZoreVizuroProcessorEditor::assistantTick()
     followAudio();
 
     const int learning = audioProcessor.getLearnMode();
-    const float learnProgress = audioProcessor.getLearnProgress();
+    const int learnHeard = audioProcessor.getLearnHitsHeard();
     const int learned = audioProcessor.getLearnedMask();
 
     const std::tuple<juce::Button*, const char*, const char*> learnButtons[] = {
@@ -95,7 +95,7 @@ void ZoreVizuroProcessorEditor::assistantTick()
         const auto& [button, word, idle] = learnButtons[c - 1];
         const bool waiting = (assistantsWaiting & waitingLearn) != 0 && audioProcessor.getHitDetector()->learnRequest.load() == c;
         const auto wanted = waiting         ? juce::String (waitingText).toUpperCase()
-                            : learning == c ? word + percent (learnProgress)
+                            : learning == c ? word + juce::String (learnHeard) + "/" + juce::String (HitDetector::passHitsWanted)
                                             : juce::String (idle) + ((learned & (1 << (c - 1))) != 0 ? " *" : "");
         if (button->getButtonText() != wanted)
             button->setButtonText (wanted);

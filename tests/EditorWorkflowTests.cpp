@@ -194,13 +194,13 @@ TEST_F (Workflow, TheTickShowsLearningAnalysisAndHitLights)
     ASSERT_NE (detector, nullptr);
 
     detector->learningClass = 1;
-    detector->learnProgress = 0.37f;
+    detector->learnHitsHeard = 3;
     detector->learnedMask = 2;
     processor.analyzing = true;
     processor.analyzeProgress = 0.42f;
     ticks (1);
 
-    EXPECT_EQ (e.control<juce::TextButton> ("learnKickButton").getButtonText(), "KICK 37%");
+    EXPECT_EQ (e.control<juce::TextButton> ("learnKickButton").getButtonText(), "KICK 3/8") << "the hits the pass has heard";
     EXPECT_EQ (e.control<juce::TextButton> ("learnSnareButton").getButtonText(), "LEARN SNARE *");
     EXPECT_EQ (e.control<juce::TextButton> ("learnHiHatButton").getButtonText(), "LEARN HI-HAT");
     EXPECT_EQ (e.control<juce::TextButton> ("analyzeButton").getButtonText(), "ANALYZE 42%");
@@ -484,14 +484,9 @@ TEST_F (Workflow, TheMicrophoneMenuWritesItsChoiceInsideAGesture)
 TEST_F (Workflow, ANonFiniteProgressReadsAsNothingDone)
 {
     auto& e = *editor;
-    auto* detector = processor.getHitDetector();
-    ASSERT_NE (detector, nullptr);
-    detector->learningClass = 1;
-    detector->learnProgress = std::numeric_limits<float>::quiet_NaN();
     processor.analyzing = true;
     processor.analyzeProgress = std::numeric_limits<float>::infinity();
     ticks (1);
-    EXPECT_EQ (e.control<juce::TextButton> ("learnKickButton").getButtonText(), "KICK 0%");
     EXPECT_EQ (e.control<juce::TextButton> ("analyzeButton").getButtonText(), "ANALYZE 0%");
 }
 

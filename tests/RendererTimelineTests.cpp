@@ -265,3 +265,98 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
     EXPECT_EQ (renderWith ({ "--force", "--hits", path (s / "existing.csv"), kit }).code, 0);
     EXPECT_EQ (readHitsCsv (s / "existing.csv").size(), 5u);
 }
+
+TEST (RendererTimelines, ALabelTrackMadeFromTheAnnotationTeachesAndItsHitsComeBackAsLabelled)
+{
+    // The hand annotation of the take as a label track, Audacity's way.
+    Scratch s;
+    juce::StringArray annotated;
+    annotated.addLines (fixtureFile ("beatbox").getChildFile ("afr-freestyle.csv").loadFileAsString());
+    annotated.removeEmptyStrings();
+    juce::String track;
+    std::vector<std::pair<double, std::string>> expected;
+
+    for (const auto& line : annotated)
+    {
+        const double start = line.upToFirstOccurrenceOf (",", false, false).getDoubleValue();
+        auto cls = line.fromFirstOccurrenceOf (",", false, false).trim();
+        cls = cls == "HH" ? "Hi-hat" : cls;
+        track << juce::String (start, 6) << "\t" << juce::String (start + 0.05, 6) << "\t" << cls << "\n";
+        expected.push_back ({ start, cls.toStdString() });
+    }
+
+    (s / "take.txt").replaceWithText (track);
+    const auto taught = renderWith ({ "--learn-labels", fixture ("afr-freestyle.flac") + "=" + path (s / "take.txt"),
+                                      "--save-state", path (s / "taught.bin"), "--labels", path (s / "heard.txt"),
+                                      fixture ("afr-freestyle.flac") });
+    ASSERT_EQ (taught.code, 0) << taught.err;
+    EXPECT_NE (taught.out.find ("learned from labels: Kick 2, Snare 2, Hi-hat 4, Inward K 0, no hit 0"), std::string::npos)
+        << taught.out;
+
+    // Every annotated sound comes back with its class, where it starts.
+    juce::StringArray heard;
+    heard.addLines ((s / "heard.txt").loadFileAsString());
+    heard.removeEmptyStrings();
+    ASSERT_EQ ((size_t) heard.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto fields = juce::StringArray::fromTokens (heard[(int) i], "\t", "");
+        EXPECT_NEAR (fields[0].getDoubleValue(), expected[i].first, 0.025) << i;
+        EXPECT_EQ (fields[2].toStdString(), expected[i].second) << i;
+    }
+
+    // The examples are in the state, by class.
+    ZoreVizuroProcessor p;
+    juce::MemoryBlock state;
+    ASSERT_TRUE ((s / "taught.bin").loadFileAsData (state));
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    const auto set = p.getHitDetector()->snapshotProfiles();
+    EXPECT_EQ (set.printCount, (std::array<int, numExampleClasses> { 0, 2, 2, 4, 0 }));
+
+    // And the renderer's own label track, corrected, teaches as well: the
+    // hi-hats relabelled Snare read Snare.
+    (s / "corrected.txt").replaceWithText ((s / "heard.txt").loadFileAsString().replace ("Hi-hat", "Snare"));
+    const auto again = renderWith ({ "--learn-labels", fixture ("afr-freestyle.flac") + "=" + path (s / "corrected.txt"), "--hits",
+                                     path (s / "again.csv"), fixture ("afr-freestyle.flac") });
+    ASSERT_EQ (again.code, 0) << again.err;
+    EXPECT_NE (again.out.find ("hits: Kick 2, Snare 6, Hi-hat 0"), std::string::npos) << again.out;
+}
+
+TEST (RendererTimelines, ADamagedLabelTrackIsRefusedWithItsLineAndNothingIsWritten)
+{
+    Scratch s;
+    const auto take = fixture ("afr-freestyle.flac");
+    const auto out = path (s / "hits.csv");
+
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        const char* says;
+    };
+
+    const Case cases[] = {
+        { "spaces, not tabs", "0.164\t0.2\tKick\n0.41 0.45 Hi-hat\n", "line 2: a label is start, end and class" },
+        { "a start that is no time", "0.164\t0.2\tKick\nsoon\t0.45\tHi-hat\n", "line 2: its start and end must be times" },
+        { "a negative time", "-0.164\t0.2\tKick\n", "line 1: its start and end must be times" },
+        { "an end before its start", "\\t0 1\n0.41\t0.30\tSnare\n", "line 2: it ends before it starts" },
+        { "a class there is not", "0.164\t0.2\tKick\n\n0.41\t0.45\tClap\n", "line 3: \"Clap\" is no class" },
+        { "no label at all", "\n\n", "holds no label" },
+        { "labels far from every hit", "5.0\t5.1\tKick\n", "teach nothing" },
+    };
+
+    for (const auto& c : cases)
+    {
+        (s / "labels.txt").replaceWithText (c.text);
+        const auto run = renderWith ({ "--learn-labels", take + "=" + path (s / "labels.txt"), "--hits", out, take });
+        EXPECT_EQ (run.code, render::badInput) << c.what << ": " << run.err;
+        EXPECT_NE (run.err.find (c.says), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_FALSE ((s / "hits.csv").exists()) << c.what;
+    }
+
+    const auto missing = renderWith ({ "--learn-labels", take + "=" + path (s / "missing.txt"), "--hits", out, take });
+    EXPECT_EQ (missing.code, render::badInput);
+    EXPECT_NE (missing.err.find ("cannot read the label track"), std::string::npos) << missing.err;
+    EXPECT_EQ (renderWith ({ "--learn-labels", take, "--hits", out, take }).code, render::usageError);
+}

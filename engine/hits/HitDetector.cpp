@@ -289,7 +289,10 @@ void HitDetector::nameHit (int offsetInBlock) noexcept
     namedThisBlock = true;
 
     if (learnClass != 0 && passHitCount < maxPassHits)
+    {
         passHits[(size_t) passHitCount++] = { hit.number, features, example, hitPeakDb };
+        learnHitsHeard = passHitCount;
+    }
 }
 
 void HitDetector::settled (uint32_t number, float growthDb) noexcept

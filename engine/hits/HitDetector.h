@@ -151,6 +151,7 @@ public:
     std::atomic<bool> clearLearnRequest { false }; // forget every profile, example and correction
     std::atomic<int> learningClass { 0 };          // class being learned, 0 when idle
     std::atomic<float> learnProgress { 0.0f };     // 0..1: the pass's hits heard, or its time run out
+    std::atomic<int> learnHitsHeard { 0 };         // hits the pass has heard so far
     std::atomic<int> learnedMask { 0 };            // bit c-1 set when class c (1..3) has a profile or examples
 
     // A LEARN pass listens until it has heard passHitsWanted hits of its

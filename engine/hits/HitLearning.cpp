@@ -117,6 +117,7 @@ void HitDetector::clearLearning() noexcept
     passHitCount = 0;
     learningClass = 0;
     learnProgress = 0.0f;
+    learnHitsHeard = 0;
 }
 
 void HitDetector::clearProfiles() noexcept

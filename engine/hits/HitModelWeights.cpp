@@ -8,9 +8,9 @@
 //   MOB_1616751225808, MOB_1624992420264, MOB_1624999767827, NOR
 //   ROB, SOF, TMO, ZIZ
 // and the synthesised kit; the held-out sessions were left out:
-//   ASR_1624992547175, LOD_1624992635178, BEA, CAV
-//   JOL, MAR, RIC, ZGA
-//   GCG, JSO
+//   ASR_1624992547175, BEA, CAV, GCG
+//   JOL, JSO, LOD_1624992635178, MAR
+//   RIC, ZGA
 // Hits per class (Kick, Snare, Hi-hat, Inward K): 725, 536, 998, 168.
 
 #include "HitModel.h"

@@ -29,7 +29,7 @@ struct Options
     std::vector<int> blocks { 32, 128, 512, 2048 };
     std::string split = "all"; // all, tuning, held-out
     std::set<std::string> only;
-    bool untaught = true, taught = true, perSession = true, confusion = false, halves = false;
+    bool untaught = true, taught = true, perSession = true, confusion = false, halves = false, listSessions = false;
     std::string dumpFile, annotatedFile, synthFile;
     HitOnsetTuning tuning;
     std::vector<double> rollSpacingsMs;
@@ -49,6 +49,7 @@ of annotated starts and ends.
   --halves                   also each scored recording taught from its first half's annotations
                              (as from a corrected label track) and scored on its second half
   --summary                  averages only, no row per session
+  --list-sessions            only name the sessions chosen, one a line, and stop
   --confusion                the confusion matrix of each run
   --dump-hits FILE           every hit heard, with its measurements, as CSV (for tuning)
   --dump-annotated FILE      only write every hit of every annotated recording, with the class
@@ -143,6 +144,8 @@ bool parse (int argc, char** argv, Options& o)
             o.taught = false;
         else if (a == "--taught-only")
             o.untaught = false;
+        else if (a == "--list-sessions")
+            o.listSessions = true;
         else if (a == "--halves")
             o.halves = true;
         else if (a == "--summary")
@@ -343,6 +346,14 @@ int main (int argc, char** argv)
     {
         std::cerr << "voxtram-hiteval: no annotated sessions found in " << o.root.getFullPathName() << "\n";
         return 2;
+    }
+
+    if (o.listSessions)
+    {
+        for (const auto& s : sessions)
+            std::printf ("%s\n", s.name.c_str());
+
+        return 0;
     }
 
     if (! o.synthFile.empty())

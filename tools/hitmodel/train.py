@@ -35,9 +35,6 @@ HIDDEN = (48, 16)
 ALPHA = 1.0
 CLASSES = ["Kick", "Snare", "Hi-hat", "Inward K"]
 
-# Must match tools/hiteval/main.cpp: the sessions kept aside from tuning.
-HELD_OUT = ["ASR_1624992547175", "LOD_1624992635178", "BEA", "CAV", "JOL", "MAR", "RIC", "ZGA", "GCG", "JSO"]
-
 PROJECT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TABLE = os.path.join(PROJECT, "engine", "hits", "HitModelWeights.cpp")
 
@@ -58,6 +55,12 @@ def ensure_packages(may_install):
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
     subprocess.run(apt, check=True, env=env, stdout=subprocess.DEVNULL)
     return True
+
+
+def held_out(hiteval, beatbox):
+    listed = subprocess.run([hiteval, "--split", "held-out", "--list-sessions", beatbox], check=True,
+                            capture_output=True, text=True).stdout
+    return [line for line in listed.splitlines() if line]
 
 
 def dump(hiteval, beatbox, work):
@@ -107,7 +110,7 @@ def number(v):
     return "%.9g" % float(v)
 
 
-def table_text(m):
+def table_text(m, held):
     mlp, ridge = m["mlp"], m["ridge"]
     w1, w2, w3 = mlp.coefs_
     b1, b2, b3 = mlp.intercepts_
@@ -128,8 +131,8 @@ def table_text(m):
     for i in range(0, len(m["sessions"]), 4):
         out("//   " + ", ".join(m["sessions"][i:i + 4]))
     out("// and the synthesised kit; the held-out sessions were left out:")
-    for i in range(0, len(HELD_OUT), 4):
-        out("//   " + ", ".join(HELD_OUT[i:i + 4]))
+    for i in range(0, len(held), 4):
+        out("//   " + ", ".join(held[i:i + 4]))
     out("// Hits per class (Kick, Snare, Hi-hat, Inward K): %s." % ", ".join(str(c) for c in m["counts"]))
     out("")
     out('#include "HitModel.h"')
@@ -173,7 +176,10 @@ def main():
         return 77
 
     with tempfile.TemporaryDirectory() as work:
-        text = table_text(train(dump(a.hiteval, a.beatbox, work)))
+        model = train(dump(a.hiteval, a.beatbox, work))
+        held = held_out(a.hiteval, a.beatbox)
+        assert not set(held) & set(model["sessions"]), "a held-out session in the training material"
+        text = table_text(model, held)
 
     if a.check:
         with open(a.out) as f:
