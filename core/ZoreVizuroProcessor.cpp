@@ -30,16 +30,6 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     ChannelStrip::prepare (sampleRate, samplesPerBlock, numChannels());
     setLatencySamples (reportedLatency());
-
-    // The standalone app sends its notes to a JACK MIDI port of its own when
-    // a JACK server runs (JUCE's JACK audio device carries no MIDI).
-    if (wrapperType == wrapperType_Standalone && jackMidi == nullptr)
-    {
-        jackMidi = std::make_unique<JackMidiPort>();
-
-        if (! jackMidi->open())
-            jackMidi.reset();
-    }
 }
 
 void ZoreVizuroProcessor::releaseResources()
@@ -52,16 +42,16 @@ void ZoreVizuroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     ChannelStrip::process (buffer, midi, getTotalNumInputChannels());
     setLatencySamples (reportedLatency());
 
-    if (jackMidi != nullptr)
-        jackMidi->push (midi);
+    if (auto* outlet = midiOutlet.load())
+        outlet->push (midi);
 }
 
 void ZoreVizuroProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     ChannelStrip::processBypassed (buffer, midi, getTotalNumInputChannels());
 
-    if (jackMidi != nullptr)
-        jackMidi->push (midi);
+    if (auto* outlet = midiOutlet.load())
+        outlet->push (midi);
 }
 
 juce::AudioProcessorEditor* ZoreVizuroProcessor::createEditor()

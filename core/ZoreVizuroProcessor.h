@@ -2,7 +2,7 @@
 
 #include "ChannelStrip.h"
 #include "HostParameters.h"
-#include "JackMidiPort.h"
+#include "MidiOutlet.h"
 #include "ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -68,6 +68,12 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // Message thread: where each block's notes also go (the standalone
+    // app's MIDI port), or nullptr. The outlet must outlive the processor or
+    // be taken away before it goes.
+    void setMidiOutlet (MidiOutlet* outlet) noexcept { midiOutlet = outlet; }
+    MidiOutlet* getMidiOutlet() const noexcept { return midiOutlet.load(); }
+
 private:
     int numChannels() const { return std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()); }
 
@@ -79,7 +85,7 @@ private:
     };
 
     WriteBackTimer writeBackTimer { *this };
-    std::unique_ptr<JackMidiPort> jackMidi; // the standalone app's, under JACK
+    std::atomic<MidiOutlet*> midiOutlet { nullptr };
     static inline std::atomic<EditorFactory> editorFactory { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoreVizuroProcessor)

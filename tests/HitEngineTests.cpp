@@ -47,18 +47,6 @@ int classAt (const std::vector<BlockResult>& results, int onset, int block)
     return 0;
 }
 
-// Fraction of the take's hits reported as their own class.
-float shareRight (HitDetector& d, const Take& take, int block)
-{
-    const auto results = runDetector (d, take.samples, block);
-    int right = 0;
-
-    for (const auto& [onset, sound] : take.hits)
-        right += classAt (results, onset, block) == expectedClass (sound) ? 1 : 0;
-
-    return (float) right / (float) take.hits.size();
-}
-
 // Three learning passes of a sound repeated throughout the pass, as many
 // times as a pass listens for.
 void learn (HitDetector& d, Sound sound, int hitClass, float levelDb, int block, int seed)

@@ -2,7 +2,7 @@
 // change is written, what a failed save leaves, and what a damaged file found
 // at launch becomes.
 
-#include "core/SettingsKeeper.h"
+#include "app/SettingsKeeper.h"
 
 #include <gtest/gtest.h>
 

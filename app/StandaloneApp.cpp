@@ -4,10 +4,11 @@
 // quit. SIGTERM and SIGHUP (a logout, a service manager) quit as the window's
 // close button does.
 
+#include "../core/StateEnvelope.h"
+#include "../core/ZoreVizuroProcessor.h"
 #include "../editor/ZoreVizuroProcessorEditor.h"
+#include "JackMidiPort.h"
 #include "SettingsKeeper.h"
-#include "StateEnvelope.h"
-#include "ZoreVizuroProcessor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -103,6 +104,7 @@ public:
 
         std::signal (SIGTERM, onQuitSignal);
         std::signal (SIGHUP, onQuitSignal);
+        followMidiPort();
         startTimer (100);
     }
 
@@ -115,6 +117,7 @@ public:
 
         mainWindow = nullptr; // saves the state and the audio set-up into the settings
         keeper = nullptr;
+        jackMidi = nullptr; // after the processor that sent to it
         appProperties.saveIfNeeded();
     }
 
@@ -146,11 +149,39 @@ private:
             quitSignalled = 0;
             systemRequestedQuit();
         }
+
+        followMidiPort();
+    }
+
+    // Under JACK the notes go to a JACK MIDI port of the app's own ("VOXTRAM
+    // MIDI:out"; JUCE's JACK device carries no MIDI): opened once a JACK
+    // device runs, and handed to the processor in use (the window's "Reset
+    // to default state" makes a new one).
+    void followMidiPort()
+    {
+        if (mainWindow == nullptr)
+            return;
+
+        auto& holder = *mainWindow->pluginHolder;
+        auto* device = holder.deviceManager.getCurrentAudioDevice();
+
+        if (jackMidi == nullptr && device != nullptr && device->getTypeName() == "JACK")
+        {
+            auto port = std::make_unique<JackMidiPort>();
+
+            if (port->open())
+                jackMidi = std::move (port);
+        }
+
+        if (auto* processor = dynamic_cast<ZoreVizuroProcessor*> (holder.processor.get()))
+            if (processor->getMidiOutlet() != jackMidi.get())
+                processor->setMidiOutlet (jackMidi.get());
     }
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<voxtram::SettingsKeeper> keeper;
+    std::unique_ptr<JackMidiPort> jackMidi;
 };
 } // namespace
 

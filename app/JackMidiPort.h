@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../core/MidiOutlet.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -10,7 +12,7 @@
 // one MIDI output port "out", and sends there what the processor's blocks
 // send: each event one JACK period later than its block, at its offset in
 // that block (every event equally late, none reordered).
-class JackMidiPort
+class JackMidiPort : public MidiOutlet
 {
 public:
     JackMidiPort();
@@ -25,7 +27,7 @@ public:
     // Audio thread: queues the block's events, timed from the JACK cycle the
     // block runs in. Allocates nothing; events beyond the queue's room are
     // dropped.
-    void push (const juce::MidiBuffer& midi) noexcept;
+    void push (const juce::MidiBuffer& midi) noexcept override;
 
 private:
     struct Event
