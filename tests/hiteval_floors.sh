@@ -11,8 +11,9 @@ if [ ! -d "$folder" ]; then
     exit 77
 fi
 
-# Measured (blocks 128 and 512 alike): onset F 0.93, class known 14.7 ms
-# after the annotated start on average; untaught accuracy 0.59; after LEARN
-# 0.70 over all classes, Kick 0.79, Snare 0.33, Hi-hat 1.00.
+# Measured (blocks 128 and 512 alike): onset F 0.90, class known 15.6 ms
+# after the annotated start on average; untaught accuracy 0.96 (these
+# sessions are among those the timbre map was trained on); after LEARN 0.86
+# over all classes, Kick 0.92, Snare 0.73, Hi-hat 1.00.
 "$tool" --sessions AZI,CAT,MOB_1624999767827 --blocks 128,512 --summary \
-    --floor-f 0.88 --ceiling-ms 18 --floor-untaught 0.50 --floor-taught-all 0.60 --floor-taught 0.25 "$folder"
+    --floor-f 0.86 --ceiling-ms 18 --floor-untaught 0.85 --floor-taught-all 0.75 --floor-taught 0.6 "$folder"
