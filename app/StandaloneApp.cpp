@@ -101,6 +101,13 @@ public:
             if (auto* editor = dynamic_cast<ZoreVizuroProcessorEditor*> (holder.processor->getActiveEditor()))
                 editor->setStatusMessage ("Settings file damaged: started with defaults", 60 * 15);
         }
+        else if ((bool) holder.shouldMuteInput.getValue())
+        {
+            // JUCE's window mutes the input against feedback until the
+            // performer unmutes it: say so, or nothing is heard and no hit comes.
+            if (auto* editor = dynamic_cast<ZoreVizuroProcessorEditor*> (holder.processor->getActiveEditor()))
+                editor->setStatusMessage ("Input muted: see Options > Audio/MIDI Settings", 60 * 15);
+        }
 
         std::signal (SIGTERM, onQuitSignal);
         std::signal (SIGHUP, onQuitSignal);
