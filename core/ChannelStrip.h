@@ -1,9 +1,9 @@
 #pragma once
 
 #include "../engine/EngineStatus.h"
-#include "../engine/hits/HitMidi.h"
 #include "../engine/LatencyDelay.h"
 #include "../engine/VoxtramEngine.h"
+#include "../engine/hits/HitMidi.h"
 #include "EngineParameterReader.h"
 #include "ParameterTable.h"
 #include "ParameterWriteBack.h"

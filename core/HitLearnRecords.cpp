@@ -96,15 +96,21 @@ void appendNumbers (std::string& text, const Values& values)
     }
 }
 
-// A class's print examples as text, oldest first, each value exact.
-juce::String printsText (const HitProfileSet& set, size_t c)
+// A list of examples as text, oldest first, each value exact to the last bit.
+template <typename Examples>
+juce::String listText (const Examples& examples, int count)
 {
     std::string text;
 
-    for (size_t e = 0; e < (size_t) std::clamp (set.printCount[c], 0, maxPrints); ++e)
-        appendNumbers (text, set.prints[c][e]);
+    for (size_t e = 0; e < (size_t) std::clamp (count, 0, (int) examples.size()); ++e)
+        appendNumbers (text, examples[e]);
 
     return juce::String (text);
+}
+
+juce::String printsText (const HitProfileSet& set, size_t c)
+{
+    return listText (set.prints[c], set.printCount[c]);
 }
 
 // Reads a print example list into class `hitClass`; a list in another
@@ -129,15 +135,9 @@ void readPrints (HitProfileSet& set, int hitClass, int layout, const juce::Strin
     set.printCount[c] = n / printValues;
 }
 
-// The examples of a class as text: each value exact to the last bit.
 juce::String examplesText (const HitProfileSet& set, size_t c)
 {
-    std::string text;
-
-    for (size_t e = 0; e < (size_t) std::clamp (set.exampleCount[c], 0, maxExamples); ++e)
-        appendNumbers (text, set.examples[c][e]);
-
-    return juce::String (text);
+    return listText (set.examples[c], set.exampleCount[c]);
 }
 
 // Reads an example list; false (and nothing stored) when it is not one

@@ -192,7 +192,9 @@ const std::vector<ControlRow>& controlRows()
         textButton ("clearLearnButton", "CLEAR", standard, false, "Clear all learned Adaptive Hit profiles.")
             .on (EditorPage::Control, { 752, 214, 92, 26 })
             .greyed (Greying::modulesOrBypass),
-        label ("hitSensitivityLabel", item, "HIT SENSITIVITY").on (EditorPage::Control, { 856, 214, 112, 26 }).greyed (Greying::never),
+        label ("hitSensitivityLabel", item, "HIT SENSITIVITY")
+            .on (EditorPage::Control, { 856, 214, 112, 26 })
+            .greyed (Greying::never),
         blend ("hitSensitivitySlider", "hitsensitivity",
                "How readily a sound counts as a hit. In a loud venue turn it down: the room and the PA stop making hits "
                "before your own sounds do.")
@@ -338,7 +340,10 @@ const std::vector<ControlRow>& controlRows()
             .inHeader ({ 770, 20, 124, 24 })
             .opening (EditorPage::Control)
             .raise (Raised::header),
-        textButton ("eqTabButton", "EQ", standard, true).inHeader ({ 558, 20, 98, 24 }).opening (EditorPage::Eq).raise (Raised::header),
+        textButton ("eqTabButton", "EQ", standard, true)
+            .inHeader ({ 558, 20, 98, 24 })
+            .opening (EditorPage::Eq)
+            .raise (Raised::header),
         textButton ("reverbTabButton", "REVERB", standard, true)
             .inHeader ({ 664, 20, 98, 24 })
             .opening (EditorPage::Reverb)

@@ -288,8 +288,8 @@ void ZoreVizuroProcessorEditor::tick()
     repaintWhatMoves();
 
     // The lane gives way to the calibration panel where that covers it.
-    const bool panelOverLane = advancedShown
-                               && (helpShown || audioProcessor.calibrating.load() || (assistantsWaiting & waitingCalibrate) != 0);
+    const bool panelOverLane =
+        advancedShown && (helpShown || audioProcessor.calibrating.load() || (assistantsWaiting & waitingCalibrate) != 0);
     hitLane.setVisible (mainViewShown() && ! panelOverLane);
 
     if (hitLane.isVisible())

@@ -8,14 +8,12 @@
 #include "EqPass.h"
 #include "FdnReverb.h"
 #include "GainStaging.h"
-#include "hits/HitDetector.h"
-#include "hits/HitMorph.h"
 #include "LinearPhaseEq.h"
 #include "LoudnessMeter.h"
 #include "MacroCurves.h"
 #include "MeasurementCaptures.h"
-#include "MonoMicInput.h"
 #include "ModuleFades.h"
+#include "MonoMicInput.h"
 #include "MultibandDynamics.h"
 #include "OutputLimiter.h"
 #include "OutputStage.h"
@@ -23,6 +21,8 @@
 #include "SubHarmonics.h"
 #include "TransientShaper.h"
 #include "WidthStage.h"
+#include "hits/HitDetector.h"
+#include "hits/HitMorph.h"
 
 #include <juce_dsp/juce_dsp.h>
 

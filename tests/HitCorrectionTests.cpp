@@ -47,7 +47,11 @@ std::vector<float> kicks (int count, int seed)
 
 int countOf (const std::vector<std::pair<uint32_t, int>>& named, int hitClass)
 {
-    return (int) std::count_if (named.begin(), named.end(), [hitClass] (const auto& n) { return n.second == hitClass; });
+    return (int) std::count_if (named.begin(), named.end(),
+                                [hitClass] (const auto& n)
+                                {
+        return n.second == hitClass;
+    });
 }
 } // namespace
 

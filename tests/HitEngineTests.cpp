@@ -1,9 +1,9 @@
 // The adaptive hit engine: where hits are found and when they are named,
 // classification, learning, and what survives preparation and restores.
 
-#include "tools/sounds/BeatboxSounds.h"
 #include "EngineTestSupport.h"
 #include "engine/hits/HitDetector.h"
+#include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,9 @@ void learn (HitDetector& d, Sound sound, int hitClass, float levelDb, int block,
     for (int pass = 0; pass < 3; ++pass)
     {
         d.learnRequest = hitClass;
-        runDetector (d, makeTake (std::vector<Sound> (HitDetector::passHitsWanted, sound), fs, levelDb, 0.25, seed + pass, 3.0f).samples,
-                     block);
+        runDetector (
+            d, makeTake (std::vector<Sound> (HitDetector::passHitsWanted, sound), fs, levelDb, 0.25, seed + pass, 3.0f).samples,
+            block);
 
         while (d.learningClass.load() != 0)
             runDetector (d, std::vector<float> ((size_t) block * 8, 0.0f), block);
@@ -305,7 +306,8 @@ TEST (HitDetector, ThreeSnarePassesCountThreeAndBlendTheirMeans)
 
     const auto passTake = [] (int pass)
     {
-        return makeTake (std::vector<Sound> (HitDetector::passHitsWanted, Sound::snare), fs, -12.0f, 0.25, 40 + pass, 3.0f).samples;
+        return makeTake (std::vector<Sound> (HitDetector::passHitsWanted, Sound::snare), fs, -12.0f, 0.25, 40 + pass, 3.0f)
+            .samples;
     };
 
     for (int pass = 0; pass < 3; ++pass)

@@ -172,7 +172,8 @@ TEST (HitOnsets, SoundsThatAreNoHitGiveNoHit)
         const float peak = juce::Decibels::decibelsToGain (-40.0f);
 
         for (int i = 0; i < (int) (0.002 * fs); ++i)
-            click.samples[(size_t) (0.3 * fs) + (size_t) i] += (i % 2 == 0 ? peak : -peak) * (1.0f - (float) i / (0.002f * (float) fs));
+            click.samples[(size_t) (0.3 * fs) + (size_t) i] +=
+                (i % 2 == 0 ? peak : -peak) * (1.0f - (float) i / (0.002f * (float) fs));
 
         cases.push_back ({ "a 2 ms click at -40 dBFS in a quiet room", click });
     }
@@ -367,7 +368,8 @@ TEST (OneMicrophone, ASilentSideIsHeardAsTheMonoMicrophone)
 
         for (size_t s = 0; s + block <= freestyle.samples.size(); s += block)
         {
-            std::copy (freestyle.samples.begin() + (long) s, freestyle.samples.begin() + (long) s + block, buffer.getWritePointer (0));
+            std::copy (freestyle.samples.begin() + (long) s, freestyle.samples.begin() + (long) s + block,
+                       buffer.getWritePointer (0));
 
             if (both)
                 buffer.copyFrom (1, 0, buffer, 0, 0, block);

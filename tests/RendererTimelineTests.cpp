@@ -286,9 +286,9 @@ TEST (RendererTimelines, ALabelTrackMadeFromTheAnnotationTeachesAndItsHitsComeBa
     }
 
     (s / "take.txt").replaceWithText (track);
-    const auto taught = renderWith ({ "--learn-labels", fixture ("afr-freestyle.flac") + "=" + path (s / "take.txt"),
-                                      "--save-state", path (s / "taught.bin"), "--labels", path (s / "heard.txt"),
-                                      fixture ("afr-freestyle.flac") });
+    const auto taught =
+        renderWith ({ "--learn-labels", fixture ("afr-freestyle.flac") + "=" + path (s / "take.txt"), "--save-state",
+                      path (s / "taught.bin"), "--labels", path (s / "heard.txt"), fixture ("afr-freestyle.flac") });
     ASSERT_EQ (taught.code, 0) << taught.err;
     EXPECT_NE (taught.out.find ("learned from labels: Kick 2, Snare 2, Hi-hat 4, Inward K 0, no hit 0"), std::string::npos)
         << taught.out;
@@ -317,8 +317,8 @@ TEST (RendererTimelines, ALabelTrackMadeFromTheAnnotationTeachesAndItsHitsComeBa
     // And the renderer's own label track, corrected, teaches as well: the
     // hi-hats relabelled Snare read Snare.
     (s / "corrected.txt").replaceWithText ((s / "heard.txt").loadFileAsString().replace ("Hi-hat", "Snare"));
-    const auto again = renderWith ({ "--learn-labels", fixture ("afr-freestyle.flac") + "=" + path (s / "corrected.txt"), "--hits",
-                                     path (s / "again.csv"), fixture ("afr-freestyle.flac") });
+    const auto again = renderWith ({ "--learn-labels", fixture ("afr-freestyle.flac") + "=" + path (s / "corrected.txt"),
+                                     "--hits", path (s / "again.csv"), fixture ("afr-freestyle.flac") });
     ASSERT_EQ (again.code, 0) << again.err;
     EXPECT_NE (again.out.find ("hits: Kick 2, Snare 6, Hi-hat 0"), std::string::npos) << again.out;
 }

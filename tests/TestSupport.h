@@ -3,8 +3,8 @@
 #include "core/ZoreVizuroProcessor.h"
 
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace voxtram::test
 {

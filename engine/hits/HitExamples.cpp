@@ -8,7 +8,11 @@ namespace voxtram
 
 bool HitExampleBank::isPlausible (const PrintExample& example) noexcept
 {
-    return std::all_of (example.begin(), example.end(), [] (float v) { return std::isfinite (v) && std::abs (v) <= 1000.0f; });
+    return std::all_of (example.begin(), example.end(),
+                        [] (float v)
+                        {
+        return std::isfinite (v) && std::abs (v) <= 1000.0f;
+    });
 }
 
 void HitExampleBank::write (List& list, int slot, const PrintExample& example) noexcept
@@ -88,7 +92,11 @@ void HitExampleBank::clear() noexcept
 
 bool HitExampleBank::empty() const noexcept
 {
-    return std::all_of (lists.begin(), lists.end(), [] (const List& l) { return l.count.load() == 0; });
+    return std::all_of (lists.begin(), lists.end(),
+                        [] (const List& l)
+                        {
+        return l.count.load() == 0;
+    });
 }
 
 void HitExampleBank::load (const HitProfileSet& set) noexcept
@@ -122,7 +130,8 @@ void HitExampleBank::snapshot (HitProfileSet& set) const noexcept
     }
 }
 
-int HitExampleBank::nearest (const hitmodel::Embedding& embedding, int k, std::array<Neighbour, maxNeighbours>& out) const noexcept
+int HitExampleBank::nearest (const hitmodel::Embedding& embedding, int k,
+                             std::array<Neighbour, maxNeighbours>& out) const noexcept
 {
     k = std::clamp (k, 1, maxNeighbours);
     int found = 0;

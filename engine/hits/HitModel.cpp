@@ -16,108 +16,108 @@ HitPrint makePrint (const Timbre& timbre, const Shape& shape) noexcept
 
 namespace hitmodel
 {
-    namespace
+namespace
+{
+void standardise (const HitPrint& print, float* z) noexcept
+{
+    for (int i = 0; i < inputSize; ++i)
+        z[i] = (print[(size_t) i] - inputMean[i]) / inputScale[i];
+}
+} // namespace
+
+Reading read (const HitPrint& print) noexcept
+{
+    float z[inputSize], hidden[hiddenSize], embedding[embeddingSize], logits[numClasses];
+    standardise (print, z);
+
+    // Two ReLU layers: the hidden one, then the embedding.
+    for (int h = 0; h < hiddenSize; ++h)
     {
-        void standardise (const HitPrint& print, float* z) noexcept
-        {
-            for (int i = 0; i < inputSize; ++i)
-                z[i] = (print[(size_t) i] - inputMean[i]) / inputScale[i];
-        }
-    } // namespace
-
-    Reading read (const HitPrint& print) noexcept
-    {
-        float z[inputSize], hidden[hiddenSize], embedding[embeddingSize], logits[numClasses];
-        standardise (print, z);
-
-        // Two ReLU layers: the hidden one, then the embedding.
-        for (int h = 0; h < hiddenSize; ++h)
-        {
-            float sum = hiddenBias[h];
-            const float* w = hiddenWeights + h * inputSize;
-
-            for (int i = 0; i < inputSize; ++i)
-                sum += w[i] * z[i];
-
-            hidden[h] = std::max (0.0f, sum);
-        }
-
-        float length = 0.0f;
-
-        for (int e = 0; e < embeddingSize; ++e)
-        {
-            float sum = embeddingBias[e];
-            const float* w = embeddingWeights + e * hiddenSize;
-
-            for (int h = 0; h < hiddenSize; ++h)
-                sum += w[h] * hidden[h];
-
-            embedding[e] = std::max (0.0f, sum);
-            length += embedding[e] * embedding[e];
-        }
-
-        // The class: a softmax over the embedding's logits.
-        float best = -1.0e30f;
-        Reading r;
-
-        for (int c = 0; c < numClasses; ++c)
-        {
-            float sum = classBias[c];
-            const float* w = classWeights + c * embeddingSize;
-
-            for (int e = 0; e < embeddingSize; ++e)
-                sum += w[e] * embedding[e];
-
-            logits[c] = sum;
-
-            if (sum > best)
-            {
-                best = sum;
-                r.hitClass = c + 1;
-            }
-        }
-
-        float total = 0.0f;
-
-        for (int c = 0; c < numClasses; ++c)
-        {
-            r.probability[(size_t) c] = std::exp (logits[c] - best);
-            total += r.probability[(size_t) c];
-        }
-
-        for (auto& p : r.probability)
-            p /= total;
-
-        r.confidence = r.probability[(size_t) r.hitClass - 1];
-        const float scale = length > 1.0e-12f ? 1.0f / std::sqrt (length) : 0.0f;
-
-        for (int e = 0; e < embeddingSize; ++e)
-            r.embedding[(size_t) e] = embedding[e] * scale;
-
-        return r;
-    }
-
-    float growthDb (const HitPrint& print, float peakDb) noexcept
-    {
-        float z[inputSize];
-        standardise (print, z);
-        float sum = growthBias + growthWeights[inputSize] * (peakDb + 20.0f) / 20.0f;
+        float sum = hiddenBias[h];
+        const float* w = hiddenWeights + h * inputSize;
 
         for (int i = 0; i < inputSize; ++i)
-            sum += growthWeights[i] * z[i];
+            sum += w[i] * z[i];
 
-        return std::isfinite (sum) ? std::clamp (sum, 0.0f, 30.0f) : 0.0f;
+        hidden[h] = std::max (0.0f, sum);
     }
 
-    float distance (const Embedding& a, const Embedding& b) noexcept
+    float length = 0.0f;
+
+    for (int e = 0; e < embeddingSize; ++e)
     {
-        float sum = 0.0f;
+        float sum = embeddingBias[e];
+        const float* w = embeddingWeights + e * hiddenSize;
 
-        for (size_t e = 0; e < a.size(); ++e)
-            sum += (a[e] - b[e]) * (a[e] - b[e]);
+        for (int h = 0; h < hiddenSize; ++h)
+            sum += w[h] * hidden[h];
 
-        return std::sqrt (sum);
+        embedding[e] = std::max (0.0f, sum);
+        length += embedding[e] * embedding[e];
     }
+
+    // The class: a softmax over the embedding's logits.
+    float best = -1.0e30f;
+    Reading r;
+
+    for (int c = 0; c < numClasses; ++c)
+    {
+        float sum = classBias[c];
+        const float* w = classWeights + c * embeddingSize;
+
+        for (int e = 0; e < embeddingSize; ++e)
+            sum += w[e] * embedding[e];
+
+        logits[c] = sum;
+
+        if (sum > best)
+        {
+            best = sum;
+            r.hitClass = c + 1;
+        }
+    }
+
+    float total = 0.0f;
+
+    for (int c = 0; c < numClasses; ++c)
+    {
+        r.probability[(size_t) c] = std::exp (logits[c] - best);
+        total += r.probability[(size_t) c];
+    }
+
+    for (auto& p : r.probability)
+        p /= total;
+
+    r.confidence = r.probability[(size_t) r.hitClass - 1];
+    const float scale = length > 1.0e-12f ? 1.0f / std::sqrt (length) : 0.0f;
+
+    for (int e = 0; e < embeddingSize; ++e)
+        r.embedding[(size_t) e] = embedding[e] * scale;
+
+    return r;
+}
+
+float growthDb (const HitPrint& print, float peakDb) noexcept
+{
+    float z[inputSize];
+    standardise (print, z);
+    float sum = growthBias + growthWeights[inputSize] * (peakDb + 20.0f) / 20.0f;
+
+    for (int i = 0; i < inputSize; ++i)
+        sum += growthWeights[i] * z[i];
+
+    return std::isfinite (sum) ? std::clamp (sum, 0.0f, 30.0f) : 0.0f;
+}
+
+float distance (const Embedding& a, const Embedding& b) noexcept
+{
+    float sum = 0.0f;
+
+    for (size_t e = 0; e < a.size(); ++e)
+        sum += (a[e] - b[e]) * (a[e] - b[e]);
+
+    return std::sqrt (sum);
+}
 } // namespace hitmodel
 
 } // namespace voxtram

@@ -20,32 +20,32 @@ HitPrint makePrint (const Timbre& timbre, const Shape& shape) noexcept;
 // embedding to the class of an untaught hit. Reading it allocates nothing.
 namespace hitmodel
 {
-    constexpr int inputSize = printSize, hiddenSize = 48, embeddingSize = 16, numClasses = 4;
-    using Embedding = std::array<float, embeddingSize>;
+constexpr int inputSize = printSize, hiddenSize = 48, embeddingSize = 16, numClasses = 4;
+using Embedding = std::array<float, embeddingSize>;
 
-    struct Reading
-    {
-        Embedding embedding {};                       // unit length (all zero for a silent print)
-        std::array<float, numClasses> probability {}; // of Kick .. Inward K
-        int hitClass = 0;                             // 1 Kick .. 4 Inward K, the likeliest
-        float confidence = 0.0f;                      // its probability
-    };
+struct Reading
+{
+    Embedding embedding {};                       // unit length (all zero for a silent print)
+    std::array<float, numClasses> probability {}; // of Kick .. Inward K
+    int hitClass = 0;                             // 1 Kick .. 4 Inward K, the likeliest
+    float confidence = 0.0f;                      // its probability
+};
 
-    Reading read (const HitPrint& print) noexcept;
+Reading read (const HitPrint& print) noexcept;
 
-    // How many dB a sound is likely to grow after `peakDb`, its peak by
-    // the naming: 0 or more.
-    float growthDb (const HitPrint& print, float peakDb) noexcept;
+// How many dB a sound is likely to grow after `peakDb`, its peak by
+// the naming: 0 or more.
+float growthDb (const HitPrint& print, float peakDb) noexcept;
 
-    // Distance between two embeddings, 0 (alike) to 2.
-    float distance (const Embedding& a, const Embedding& b) noexcept;
+// Distance between two embeddings, 0 (alike) to 2.
+float distance (const Embedding& a, const Embedding& b) noexcept;
 
-    // The learned table (generated).
-    extern const float inputMean[inputSize], inputScale[inputSize];
-    extern const float hiddenWeights[hiddenSize * inputSize], hiddenBias[hiddenSize];
-    extern const float embeddingWeights[embeddingSize * hiddenSize], embeddingBias[embeddingSize];
-    extern const float classWeights[numClasses * embeddingSize], classBias[numClasses];
-    extern const float growthWeights[inputSize + 1], growthBias;
+// The learned table (generated).
+extern const float inputMean[inputSize], inputScale[inputSize];
+extern const float hiddenWeights[hiddenSize * inputSize], hiddenBias[hiddenSize];
+extern const float embeddingWeights[embeddingSize * hiddenSize], embeddingBias[embeddingSize];
+extern const float classWeights[numClasses * embeddingSize], classBias[numClasses];
+extern const float growthWeights[inputSize + 1], growthBias;
 } // namespace hitmodel
 
 } // namespace voxtram

@@ -12,6 +12,7 @@
 //   JOL, JSO, LOD_1624992635178, MAR
 //   RIC, ZGA
 // Hits per class (Kick, Snare, Hi-hat, Inward K): 725, 536, 998, 168.
+// clang-format off
 
 #include "HitModel.h"
 

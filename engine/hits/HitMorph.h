@@ -22,11 +22,11 @@ struct HitMorph
 
             // sub, detail, smack, air, loudness per unit of x
             static constexpr float perClass[5][5] = {
-                { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },      // None
-                { 0.24f, -0.04f, 0.0f, 0.0f, 0.10f },  // Kick
-                { 0.0f, 0.20f, 0.25f, 0.0f, 0.05f },   // Snare
-                { -0.10f, 0.16f, 0.0f, 0.28f, 0.0f },  // Hi-hat
-                { 0.0f, 0.32f, 0.10f, 0.11f, 0.0f },   // Inward K
+                { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },     // None
+                { 0.24f, -0.04f, 0.0f, 0.0f, 0.10f }, // Kick
+                { 0.0f, 0.20f, 0.25f, 0.0f, 0.05f },  // Snare
+                { -0.10f, 0.16f, 0.0f, 0.28f, 0.0f }, // Hi-hat
+                { 0.0f, 0.32f, 0.10f, 0.11f, 0.0f },  // Inward K
             };
 
             const int c = hitClass >= 0 && hitClass <= 4 ? hitClass : 0;

@@ -107,7 +107,7 @@ void HitOnsetTracker::reset() noexcept
     std::fill (ring.begin(), ring.end(), 0.0f);
     sample = 0;
     lastDetection = -(int64_t) riseMaskSamples; // a sound may start with the first sample
-    silentRun = silenceSamples; // as if the input had just stopped
+    silentRun = silenceSamples;                 // as if the input had just stopped
     resumeAfterSilence();
     pending = false;
     confirmedReady = false;

@@ -12,9 +12,9 @@ namespace voxtram
 // in dB, each band's smoothed over a millisecond or so.
 struct HitOnsetTuning
 {
-    float riseDb = 12.0f;             // the level over the lowest it held lately (valley)
-    float valleyRiseDbPerMs = 0.4f;   // ... which follows a rising level up this fast: a slower swell is no sound
-    float overTailDb = 6.5f;          // the level over what was sounding: its own level lagMs before, held and falling
+    float riseDb = 12.0f;           // the level over the lowest it held lately (valley)
+    float valleyRiseDbPerMs = 0.4f; // ... which follows a rising level up this fast: a slower swell is no sound
+    float overTailDb = 6.5f;        // the level over what was sounding: its own level lagMs before, held and falling
     float lagMs = 7.0f;
     float tailFallDbPerMs = 0.12f;
     float wholeBandFurtherDb = 10.0f; // the whole band must rise this much further: rumble and voice fluctuate there
@@ -34,8 +34,8 @@ struct HitOnsetTuning
     float settleMs = 10.0f;           // ... until the input has shown its own for this long
     float silenceMs = 2.0f;           // digital silence this long means the input stopped
     float floorRiseDbPerSecond = 6.0f;
-    float levelMs = 1.15f;      // smoothing of each band's energy
-    float slowLevelMs = 8.5f;  // ... of the slower level the valley and the floor follow
+    float levelMs = 1.15f;    // smoothing of each band's energy
+    float slowLevelMs = 8.5f; // ... of the slower level the valley and the floor follow
 };
 
 // Finds where sounds start, sample by sample, in three bands: above 600 Hz
@@ -108,16 +108,19 @@ private:
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, s1 = 0.0f, s2 = 0.0f;
         float rise = 1.0f, overTail = 1.0f; // how far over the valley and over the tail (energy ratios)
         float level = 0.0f, slow = 0.0f, valley = 0.0f, tail = 0.0f, floor = 0.0f;
-        float peak = 0.0f;    // the highest level since the last detection
-        bool armed = true;    // the level has dipped from that peak since
-        float dip = 0.0f;     // the lowest level since it dipped
-        int dipRun = 0;       // samples the level has been that far below the peak
+        float peak = 0.0f; // the highest level since the last detection
+        bool armed = true; // the level has dipped from that peak since
+        float dip = 0.0f;  // the lowest level since it dipped
+        int dipRun = 0;    // samples the level has been that far below the peak
     };
 
     void resumeAfterSilence() noexcept;
     void detect (int band) noexcept;
     bool held() const noexcept;
-    float ringAt (int band, int64_t index) const noexcept { return ring[(size_t) band * (size_t) ringSize + (size_t) (index & ringMask)]; }
+    float ringAt (int band, int64_t index) const noexcept
+    {
+        return ring[(size_t) band * (size_t) ringSize + (size_t) (index & ringMask)];
+    }
 
     Tuning tuning;
     double fs = 44100.0;
@@ -126,15 +129,17 @@ private:
     int ringSize = 0;
     int64_t ringMask = 0;
 
-    int riseMaskSamples = 1, dipSamples = 1, lagSamples = 1, lookBackSamples = 1, holdSamples = 1, maskSamples = 1, settleSamples = 1, silenceSamples = 1;
+    int riseMaskSamples = 1, dipSamples = 1, lagSamples = 1, lookBackSamples = 1, holdSamples = 1, maskSamples = 1,
+        settleSamples = 1, silenceSamples = 1;
     float sensitivity = 0.5f;
-    float floorFactor = 1.0f, lowest = 0.0f, assumedFloor = 0.0f, startFactor = 1.0f, dipFactor = 1.0f, returnFactor = 1.0f, underLoudest = 0.0f, holdFactor = 1.0f;
+    float floorFactor = 1.0f, lowest = 0.0f, assumedFloor = 0.0f, startFactor = 1.0f, dipFactor = 1.0f, returnFactor = 1.0f,
+          underLoudest = 0.0f, holdFactor = 1.0f;
     float tailFall = 1.0f, floorRise = 1.0f, valleyRise = 1.0f, levelSmoothing = 1.0f, slowSmoothing = 1.0f;
 
-    int64_t sample = 0;          // samples pushed
-    int64_t lastDetection = 0;   // where the last sound's rise was detected
-    int silentRun = 0;           // samples of digital silence just before
-    int settling = 0;            // samples left before the floor follows the input
+    int64_t sample = 0;        // samples pushed
+    int64_t lastDetection = 0; // where the last sound's rise was detected
+    int silentRun = 0;         // samples of digital silence just before
+    int settling = 0;          // samples left before the floor follows the input
 
     bool pending = false;
     Onset candidate;

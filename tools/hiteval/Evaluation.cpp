@@ -14,34 +14,6 @@ namespace
 {
 constexpr int learnPasses = 3;
 
-// The quietest 50 ms of a recording: its room and microphone noise.
-std::vector<float> quietestStretch (const std::vector<float>& x, double fs)
-{
-    const auto length = std::max ((size_t) 1, (size_t) (0.05 * fs));
-    const auto step = std::max ((size_t) 1, (size_t) (0.01 * fs));
-    size_t best = 0;
-    double bestEnergy = -1.0;
-
-    for (size_t from = 0; from + length <= x.size(); from += step)
-    {
-        double e = 0.0;
-
-        for (size_t i = from; i < from + length; ++i)
-            e += (double) x[i] * x[i];
-
-        if (bestEnergy < 0.0 || e < bestEnergy)
-        {
-            bestEnergy = e;
-            best = from;
-        }
-    }
-
-    if (x.size() < length)
-        return std::vector<float> (length, 0.0f);
-
-    return { x.begin() + (long) best, x.begin() + (long) (best + length) };
-}
-
 // What a performer plays when asked to teach one class, made of a phrase:
 // each annotated hit of the class with the 60 ms before it and 20 ms after
 // it, every other annotated sound in that span replaced by the phrase's own
@@ -53,7 +25,7 @@ Audio teachingFromPhrase (const Audio& phrase, const std::vector<AnnotatedHit>& 
     out.sampleRate = phrase.sampleRate;
     const double fs = phrase.sampleRate;
     const auto& x = phrase.samples;
-    const auto noise = quietestStretch (x, fs);
+    const auto noise = quietestStretch (x, fs, 0.05, 0.01);
     const auto fade = std::max ((size_t) 1, (size_t) (0.005 * fs));
     const auto noiseAt = [&noise] (size_t i)
     {
@@ -223,6 +195,34 @@ std::vector<ReportedHit> play (Strip& p, const Audio& audio, const std::string& 
 }
 } // namespace
 
+std::vector<float> quietestStretch (const std::vector<float>& x, double fs, double seconds, double stepSeconds)
+{
+    const auto length = std::max ((size_t) 1, (size_t) (seconds * fs));
+    const auto step = std::max ((size_t) 1, (size_t) (stepSeconds * fs));
+    size_t best = 0;
+    double bestEnergy = -1.0;
+
+    for (size_t from = 0; from + length <= x.size(); from += step)
+    {
+        double e = 0.0;
+
+        for (size_t i = from; i < from + length; ++i)
+            e += (double) x[i] * x[i];
+
+        if (bestEnergy < 0.0 || e < bestEnergy)
+        {
+            bestEnergy = e;
+            best = from;
+        }
+    }
+
+    if (x.size() < length)
+        return std::vector<float> (length, 0.0f);
+
+    return { x.begin() + (long) best, x.begin() + (long) (best + length) };
+}
+
+
 std::vector<ReportedHit> playRecording (const Audio& audio, int blockSize, const HitOnsetTuning& tuning)
 {
     Strip p;
@@ -264,8 +264,12 @@ void dumpPlayed (const Audio& audio, const std::vector<AnnotatedHit>& annotated,
         {
             const auto& hit = detector->blockHit (h);
             byNumber[hit.number] = rows.size();
-            rows.push_back ({ { hit.onsetSample, start + hit.knownAt, hit.hitClass, 0, 0 }, hit.peakDb, hit.peakDb,
-                              detector->lastFeatures(), detector->lastTimbre(), detector->lastShape() });
+            rows.push_back ({ { hit.onsetSample, start + hit.knownAt, hit.hitClass, 0, 0 },
+                              hit.peakDb,
+                              hit.peakDb,
+                              detector->lastFeatures(),
+                              detector->lastTimbre(),
+                              detector->lastShape() });
         }
 
         for (int h = 0; h < detector->numBlockSettled(); ++h)
@@ -298,8 +302,8 @@ void dumpPlayed (const Audio& audio, const std::vector<AnnotatedHit>& annotated,
         const auto& row = rows[r];
         const auto& f = row.features;
         out << session << "," << recording << "," << kind << "," << (double) row.hit.onsetSample / audio.sampleRate << ","
-            << row.hit.hitClass << "," << row.livePeak << "," << row.settledPeak << "," << annotatedClass[r] << ","
-            << f.transient << "," << f.lowRatio << "," << f.highRatio << "," << f.zcr << "," << f.level;
+            << row.hit.hitClass << "," << row.livePeak << "," << row.settledPeak << "," << annotatedClass[r] << "," << f.transient
+            << "," << f.lowRatio << "," << f.highRatio << "," << f.zcr << "," << f.level;
 
         for (const float v : row.timbre)
             out << "," << v;
@@ -311,8 +315,7 @@ void dumpPlayed (const Audio& audio, const std::vector<AnnotatedHit>& annotated,
     }
 }
 
-void dumpAnnotated (const Session& session, juce::AudioFormatManager& formats, const HitOnsetTuning& tuning,
-                    std::ostream& out)
+void dumpAnnotated (const Session& session, juce::AudioFormatManager& formats, const HitOnsetTuning& tuning, std::ostream& out)
 {
     std::vector<std::pair<const Recording*, const char*>> recordings;
 
@@ -378,7 +381,8 @@ SessionResult evaluateSecondHalves (const Session& session, int blockSize, juce:
                 size_t best = recording.hits.size();
 
                 for (size_t a = 0; a < recording.hits.size(); ++a)
-                    if (! used[a] && recording.hits[a].startSeconds < half && std::abs (recording.hits[a].startSeconds - t) <= Tally::toleranceSeconds
+                    if (! used[a] && recording.hits[a].startSeconds < half
+                        && std::abs (recording.hits[a].startSeconds - t) <= Tally::toleranceSeconds
                         && (best == recording.hits.size()
                             || std::abs (recording.hits[a].startSeconds - t) < std::abs (recording.hits[best].startSeconds - t)))
                         best = a;

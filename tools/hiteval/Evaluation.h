@@ -10,6 +10,10 @@
 namespace voxtram::hiteval
 {
 
+// The quietest `seconds` of a recording (looked for every `stepSeconds`):
+// its room and microphone noise.
+std::vector<float> quietestStretch (const std::vector<float>& x, double fs, double seconds, double stepSeconds);
+
 struct SessionResult
 {
     std::string session;
@@ -37,8 +41,7 @@ SessionResult evaluateSession (const Session& session, int blockSize, bool teach
 // settled (dBFS), the annotated class of the sound it matches (0: none),
 // the untaught rule's five features, the timbre and the shape. Material to learn
 // from.
-void dumpAnnotated (const Session& session, juce::AudioFormatManager& formats, const HitOnsetTuning& tuning,
-                    std::ostream& out);
+void dumpAnnotated (const Session& session, juce::AudioFormatManager& formats, const HitOnsetTuning& tuning, std::ostream& out);
 
 // The same for one recording played untaught, its hits labelled by the
 // annotated sounds given.

@@ -49,8 +49,9 @@ void Tally::add (const std::vector<AnnotatedHit>& annotated, const std::vector<R
         ++confusion[(size_t) hit.hitClass][(size_t) reportedClass];
         knownAfterMs.push_back (1000.0 * ((double) reported[p.r].knownSample / sampleRate - hit.startSeconds));
         knownAfterOnsetMs.push_back (1000.0 * (double) (reported[p.r].knownSample - reported[p.r].onsetSample) / sampleRate);
-        knownAfterSoundMs.push_back (1000.0 * (double) (reported[p.r].knownSample - (int64_t) soundStart (samples, sampleRate, hit.startSeconds))
-                                     / sampleRate);
+        knownAfterSoundMs.push_back (
+            1000.0 * (double) (reported[p.r].knownSample - (int64_t) soundStart (samples, sampleRate, hit.startSeconds))
+            / sampleRate);
         ++found;
 
         const auto from = (size_t) std::max (0.0, hit.startSeconds * sampleRate);
@@ -60,7 +61,8 @@ void Tally::add (const std::vector<AnnotatedHit>& annotated, const std::vector<R
         for (size_t i = from; i < to; ++i)
             peak = std::max (peak, std::abs (samples[i]));
 
-        weights.push_back ({ 20.0 * std::log10 (std::max (1.0e-5f, peak)), reported[p.r].velocity, reported[p.r].settledVelocity });
+        weights.push_back (
+            { 20.0 * std::log10 (std::max (1.0e-5f, peak)), reported[p.r].velocity, reported[p.r].settledVelocity });
     }
 
     // A hit well before the first annotated sound is a ghost.

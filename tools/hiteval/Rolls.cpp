@@ -27,33 +27,6 @@ std::vector<float> energyMs (const std::vector<float>& x, size_t from, size_t to
 
     return e;
 }
-
-// The quietest 30 ms of a recording.
-std::vector<float> roomOf (const std::vector<float>& x, double fs)
-{
-    const auto length = (size_t) (0.03 * fs), step = (size_t) (0.005 * fs);
-    size_t best = 0;
-    double bestEnergy = -1.0;
-
-    for (size_t from = 0; from + length <= x.size(); from += step)
-    {
-        double e = 0.0;
-
-        for (size_t i = from; i < from + length; ++i)
-            e += (double) x[i] * x[i];
-
-        if (bestEnergy < 0.0 || e < bestEnergy)
-        {
-            bestEnergy = e;
-            best = from;
-        }
-    }
-
-    if (x.size() < length)
-        return std::vector<float> (std::max<size_t> (1, length), 0.0f);
-
-    return { x.begin() + (long) best, x.begin() + (long) (best + length) };
-}
 } // namespace
 
 void RollTally::add (const RollTally& o)
@@ -77,7 +50,11 @@ size_t soundStart (const std::vector<float>& x, double fs, double annotated)
 
     const auto e = energyMs (x, from, to, std::max<size_t> (1, (size_t) (0.001 * fs)));
     const float peak = *std::max_element (e.begin(), e.end());
-    const auto first = std::find_if (e.begin(), e.end(), [peak] (float v) { return v >= 0.01f * peak; });
+    const auto first = std::find_if (e.begin(), e.end(),
+                                     [peak] (float v)
+                                     {
+        return v >= 0.01f * peak;
+    });
     // The energy is of the millisecond ending at each sample: the sound starts a millisecond before.
     const auto at = from + (size_t) (first - e.begin());
     return at > from + (size_t) (0.001 * fs) ? at - (size_t) (0.001 * fs) : from;
@@ -105,7 +82,7 @@ RollTally evaluateRolls (const Session& session, double spacing, int blockSize, 
             if (audio.samples.empty())
                 continue;
 
-            const auto room = roomOf (audio.samples, fs);
+            const auto room = quietestStretch (audio.samples, fs, 0.03, 0.005);
             const auto& hits = recording.hits;
 
             for (size_t h = 0; h < hits.size() && made < 3; ++h)

@@ -38,7 +38,8 @@ void dumpSynthesised (const HitOnsetTuning& tuning, std::ostream& out)
                     audio.samples.push_back (gain * demo.audio.getSample (0, i));
 
                 dumpPlayed (audio, labels (demo.hits, rate), "synth",
-                            "loop-" + std::to_string (seed) + "-" + std::to_string ((int) rate) + "-" + std::to_string ((int) gainDb),
+                            "loop-" + std::to_string (seed) + "-" + std::to_string ((int) rate) + "-"
+                                + std::to_string ((int) gainDb),
                             "synth", tuning, out);
             }
         }

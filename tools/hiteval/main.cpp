@@ -277,8 +277,8 @@ void printWeightsAndGhosts (const Tally& t)
                  t.recall(), t.f(), t.found, t.missed, t.extra, t.ghostRecordings, t.recordings);
     std::printf ("  velocity against the 50 ms peak: rank correlation live %.3f, settled %.3f; above -20 dBFS but below 40: "
                  "live %d, settled %d of %zu\n",
-                 t.velocityRankCorrelation (false), t.velocityRankCorrelation (true), t.loudButSoft (false),
-                 t.loudButSoft (true), t.weights.size());
+                 t.velocityRankCorrelation (false), t.velocityRankCorrelation (true), t.loudButSoft (false), t.loudButSoft (true),
+                 t.weights.size());
     const auto p90 = [] (std::vector<double> v)
     {
         std::sort (v.begin(), v.end());
@@ -396,7 +396,9 @@ int main (int argc, char** argv)
                                                  : evaluateSession (s, block, teach, formats, o.tuning, dump.get()));
 
             std::printf ("\n== block %d, %s, %zu sessions (%s)\n", block,
-                         mode == 2 ? "taught from the first halves, scored on the second" : teach ? "after LEARN" : "untaught",
+                         mode == 2 ? "taught from the first halves, scored on the second"
+                         : teach   ? "after LEARN"
+                                   : "untaught",
                          results.size(), o.split.c_str());
             printHeader();
 
@@ -459,8 +461,11 @@ int main (int argc, char** argv)
             std::printf ("  every %3.0f ms:", ms);
 
             for (int c = 1; c <= 3; ++c)
-                std::printf ("  %s %d/%d named %d extra %d", c == 1 ? "Kick" : c == 2 ? "Snare" : "Hi-hat", all.found[(size_t) c],
-                             all.laid[(size_t) c], all.named[(size_t) c], all.extra[(size_t) c]);
+                std::printf ("  %s %d/%d named %d extra %d",
+                             c == 1   ? "Kick"
+                             : c == 2 ? "Snare"
+                                      : "Hi-hat",
+                             all.found[(size_t) c], all.laid[(size_t) c], all.named[(size_t) c], all.extra[(size_t) c]);
 
             std::printf ("\n");
         }

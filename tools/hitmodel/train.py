@@ -134,6 +134,7 @@ def table_text(m, held):
     for i in range(0, len(held), 4):
         out("//   " + ", ".join(held[i:i + 4]))
     out("// Hits per class (Kick, Snare, Hi-hat, Inward K): %s." % ", ".join(str(c) for c in m["counts"]))
+    out("// clang-format off")
     out("")
     out('#include "HitModel.h"')
     out("")

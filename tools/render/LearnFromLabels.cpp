@@ -70,8 +70,8 @@ LabelTrack parseLabelTrack (const std::string& text)
         label.hitClass = classNamed (fields[2]);
 
         if (label.hitClass < 0)
-            return { {}, where + "\"" + fields[2].trim().toStdString()
-                             + "\" is no class: Kick, Snare, Hi-hat, Inward K or None" };
+            return { {},
+                     where + "\"" + fields[2].trim().toStdString() + "\" is no class: Kick, Snare, Hi-hat, Inward K or None" };
 
         track.labels.push_back (label);
     }
@@ -111,7 +111,11 @@ void learnFromLabels (ChannelStrip& p, const std::vector<LabelledTake>& takes, i
     {
         const auto recording = readLearnRecording (takes[t].audio, formats);
         auto labels = tracks[t].labels;
-        std::sort (labels.begin(), labels.end(), [] (const Label& x, const Label& y) { return x.startSeconds < y.startSeconds; });
+        std::sort (labels.begin(), labels.end(),
+                   [] (const Label& x, const Label& y)
+                   {
+            return x.startSeconds < y.startSeconds;
+        });
         const double fs = recording.sampleRate;
 
         // The take through the strip. Each hit, once it is 100 ms old (no
@@ -139,8 +143,9 @@ void learnFromLabels (ChannelStrip& p, const std::vector<LabelledTake>& takes, i
             size_t best = labels.size();
 
             for (size_t l = firstLabel; l < labels.size() && labels[l].startSeconds <= hit.seconds + matchSeconds; ++l)
-                if (! labelUsed[l] && (best == labels.size()
-                                       || std::abs (labels[l].startSeconds - hit.seconds) < std::abs (labels[best].startSeconds - hit.seconds)))
+                if (! labelUsed[l]
+                    && (best == labels.size()
+                        || std::abs (labels[l].startSeconds - hit.seconds) < std::abs (labels[best].startSeconds - hit.seconds)))
                     best = l;
 
             if (best == labels.size())
@@ -156,7 +161,8 @@ void learnFromLabels (ChannelStrip& p, const std::vector<LabelledTake>& takes, i
         {
             for (int i = 0; i < blockSize; ++i)
                 for (int c = 0; c < 2; ++c)
-                    block.setSample (c, i, s + i < (int64_t) recording.samples.size() ? recording.samples[(size_t) (s + i)] : 0.0f);
+                    block.setSample (c, i,
+                                     s + i < (int64_t) recording.samples.size() ? recording.samples[(size_t) (s + i)] : 0.0f);
 
             p.process (block, midi, stripChannels);
             auto* detector = p.getHitDetector();

@@ -5,8 +5,8 @@
 
 #include "core/StateEnvelope.h"
 #include "engine/DspMath.h"
-#include "engine/hits/HitMidi.h"
 #include "engine/OutputTargets.h"
+#include "engine/hits/HitMidi.h"
 
 #include <chrono>
 #include <unistd.h>
@@ -172,7 +172,8 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
                     if (hit.hitClass > 0 && hit.hitClass < 5)
                     {
                         ++report.hits[(size_t) hit.hitClass];
-                        report.timeline.push_back ({ hit.onsetSample, hit.hitClass, velocityForPeak (hit.velocityDb), hit.number });
+                        report.timeline.push_back (
+                            { hit.onsetSample, hit.hitClass, velocityForPeak (hit.velocityDb), hit.number });
                     }
                 }
 
