@@ -96,6 +96,11 @@ public:
     void saveState (juce::MemoryBlock& destData);
     void restoreState (const void* data, int sizeInBytes);
 
+    // A preset's state block: the parameters alone. Restored, it sets them as
+    // the editor's preset buttons do and leaves the slots and the learned
+    // hits as they are (the LV2 bundle's named presets are made of these).
+    void savePresetState (juce::MemoryBlock& destData);
+
     // Profile slots (0-based; every call limits its slot to 0..4) and presets
     juce::String getProfileName (int slot) const;
     void setProfileName (int slot, const juce::String& name);
@@ -112,9 +117,10 @@ public:
     int getSelectedProfileSlot() const noexcept { return selectedProfileSlot.load(); }
     void setSelectedProfileSlot (int slot) noexcept { selectedProfileSlot = limitSlot (slot); }
 
-private:
+protected:
     // Restoring a saved parameter tree must give back every saved value, so the
-    // venue -> loudness coupling is held off while a whole state is applied.
+    // venue -> loudness coupling is held off while a whole state is applied
+    // (and while a host is told the values, which is no change either).
     struct ScopedVenueCouplingHold
     {
         explicit ScopedVenueCouplingHold (ChannelStrip& s) : owner (s) { ++owner.venueCouplingHolds; }
@@ -122,6 +128,7 @@ private:
         ChannelStrip& owner;
     };
 
+private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void replaceParameterState (const juce::ValueTree& newState);
     void publishOutputPeaks (const juce::AudioBuffer<float>& buffer);

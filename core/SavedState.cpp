@@ -10,6 +10,7 @@ namespace voxtram
 namespace
 {
 constexpr const char* rootTag = "VOXTRAM_STATE";
+constexpr const char* presetTag = "VOXTRAM_PRESET";
 constexpr const char* profilesTag = "USER_PROFILES";
 constexpr const char* profileTag = "PROFILE";
 constexpr const char* hitLearnTag = "ADAPTIVE_HIT_LEARN";
@@ -67,6 +68,19 @@ void ChannelStrip::saveState (juce::MemoryBlock& destData)
     encodeStateBlock (root, destData);
 }
 
+void ChannelStrip::savePresetState (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock (stateLock);
+    applyPendingParameterWrites();
+    juce::XmlElement root (presetTag);
+
+    if (const auto tree = params.copyState(); tree.isValid())
+        if (auto xml = tree.createXml())
+            root.addChildElement (xml.release());
+
+    encodeStateBlock (root, destData);
+}
+
 void ChannelStrip::restoreState (const void* data, int sizeInBytes)
 {
     const auto root = decodeStateBlock (data, sizeInBytes);
@@ -75,6 +89,14 @@ void ChannelStrip::restoreState (const void* data, int sizeInBytes)
         return;
 
     const juce::ScopedLock lock (stateLock);
+
+    if (root->hasTagName (presetTag))
+    {
+        if (const auto* first = firstChildElement (*root))
+            replaceParameterState (juce::ValueTree::fromXml (*first));
+
+        return;
+    }
 
     if (auto* detector = getHitDetector())
         detector->clearLearnRequest = true;

@@ -64,7 +64,7 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override { saveState (destData); }
-    void setStateInformation (const void* data, int sizeInBytes) override { restoreState (data, sizeInBytes); }
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -76,6 +76,11 @@ public:
 
 private:
     int numChannels() const { return std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()); }
+
+    // An LV2 host learns a parameter's value only from the plug-in's own
+    // messages: it is told every value once the instance is ready and after
+    // every restore, so that its controls start where the sound is.
+    void announceParameterValues();
 
     struct WriteBackTimer : juce::Timer
     {

@@ -236,6 +236,29 @@ TEST (SavedState, BareParameterTreeRestoresParametersEmptiesSlotsAndClearsHits)
     EXPECT_EQ (target.getHitDetector()->snapshotProfiles(), HitProfileSet {});
 }
 
+TEST (SavedState, APresetBlockSetsTheParametersAndKeepsSlotsAndLearnedHits)
+{
+    ZoreVizuroProcessor source;
+    applyValues (source, nonDefaultValues (6));
+    juce::MemoryBlock preset;
+    source.savePresetState (preset);
+
+    ZoreVizuroProcessor target;
+    fillEverything (target);
+    target.prepareToPlay (48000.0, 64);
+    runOneBlock (target);
+    const auto slotsBefore = profileXml (target);
+    const auto hitsBefore = target.getHitDetector()->snapshotProfiles();
+    ASSERT_FALSE (hitsBefore == HitProfileSet {});
+
+    loadState (target, preset);
+    runOneBlock (target);
+
+    EXPECT_EQ (parameterValues (target), parameterValues (source));
+    EXPECT_EQ (profileXml (target), slotsBefore);
+    EXPECT_EQ (target.getHitDetector()->snapshotProfiles(), hitsBefore);
+}
+
 TEST (SavedState, MissingParametersFallBackToDefaults)
 {
     ZoreVizuroProcessor target;

@@ -2,9 +2,13 @@
 // LV2 hosts use): its name, ports and parameters, an instance at two sample
 // rates processing blocks of several sizes exactly as the processor does run
 // directly, its state saved and restored through the host's interface, the
-// ports and a state from before it sent MIDI, and its hits arriving as MIDI.
+// ports and a state from before it sent MIDI, its hits arriving as MIDI,
+// its choices selecting what their scale points say, the values it tells the
+// host, and its named presets.
 
 #include "SnareLikeBursts.h"
+#include "core/ParameterTable.h"
+#include "core/StateEnvelope.h"
 #include "core/ZoreVizuroProcessor.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +20,8 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <fstream>
@@ -193,6 +199,78 @@ struct Instance
         offerNotifySpace();
         lilv_instance_run (instance, (uint32_t) n);
         clearControl();
+    }
+
+    // The values the last run told the host (patch:Set on the output), by
+    // parameter ID.
+    std::map<std::string, float> valuesTold() const
+    {
+        std::map<std::string, float> told;
+        const auto objectType = host.urids.map (LV2_ATOM__Object), set = host.urids.map (LV2_PATCH__Set);
+        const auto property = host.urids.map (LV2_PATCH__property), value = host.urids.map (LV2_PATCH__value);
+        const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*> (notify.data());
+
+        LV2_ATOM_SEQUENCE_FOREACH (seq, event)
+        {
+            if (event->body.type != objectType)
+                continue;
+
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+
+            if (object->body.otype != set)
+                continue;
+
+            const LV2_Atom *key = nullptr, *number = nullptr;
+            lv2_atom_object_get (object, property, &key, value, &number, 0);
+
+            if (key == nullptr || number == nullptr || number->type != host.urids.map (LV2_ATOM__Float))
+                continue;
+
+            const std::string uri = host.urids.uris[((const LV2_Atom_URID*) key)->body];
+            told[uri.substr (uri.rfind (':') + 1)] = ((const LV2_Atom_Float*) number)->body;
+        }
+
+        return told;
+    }
+
+    // The parameters as the instance saves them through the state interface,
+    // by parameter ID.
+    std::map<std::string, double> savedValues() const
+    {
+        struct Saved
+        {
+            const Host& host;
+            std::string text;
+        } saved { host, {} };
+
+        const auto store = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t, uint32_t)
+        {
+            auto& s = *static_cast<Saved*> (handle);
+
+            if (s.host.urids.uris[key] == std::string (VOXTRAM_LV2_URI) + ":StateString")
+                s.text.assign (static_cast<const char*> (value), size);
+
+            return LV2_STATE_SUCCESS;
+        };
+
+        const auto* interface =
+            static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        std::map<std::string, double> values;
+
+        if (interface == nullptr
+            || interface->save (lilv_instance_get_handle (instance), store, &saved, LV2_STATE_IS_POD, host.features.data())
+                   != LV2_STATE_SUCCESS)
+            return values;
+
+        juce::MemoryBlock block;
+        block.fromBase64Encoding (juce::String (saved.text.c_str()).trimCharactersAtEnd (juce::String::charToString (0)));
+
+        if (const auto root = voxtram::decodeStateBlock (block.getData(), (int) block.getSize()))
+            if (const auto* parameters = root->getChildByName ("PARAMS"))
+                for (const auto* entry : parameters->getChildWithTagNameIterator ("PARAM"))
+                    values[entry->getStringAttribute ("id").toStdString()] = entry->getDoubleAttribute ("value");
+
+        return values;
     }
 
     // The MIDI events of the last run's output sequence: frame and bytes.
@@ -502,6 +580,177 @@ TEST (Lv2Host, AHitArrivesAsItsNoteAtItsSampleAndEnds50msLater)
             EXPECT_EQ (off[1], 38);
             EXPECT_EQ (fromHost[i + 1].first - fromHost[i].first, (int64_t) (0.05 * rate)) << "50 ms later";
         }
+    }
+}
+
+// A host building a menu from a choice's scale points sets the point's
+// value: the plug-in must select the choice the point names.
+TEST (Lv2Host, EveryChoiceSelectsWhatItsScalePointSays)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance lv2 (host, 48000.0);
+    ASSERT_NE (lv2.instance, nullptr);
+    const std::vector<float> silence (64, 0.0f);
+    auto* scalePoint = host.uri (LV2_CORE__scalePoint);
+    auto* label = host.uri ("http://www.w3.org/2000/01/rdf-schema#label");
+    auto* value = host.uri ("http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
+    int choices = 0;
+
+    for (const auto& spec : voxtram::parameterTable())
+    {
+        if (spec.kind == voxtram::ParameterSpec::Kind::Float)
+            continue;
+
+        auto* parameter = host.uri ((std::string (VOXTRAM_LV2_URI) + ":" + spec.id).c_str());
+        auto* points = lilv_world_find_nodes (host.world, parameter, scalePoint, nullptr);
+        const int count = spec.kind == voxtram::ParameterSpec::Kind::Bool ? 2 : spec.choices.size;
+        EXPECT_EQ ((int) lilv_nodes_size (points), count) << spec.id;
+
+        LILV_FOREACH (nodes, i, points)
+        {
+            const auto* point = lilv_nodes_get (points, i);
+            auto* text = lilv_world_get (host.world, point, label, nullptr);
+            auto* number = lilv_world_get (host.world, point, value, nullptr);
+            ASSERT_TRUE (text != nullptr && number != nullptr) << spec.id;
+            const std::string name = lilv_node_as_string (text);
+            const float chosen = lilv_node_as_float (number);
+
+            lv2.setParameter (spec.id, chosen);
+            lv2.run (silence.data(), silence.data(), 64);
+            const auto selected = (int) lv2.savedValues()[spec.id];
+
+            if (spec.kind == voxtram::ParameterSpec::Kind::Choice)
+            {
+                ASSERT_TRUE (selected >= 0 && selected < spec.choices.size) << spec.id;
+                EXPECT_EQ (name, spec.choices.items[selected])
+                    << spec.id << ": the point " << chosen << " selects another choice";
+            }
+            else
+            {
+                EXPECT_EQ (selected, (int) chosen) << spec.id << ": a switch's " << name;
+            }
+
+            lilv_node_free (text);
+            lilv_node_free (number);
+        }
+
+        choices += spec.kind == voxtram::ParameterSpec::Kind::Choice ? 1 : 0;
+        lilv_nodes_free (points);
+        lilv_node_free (parameter);
+    }
+
+    EXPECT_EQ (choices, 11) << "the choices of the table: beast mode, venue, response, target, look-ahead, microphone, "
+                               "speaker, output and the three notches";
+
+    for (auto* node : { scalePoint, label, value })
+        lilv_node_free (node);
+}
+
+// Generic controls and automation lanes start where the sound is: the host
+// is told every value once the instance runs, and again after a restore.
+TEST (Lv2Host, TheHostIsToldEveryValueWhenItStartsAndAfterARestore)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    const std::vector<float> silence (64, 0.0f);
+
+    Instance lv2 (host, 48000.0);
+    ASSERT_NE (lv2.instance, nullptr);
+    lv2.run (silence.data(), silence.data(), 64);
+    auto told = lv2.valuesTold();
+
+    ZoreVizuroProcessor reference;
+    EXPECT_EQ ((int) told.size(), voxtram::numParameters);
+
+    for (auto* p : reference.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        const auto id = ranged->getParameterID().toStdString();
+        ASSERT_EQ (told.count (id), 1u) << id;
+        EXPECT_FLOAT_EQ (told[id], ranged->convertFrom0to1 (ranged->getValue())) << id << ": its default";
+    }
+
+    lv2.run (silence.data(), silence.data(), 64);
+    EXPECT_TRUE (lv2.valuesTold().empty()) << "told once, not every block";
+
+    // A state made elsewhere, restored: every value again, the restored ones among them.
+    Instance source (host, 48000.0);
+    source.setParameter ("mixmode", 2.0f);
+    source.run (silence.data(), silence.data(), 64);
+    source.setParameter ("outputgain", -7.5f);
+    source.run (silence.data(), silence.data(), 64);
+    auto* state = lilv_state_new_from_instance (host.plugin, source.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, 0, host.features.data());
+    ASSERT_NE (state, nullptr);
+    lilv_state_restore (state, lv2.instance, nullptr, nullptr, 0, host.features.data());
+    lilv_state_free (state);
+
+    lv2.run (silence.data(), silence.data(), 64);
+    told = lv2.valuesTold();
+    EXPECT_EQ ((int) told.size(), voxtram::numParameters);
+    EXPECT_EQ (told["mixmode"], 2.0f);
+    EXPECT_FLOAT_EQ (told["outputgain"], -7.5f);
+    EXPECT_FLOAT_EQ (told["gate"], 0.04f);
+}
+
+// The host's preset list: the factory preset and the defaults, by name, and
+// each sets what its name says.
+TEST (Lv2Host, ThePresetsAreNamedAndSetWhatTheirNamesSay)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    auto* presetClass = host.uri (LV2_PRESETS__Preset);
+    auto* label = host.uri ("http://www.w3.org/2000/01/rdf-schema#label");
+    auto* presets = lilv_plugin_get_related (host.plugin, presetClass);
+    std::map<std::string, std::map<std::string, double>> applied;
+    const std::vector<float> silence (64, 0.0f);
+
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const auto* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (host.world, preset);
+        auto* name = lilv_world_get (host.world, preset, label, nullptr);
+        ASSERT_NE (name, nullptr) << lilv_node_as_uri (preset) << " has no name";
+        const std::string text = lilv_node_as_string (name);
+        EXPECT_FALSE (text.empty()) << lilv_node_as_uri (preset);
+        lilv_node_free (name);
+
+        auto* state = lilv_state_new_from_world (host.world, &host.map, preset);
+        ASSERT_NE (state, nullptr) << text;
+        Instance lv2 (host, 48000.0);
+        lv2.setParameter ("gate", 0.9f);
+        lv2.run (silence.data(), silence.data(), 64);
+        lilv_state_restore (state, lv2.instance, nullptr, nullptr, 0, host.features.data());
+        lilv_state_free (state);
+        lv2.run (silence.data(), silence.data(), 64);
+        applied[text] = lv2.savedValues();
+    }
+
+    lilv_nodes_free (presets);
+    lilv_node_free (presetClass);
+    lilv_node_free (label);
+
+    ASSERT_EQ (applied.size(), 2u);
+    ASSERT_EQ (applied.count ("Veduver Uzuvo"), 1u);
+    ASSERT_EQ (applied.count ("Defaults"), 1u);
+
+    ZoreVizuroProcessor factory, defaults;
+    factory.applyFactoryPreset();
+    defaults.resetAllParametersToDefaults();
+
+    for (auto* p : factory.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        const auto id = ranged->getParameterID().toStdString();
+        EXPECT_FLOAT_EQ ((float) applied["Veduver Uzuvo"][id], ranged->convertFrom0to1 (ranged->getValue())) << id;
+    }
+
+    for (auto* p : defaults.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        const auto id = ranged->getParameterID().toStdString();
+        EXPECT_FLOAT_EQ ((float) applied["Defaults"][id], ranged->convertFrom0to1 (ranged->getValue())) << id;
     }
 }
 

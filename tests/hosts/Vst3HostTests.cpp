@@ -2,7 +2,8 @@
 // hosting: its name and parameters, its latency report, and its output,
 // which must equal voxtram-render's (the processor run directly) sample for
 // sample; its state moved to a second instance carries the settings; its
-// event output bus carries a note for every hit.
+// event output bus carries a note for every hit; each choice's steps show
+// the choices the renderer lists.
 //
 // This program is built with JUCE's VST3 hosting and does not link the
 // processor itself; it runs the renderer to get the processor's output.
@@ -203,6 +204,66 @@ TEST (Vst3Host, AStateSavedBeforeItSentMidiRestoresItsSettings)
 
     EXPECT_FLOAT_EQ (values["Gate"], 0.25f);
     EXPECT_FLOAT_EQ (values["EQ High"], 0.875f) << "9 dB on -12 .. 12";
+}
+
+// A host steps through a choice by its normalised steps; each step must
+// select the choice in the processor's own order, as the renderer lists them.
+TEST (Vst3Host, EachStepOfAChoiceSelectsItsText)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    juce::ChildProcess lister;
+    ASSERT_TRUE (lister.start (juce::StringArray { rendererPath, "--list-params" }));
+    const auto listing = lister.readAllProcessOutput();
+
+    // "id <tab> name <tab> one of 0 "A", 1 "B" <tab> default A"
+    std::map<juce::String, juce::StringArray> choicesByName;
+
+    for (const auto& line : juce::StringArray::fromLines (listing))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, "\t", "");
+
+        if (fields.size() < 3 || ! fields[2].startsWith ("one of "))
+            continue;
+
+        juce::StringArray choices;
+
+        for (auto rest = fields[2]; rest.contains ("\"");)
+        {
+            rest = rest.fromFirstOccurrenceOf ("\"", false, false);
+            choices.add (rest.upToFirstOccurrenceOf ("\"", false, false));
+            rest = rest.fromFirstOccurrenceOf ("\"", false, false);
+        }
+
+        choicesByName[fields[1]] = choices;
+    }
+
+    EXPECT_EQ ((int) choicesByName.size(), 11);
+    int checked = 0;
+
+    for (auto* p : plugin->getParameters())
+    {
+        const auto it = choicesByName.find (p->getName (100));
+
+        if (it == choicesByName.end())
+            continue;
+
+        const auto& choices = it->second;
+        EXPECT_EQ (p->getNumSteps(), choices.size()) << p->getName (100);
+
+        for (int i = 0; i < choices.size(); ++i)
+        {
+            const auto step = (float) i / (float) (choices.size() - 1);
+            p->setValueNotifyingHost (step);
+            EXPECT_EQ (p->getCurrentValueAsText(), choices[i]) << p->getName (100) << ", step " << i;
+            EXPECT_EQ (p->getText (step, 100), choices[i]) << p->getName (100) << ", step " << i;
+        }
+
+        ++checked;
+    }
+
+    EXPECT_EQ (checked, 11);
 }
 
 TEST (Vst3Host, AHitArrivesOnTheEventBusAsItsNoteAtTheSameSampleAtEveryBlock)
