@@ -193,6 +193,15 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         { { path (input), out, "--set", "mixmode=Loud" }, render::usageError, "\"Total Beast\"" },
         { { path (input), out, "--set", "limiteron=maybe" }, render::usageError, "on or off" },
         { { path (input), out, "--state", path (s / "state.bin") }, render::damagedState, "not a VOXTRAM state" },
+        { { path (input), out, "--state", path (s / "missing.bin") }, render::badInput, "does not exist" },
+        { { path (input), out, "--state", path (s / "sub") }, render::badInput, "is a folder" },
+        { { path (input), out, "--hits", path (existing), "--force" }, render::usageError, "named like an audio file" },
+        { { path (input), out, "--midi", path (s / "take.flac") }, render::usageError, "named like an audio file" },
+        { { path (input), out, "--labels", path (s / "take.AIFF") }, render::usageError, "named like an audio file" },
+        { { path (input), out, "--save-state", path (s / "mine.wav") }, render::usageError, "named like an audio file" },
+        { { path (input), "" }, render::usageError, "OUTPUT named is empty" },
+        { { path (input), "--hits", path (s / "take.csv"), "" }, render::usageError, "OUTPUT named is empty" },
+        { { path (input), out, "--force=yes" }, render::usageError, "--force takes no value" },
         { { path (input), path (existing) }, render::outputRefused, "--force" },
         { { path (input), path (input) }, render::outputRefused, "is the input" },
         { { path (input), path (s.dir.getChildFile ("sub/../in.wav")) }, render::outputRefused, "is the input" },
@@ -417,13 +426,35 @@ TEST (Renderer, SetTakesAValueInItsUnitOrARelatedOne)
 
     const float refused = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        { "revpredelay", "20ms", 20.0f },     { "revpredelay", "20 ms", 20.0f },  { "revpredelay", "0.02s", 20.0f },
-        { "revpredelay", "20", 20.0f },       { "revdecay", "1500ms", 1.5f },     { "revdecay", "2.5 s", 2.5f },
-        { "revdamping", "2kHz", 2000.0f },    { "revdamping", "2 khz", 2000.0f }, { "revdamping", "2500Hz", 2500.0f },
-        { "limiterceiling", "-6dB", -6.0f },  { "eqlow", "+3 dB", 3.0f },         { "gate", "50%", 0.5f },
-        { "gate", "0.25", 0.25f },            { "revpredelay", "20dB", refused }, { "revdamping", "2k", refused },
-        { "eqlow", "3 Hz", refused },         { "gate", "50 dB", refused },       { "revpredelay", "200ms", refused },
-        { "limiterceiling", "3dB", refused }, { "revdecay", "ms", refused },
+        { "revpredelay", "20ms", 20.0f },
+        { "revpredelay", "20 ms", 20.0f },
+        { "revpredelay", "0.02s", 20.0f },
+        { "revpredelay", "20", 20.0f },
+        { "revdecay", "1500ms", 1.5f },
+        { "revdecay", "2.5 s", 2.5f },
+        { "revdamping", "2kHz", 2000.0f },
+        { "revdamping", "2 khz", 2000.0f },
+        { "revdamping", "2500Hz", 2500.0f },
+        { "limiterceiling", "-6dB", -6.0f },
+        { "eqlow", "+3 dB", 3.0f },
+        { "gate", "50%", 0.5f },
+        { "gate", "0.25", 0.25f },
+        { "revpredelay", "20dB", refused },
+        { "revdamping", "2k", refused },
+        { "eqlow", "3 Hz", refused },
+        { "gate", "50 dB", refused },
+        { "revpredelay", "200ms", refused },
+        { "limiterceiling", "3dB", refused },
+        { "revdecay", "ms", refused },
+        // Choices as --list-params shows them, or as a performer writes them.
+        { "output", "-6 dB", 2.0f },
+        { "output", "-6dB", 2.0f },
+        { "fbfreq1", "1kHz", 9.0f },
+        { "fbfreq1", "1000 Hz", 9.0f },
+        { "fbfreq1", "1.25khz", 10.0f },
+        { "mixmode", "total beast", 2.0f },
+        { "fbfreq1", "1.1 kHz", refused },
+        { "output", "-5dB", refused },
     };
 
     for (const auto& c : cases)
@@ -442,6 +473,29 @@ TEST (Renderer, SetTakesAValueInItsUnitOrARelatedOne)
             EXPECT_NEAR (value, c.real, 0.011f) << c.id << "=" << c.text;
         }
     }
+}
+
+TEST (Renderer, AnOptionTakesItsValueAfterAnEqualsSignAsWell)
+{
+    Scratch s;
+    writeWav (s / "in.wav", programme (2, 9600, 8), 48000.0);
+    const auto in = path (s / "in.wav");
+    const auto bytes = [&] (const char* name)
+    {
+        juce::MemoryBlock block;
+        (s / name).loadFileAsData (block);
+        return block;
+    };
+
+    const auto apart =
+        renderWith ({ "--block", "128", "--set", "gate=0.2", "--preset", "factory", "--quiet", in, path (s / "a.wav") });
+    const auto joined = renderWith ({ "--block=128", "--set=gate=0.2", "--preset=factory", "--quiet", in, path (s / "b.wav") });
+    const auto plain = renderWith ({ "--quiet", in, path (s / "c.wav") });
+    ASSERT_EQ (apart.code, 0) << apart.err;
+    ASSERT_EQ (joined.code, 0) << joined.err;
+    ASSERT_EQ (plain.code, 0) << plain.err;
+    EXPECT_EQ (bytes ("a.wav"), bytes ("b.wav"));
+    EXPECT_NE (bytes ("a.wav"), bytes ("c.wav")) << "the settings were heard";
 }
 
 TEST (Renderer, ListsEveryParameterAndAnswersHelpAndVersion)

@@ -222,7 +222,10 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
     silence.clear();
     writeWav (s / "silence.wav", silence, 48000.0);
     (s / "existing.csv").replaceWithText ("keep me");
+    (s / "labels.txt").replaceWithText ("0.100000\t0.150000\tKick\n");
     const auto kit = path (s / "kit.wav"), out = path (s / "out.wav"), csv = path (s / "hits.csv");
+    const auto labels = path (s / "labels.txt"), state = path (s / "state.bin");
+    const auto labelsText = (s / "labels.txt").loadFileAsString();
 
     struct Case
     {
@@ -232,13 +235,18 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
     };
 
     const Case cases[] = {
-        { { "--hits", kit, kit }, render::outputRefused, "is the input" },
-        { { "--midi", out, kit, out }, render::outputRefused, "is also" },
+        // A timeline or a state never takes an audio file's name, whatever --force says.
+        { { "--hits", kit, kit }, render::usageError, "named like an audio file" },
+        { { "--hits", kit, kit, "--force" }, render::usageError, "named like an audio file" },
+        { { "--midi", out, kit, out }, render::usageError, "named like an audio file" },
+        { { "--save-state", kit, kit, out }, render::usageError, "named like an audio file" },
+        { { "--save-state", out, kit, out }, render::usageError, "named like an audio file" },
+        { { "--learn", "kick=" + kit, "--hits", kit, kit }, render::usageError, "named like an audio file" },
+        // Outputs that are inputs or each other.
         { { "--hits", csv, "--labels", csv, kit }, render::outputRefused, "is also" },
+        { { "--hits", state, "--save-state", state, kit }, render::outputRefused, "is also" },
         { { "--hits", path (s / "existing.csv"), kit }, render::outputRefused, "--force" },
-        { { "--save-state", kit, kit, out }, render::outputRefused, "is the input" },
-        { { "--save-state", out, kit, out }, render::outputRefused, "is also" },
-        { { "--learn", "kick=" + kit, "--hits", kit, kit }, render::outputRefused, "is the input" },
+        { { "--learn-labels", kit + "=" + labels, "--labels", labels, kit }, render::outputRefused, "refusing to overwrite it" },
         { { "--learn", "snare=" + path (s / "silence.wav"), "--hits", csv, kit }, render::badInput, "teaches nothing" },
         { { "--learn", "snare=" + path (s / "missing.wav"), "--hits", csv, kit }, render::badInput, "cannot read" },
         { { "--learn", "bass=" + kit, kit, out }, render::usageError, "kick, snare or hihat" },
@@ -257,6 +265,8 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
         EXPECT_FALSE ((s / "out.wav").exists()) << args;
         EXPECT_FALSE ((s / "hits.csv").exists()) << args;
         EXPECT_EQ ((s / "existing.csv").loadFileAsString(), "keep me") << args;
+        EXPECT_EQ ((s / "labels.txt").loadFileAsString(), labelsText) << args;
+        EXPECT_FALSE ((s / "state.bin").exists()) << args;
         EXPECT_EQ (s.leftovers(), 0) << args;
         EXPECT_EQ (readWav (s / "kit.wav").getNumSamples(), kitTake (48000.0).getNumSamples()) << args;
     }

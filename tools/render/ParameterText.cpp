@@ -94,6 +94,37 @@ bool parseWithUnit (const juce::String& text, const ParameterSpec& spec, float& 
     out = (float) v;
     return true;
 }
+// Whether `text` names `choice` as a performer might write it: its case and
+// spaces aside ("-6dB" for "-6 dB"), or the same number in a related unit
+// ("1kHz" or "1000 Hz" for "1.0 kHz").
+bool namesChoice (const juce::String& text, const juce::String& choice)
+{
+    const auto squeezed = [] (const juce::String& s)
+    {
+        return s.removeCharacters (" ").toLowerCase();
+    };
+
+    if (squeezed (text) == squeezed (choice))
+        return true;
+
+    const auto inHz = [&] (const juce::String& s, double& out)
+    {
+        const auto t = squeezed (s);
+        const bool kilo = t.endsWith ("khz");
+
+        if (! kilo && ! t.endsWith ("hz"))
+            return false;
+
+        if (! parseNumber (t.dropLastCharacters (kilo ? 3 : 2), out))
+            return false;
+
+        out *= kilo ? 1000.0 : 1.0;
+        return true;
+    };
+
+    double a = 0.0, b = 0.0;
+    return inHz (text, a) && inHz (choice, b) && std::abs (a - b) < 1.0e-6 * std::max (1.0, std::abs (b));
+}
 } // namespace
 
 std::string setParameterFromText (StripParameters& parameters, const std::string& id, const std::string& value)
@@ -120,7 +151,7 @@ std::string setParameterFromText (StripParameters& parameters, const std::string
         case ParameterSpec::Kind::Choice:
         {
             for (int i = 0; i < spec->choices.size && ! understood; ++i)
-                if (text.equalsIgnoreCase (spec->choices.items[i]))
+                if (namesChoice (text, spec->choices.items[i]))
                     real = (float) i, understood = true;
 
             if (! understood && text.containsOnly ("0123456789") && text.isNotEmpty())

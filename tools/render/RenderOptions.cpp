@@ -37,6 +37,8 @@ std::string usageText()
            "\n"
            "Runs VOXTRAM over an audio file (WAV, AIFF, FLAC, Ogg Vorbis; mono or stereo;\n"
            "8 to 192 kHz) at the file's own rate and writes WAV or FLAC (by extension).\n"
+           "An option's value follows it, or an '=' (--block=128). A timeline or a state\n"
+           "is never written under an audio file's name.\n"
            "\n"
            "  --preset default|factory   start from the defaults or the factory preset\n"
            "  --state FILE               start from a saved state block\n"
@@ -85,6 +87,28 @@ std::string usageText()
            "      --save-state mine.bin --midi take.mid --hits take.csv take.wav\n";
 }
 
+namespace
+{
+bool hasAudioExtension (const std::string& path)
+{
+    const auto dot = path.rfind ('.');
+
+    if (dot == std::string::npos || path.find ('/', dot) != std::string::npos)
+        return false;
+
+    auto extension = path.substr (dot + 1);
+
+    for (auto& ch : extension)
+        ch = (char) std::tolower ((unsigned char) ch);
+
+    for (const char* audio : { "wav", "wave", "flac", "aif", "aiff", "aifc", "ogg", "oga" })
+        if (extension == audio)
+            return true;
+
+    return false;
+}
+} // namespace
+
 ParseResult parseCommandLine (const std::vector<std::string>& args)
 {
     RenderOptions o;
@@ -97,9 +121,25 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
 
     for (size_t i = 0; i < args.size(); ++i)
     {
-        const auto& a = args[i];
+        // "--option=value" as well as "--option value".
+        std::string a = args[i];
+        std::optional<std::string> attached;
+
+        if (const auto eq = a.find ('='); a.rfind ("--", 0) == 0 && eq != std::string::npos)
+        {
+            attached = a.substr (eq + 1);
+            a.resize (eq);
+        }
+
         const auto value = [&] (std::string& out) -> bool
         {
+            if (attached)
+            {
+                out = *attached;
+                attached.reset();
+                return true;
+            }
+
             if (i + 1 >= args.size())
                 return false;
 
@@ -222,8 +262,14 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
         }
         else
         {
+            if (a.empty())
+                return fail (positional.empty() && ! o.demo ? "the INPUT named is empty" : "the OUTPUT named is empty");
+
             positional.push_back (a);
         }
+
+        if (attached)
+            return fail (a + " takes no value");
     }
 
     if (o.help || o.version || o.listParams)
@@ -251,6 +297,18 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
     // A state brings every setting: a preset beside it would be dropped.
     if (presetGiven && ! o.stateFile.empty())
         return fail ("--preset and --state both choose the starting settings; give one");
+
+    // A timeline or a state written where an audio file is expected would
+    // replace a recording with text: a name with an audio extension is
+    // taken for a mistake.
+    const std::pair<const char*, const std::string*> textOutputs[] = {
+        { "--hits", &o.hitsFile }, { "--midi", &o.midiFile }, { "--labels", &o.labelsFile }, { "--save-state", &o.saveStateFile }
+    };
+
+    for (const auto& [option, file] : textOutputs)
+        if (hasAudioExtension (*file))
+            return fail (std::string (option) + " writes no audio, but '" + *file
+                         + "' is named like an audio file; give it another name");
 
     std::string extension = o.output.size() >= 5 ? o.output.substr (o.output.size() - 5) : std::string();
     for (auto& ch : extension)
