@@ -18,6 +18,15 @@ code=$?
 set -e
 test "$code" -eq 4
 
+# A reader gone before the summary (the pipe closed) costs the summary only:
+# the run ends well and its file is in place.
+set +e
+"$render" --demo "$out/piped.wav" | exec 0<&-
+codes=("${PIPESTATUS[@]}")
+set -e
+test "${codes[0]}" -eq 0 || { echo "a closed pipe ended the run with ${codes[0]}" >&2; exit 1; }
+test -s "$out/piped.wav"
+
 # A plain 16-bit stereo WAV of noise, FRAMES long at 48 kHz.
 noise_wav() {
     local frames=$1 bytes=$(($1 * 4))
