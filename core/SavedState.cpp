@@ -5,6 +5,8 @@
 #include "HitLearnRecords.h"
 #include "StateEnvelope.h"
 
+#include <cmath>
+
 namespace voxtram
 {
 namespace
@@ -174,8 +176,15 @@ void ChannelStrip::replaceParameterState (const juce::ValueTree& newState)
 
     for (const auto& spec : parameterTable())
     {
-        if (completed.getChildWithProperty ("id", juce::String (spec.id)).isValid())
-            continue;
+        // An entry whose value reads as no finite number (a damaged or
+        // hand-edited state: "nan", "inf") is taken as left out.
+        if (auto given = completed.getChildWithProperty ("id", juce::String (spec.id)); given.isValid())
+        {
+            if (std::isfinite (given.getProperty ("value").toString().getDoubleValue()))
+                continue;
+
+            completed.removeChild (given, nullptr);
+        }
 
         if (auto* p = params.getParameter (spec.id))
         {

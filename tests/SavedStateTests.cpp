@@ -286,6 +286,22 @@ TEST (SavedState, LoadedValuesAreSnappedToTheirRanges)
     EXPECT_EQ (valueOf (p, "gate"), 0.0f);
 }
 
+TEST (SavedState, AValueThatIsNoFiniteNumberLoadsAsItsDefaultAndIsSavedAsANumber)
+{
+    ZoreVizuroProcessor p;
+    loadState (p, blockFromText (stateText ("<PARAMS><PARAM id=\"gate\" value=\"nan\"/>"
+                                            "<PARAM id=\"eqlow\" value=\"inf\"/><PARAM id=\"eqmid\" value=\"-inf\"/>"
+                                            "<PARAM id=\"smack\" value=\"0.7\"/></PARAMS>")));
+    ZoreVizuroProcessor fresh;
+    auto expected = parameterValues (fresh);
+    expected["smack"] = 0.7f;
+    EXPECT_EQ (parameterValues (p), expected);
+
+    const auto saved = textOfBlock (saveState (p));
+    for (const char* written : { "value=\"nan\"", "value=\"inf\"", "value=\"-inf\"" })
+        EXPECT_FALSE (saved.contains (written)) << written;
+}
+
 TEST (SavedState, EmptyLearnedHitsElementClearsEveryProfile)
 {
     ZoreVizuroProcessor p;
