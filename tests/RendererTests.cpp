@@ -347,6 +347,38 @@ TEST (Renderer, AssistantsThatChoseNothingSaySoAndWhy)
     }
 }
 
+TEST (Renderer, AnAssistantFedLessThanItsWindowSaysSo)
+{
+    Scratch s;
+    writeWav (s / "short.wav", programme (1, 48000, 9), 48000.0);    // 1 s
+    writeWav (s / "long.wav", programme (1, 6 * 48000, 9), 48000.0); // 6 s
+
+    struct Case
+    {
+        const char* input;
+        const char* option;
+        const char* says; // nullptr: nothing about the window
+    };
+
+    const Case cases[] = {
+        { "short.wav", "--calibrate", "CALIBRATE listens for 4 s but the input holds 1.00 s" },
+        { "short.wav", "--analyze", "ANALYZE listens for 5 s but the input holds 1.00 s" },
+        { "long.wav", "--calibrate", nullptr },
+        { "long.wav", "--analyze", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = renderWith ({ path (s / c.input), path (s / "out.wav"), "--force", "--quiet", c.option });
+        EXPECT_EQ (run.code, 0) << run.err;
+
+        if (c.says != nullptr)
+            EXPECT_NE (run.err.find (c.says), std::string::npos) << c.input << " " << c.option << ": " << run.err;
+        else
+            EXPECT_EQ (run.err.find ("listens for"), std::string::npos) << c.input << " " << c.option << ": " << run.err;
+    }
+}
+
 TEST (Renderer, SettingsByTextAndValueReachTheSavedState)
 {
     Scratch s;

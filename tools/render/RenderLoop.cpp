@@ -95,22 +95,46 @@ void runAssistants (ChannelStrip& p, Source& source, const RenderOptions& o, std
         return {};
     };
 
+    // An input shorter than an assistant's window is heard again and again
+    // to fill it: what it chose rests on that much audio, and the user is told.
+    const double heldSeconds = (double) source.length() / std::max (1.0, source.sampleRate());
+    const auto sayIfLooped = [&] (const char* name, double windowSeconds)
+    {
+        if (heldSeconds < windowSeconds)
+            err << "voxtram-render: " << name << " listens for " << windowSeconds << " s but the input holds "
+                << juce::String (heldSeconds, 2) << " s, heard again and again; its choice rests on that\n";
+    };
+
     if (o.calibrate)
     {
         if (const auto why = whyNothing (p.calibrateNoInput.load(), p.calibrateDone.load()); ! why.empty())
+        {
             err << "voxtram-render: CALIBRATE " << why << "; nothing was chosen, settings unchanged\n";
-        else if (! o.quiet)
-            err << "CALIBRATE: gate " << p.calibrateResult.gate.load() << ", loudness " << p.calibrateResult.loudness.load()
-                << ", smart " << p.calibrateResult.smart.load() << "\n";
+        }
+        else
+        {
+            sayIfLooped ("CALIBRATE", 4.0);
+
+            if (! o.quiet)
+                err << "CALIBRATE: gate " << p.calibrateResult.gate.load() << ", loudness " << p.calibrateResult.loudness.load()
+                    << ", smart " << p.calibrateResult.smart.load() << "\n";
+        }
     }
 
     if (o.analyze)
     {
         if (const auto why = whyNothing (p.analyzeNoInput.load(), p.analyzeDone.load()); ! why.empty())
+        {
             err << "voxtram-render: ANALYZE " << why << "; nothing was chosen, settings unchanged\n";
-        else if (! o.quiet)
-            err << "ANALYZE: ceiling " << p.analyzeResult.ceiling.load() << " dB, attack " << p.analyzeResult.attack.load()
-                << ", sustain " << p.analyzeResult.sustain.load() << "\n";
+        }
+        else
+        {
+            sayIfLooped ("ANALYZE", 5.0);
+
+            if (! o.quiet)
+                err << "ANALYZE: ceiling " << p.analyzeResult.ceiling.load() << " dB, attack " << p.analyzeResult.attack.load()
+                    << ", sustain " << p.analyzeResult.sustain.load() << "\n";
+        }
     }
 }
 
