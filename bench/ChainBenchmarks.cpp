@@ -124,4 +124,3 @@ void eqSweep (benchmark::State& state)
 
 BENCHMARK (eqSweep)->Arg (32)->Arg (512)->Iterations (3000);
 
-BENCHMARK_MAIN();

@@ -9,16 +9,11 @@ namespace
 {
 using voxtram::EditorPage;
 
-struct Gui
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-};
-
 // Paints the whole editor (children included) into an image the size of the
-// window, as the window's peer would; one tick runs before each frame.
+// window, as the window's peer would; one tick runs before each frame. JUCE
+// runs for the whole benchmark program (BenchMain.cpp).
 void paintFrames (benchmark::State& state, int width, int height, bool advanced, EditorPage page)
 {
-    static Gui gui;
     ZoreVizuroProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     ZoreVizuroProcessorEditor editor (processor);
