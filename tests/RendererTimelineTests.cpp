@@ -248,7 +248,13 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
         { { "--hits", path (s / "existing.csv"), kit }, render::outputRefused, "--force" },
         { { "--learn-labels", kit + "=" + labels, "--labels", labels, kit }, render::outputRefused, "refusing to overwrite it" },
         { { "--learn", "snare=" + path (s / "silence.wav"), "--hits", csv, kit }, render::badInput, "teaches nothing" },
-        { { "--learn", "snare=" + path (s / "missing.wav"), "--hits", csv, kit }, render::badInput, "cannot read" },
+        { { "--learn", "snare=" + path (s / "missing.wav"), "--hits", csv, kit },
+          render::badInput,
+          "missing.wav: it does not exist" },
+        { { "--learn", "snare=" + path (s.dir), "--hits", csv, kit }, render::badInput, "it is a folder" },
+        { { "--learn", "snare=" + path (s / "existing.csv"), "--hits", csv, kit },
+          render::badInput,
+          "to learn from: not a WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { "--learn", "bass=" + kit, kit, out }, render::usageError, "kick, snare or hihat" },
         { { "--learn", "kick=", kit, out }, render::usageError, "needs a file" },
         { { "--hits" }, render::usageError, "--hits needs a file" },
@@ -367,6 +373,10 @@ TEST (RendererTimelines, ADamagedLabelTrackIsRefusedWithItsLineAndNothingIsWritt
 
     const auto missing = renderWith ({ "--learn-labels", take + "=" + path (s / "missing.txt"), "--hits", out, take });
     EXPECT_EQ (missing.code, render::badInput);
-    EXPECT_NE (missing.err.find ("cannot read the label track"), std::string::npos) << missing.err;
+    EXPECT_NE (missing.err.find ("the label track " + path (s / "missing.txt") + " does not exist"), std::string::npos)
+        << missing.err;
+    const auto folder = renderWith ({ "--learn-labels", take + "=" + path (s.dir), "--hits", out, take });
+    EXPECT_EQ (folder.code, render::badInput);
+    EXPECT_NE (folder.err.find ("is a folder"), std::string::npos) << folder.err;
     EXPECT_EQ (renderWith ({ "--learn-labels", take, "--hits", out, take }).code, render::usageError);
 }

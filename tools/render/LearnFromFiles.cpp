@@ -1,5 +1,6 @@
 #include "LearnFromFiles.h"
 
+#include "InputFiles.h"
 #include "RenderFiles.h"
 
 #include "RenderLoop.h"
@@ -14,10 +15,20 @@ using Recording = LearnRecording;
 LearnRecording readLearnRecording (const std::string& path, juce::AudioFormatManager& formats)
 {
     const auto file = fileFromArgument (path);
-    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() ? formats.createReaderFor (file) : nullptr);
 
-    if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples <= 0)
-        throw Failure { badInput, "cannot read " + path + " to learn from: not a WAV, AIFF, FLAC or Ogg Vorbis file with audio" };
+    if (file.isDirectory())
+        throw Failure { badInput, "cannot learn from " + path + ": it is a folder, not a recording" };
+
+    if (! file.existsAsFile())
+        throw Failure { badInput, "cannot learn from " + path + ": it does not exist" };
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        throw Failure { badInput, "cannot read " + path + " to learn from: " + whyUnreadable (file) };
+
+    if (reader->numChannels < 1 || reader->lengthInSamples <= 0)
+        throw Failure { badInput, "cannot learn from " + path + ": it holds no audio" };
 
     if (reader->sampleRate < 8000.0 || reader->sampleRate > 192000.0
         || reader->lengthInSamples > (juce::int64) (600 * reader->sampleRate))

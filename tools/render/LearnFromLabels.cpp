@@ -90,8 +90,14 @@ void learnFromLabels (ChannelStrip& p, const std::vector<LabelledTake>& takes, i
         juce::MemoryBlock data;
         const auto file = fileFromArgument (take.labels);
 
-        if (! file.existsAsFile() || ! file.loadFileAsData (data))
-            throw Failure { badInput, "cannot read the label track " + take.labels };
+        if (file.isDirectory())
+            throw Failure { badInput, "the label track " + take.labels + " is a folder" };
+
+        if (! file.existsAsFile())
+            throw Failure { badInput, "the label track " + take.labels + " does not exist" };
+
+        if (! file.loadFileAsData (data))
+            throw Failure { badInput, "cannot read the label track " + take.labels + " (is it readable?)" };
 
         auto track = parseLabelTrack (std::string (static_cast<const char*> (data.getData()), data.getSize()));
 
