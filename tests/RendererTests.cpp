@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace voxtram;
@@ -228,10 +229,18 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         EXPECT_EQ (existing.loadFileAsString(), existingBytes) << args;
     }
 
-    // --force replaces an existing output; the input stays as it was.
+    // --force replaces an existing output, which keeps its mode (here
+    // readable by its owner and group only, whatever the umask); the input
+    // stays as it was.
+    ASSERT_EQ (chmod (path (existing).c_str(), 0640), 0);
     EXPECT_EQ (renderWith ({ path (input), path (existing), "--force", "--quiet" }).code, 0);
     EXPECT_NE (existing.loadFileAsString(), existingBytes);
     EXPECT_EQ (input.loadFileAsString(), inputBytes);
+    struct stat replaced
+    {
+    };
+    ASSERT_EQ (stat (path (existing).c_str(), &replaced), 0);
+    EXPECT_EQ (replaced.st_mode & 07777, 0640u);
 }
 
 // A header can promise more than the file holds: a file cut short, a WAV

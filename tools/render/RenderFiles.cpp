@@ -35,6 +35,20 @@ extern "C" void removeTemporariesAndEnd (int signalNumber)
 }
 } // namespace
 
+// A file replaced keeps who may read and write it, not the umask's mode.
+bool putInPlace (const juce::File& temporary, const juce::File& target)
+{
+    const auto from = temporary.getFullPathName(), to = target.getFullPathName();
+    struct stat replaced
+    {
+    };
+
+    if (::stat (to.toRawUTF8(), &replaced) == 0 && S_ISREG (replaced.st_mode))
+        ::chmod (from.toRawUTF8(), replaced.st_mode & 07777);
+
+    return std::rename (from.toRawUTF8(), to.toRawUTF8()) == 0;
+}
+
 juce::File temporaryFor (const juce::File& target)
 {
     return target.getSiblingFile ("." + target.getFileName() + "." + juce::String ((int) getpid()) + ".voxtram-tmp");
@@ -176,7 +190,7 @@ void writeAudioFileSafely (const juce::File& target, juce::AudioFormat& format, 
         throw;
     }
 
-    const bool placed = std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    const bool placed = putInPlace (temporary, target);
     unregisterTemporary (temporary);
 
     if (! placed)
@@ -202,8 +216,7 @@ void writeFileSafely (const juce::File& target, const void* data, size_t size)
         written = reachedTheDisk (file, record);
     }
 
-    const bool placed =
-        written && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    const bool placed = written && putInPlace (temporary, target);
     unregisterTemporary (temporary);
 
     if (! placed)

@@ -39,6 +39,10 @@ void checkOutputFile (const NamedFile& output, const std::vector<NamedFile>& inp
 // target, hidden, and the run's own.
 juce::File temporaryFor (const juce::File& target);
 
+// Renames a finished temporary file over its target; a file it replaces
+// keeps its mode. False when the rename failed.
+bool putInPlace (const juce::File& temporary, const juce::File& target);
+
 // Files being written right now, removed if the run is interrupted: a signal
 // handler (see removeTemporariesOnSignals) deletes whatever is registered.
 // Holds a few at once; registering more than that keeps no record of them.
