@@ -516,6 +516,23 @@ TEST (Renderer, SetTakesAValueInItsUnitOrARelatedOne)
     }
 }
 
+TEST (Renderer, AFileIsReadByWhatItHoldsNotByItsName)
+{
+    Scratch s;
+    writeWav (s / "in.wav", programme (2, 9600, 10), 48000.0);
+    ASSERT_EQ (renderWith ({ path (s / "in.wav"), path (s / "take.flac"), "--quiet", "--bits", "16" }).code, 0);
+    ASSERT_TRUE ((s / "take.flac").copyFileTo (s / "flac-named.wav"));
+
+    const auto byName = renderWith ({ path (s / "take.flac"), path (s / "a.wav"), "--quiet" });
+    const auto byContent = renderWith ({ path (s / "flac-named.wav"), path (s / "b.wav"), "--quiet" });
+    ASSERT_EQ (byName.code, 0) << byName.err;
+    ASSERT_EQ (byContent.code, 0) << byContent.err;
+
+    juce::MemoryBlock a, b;
+    ASSERT_TRUE ((s / "a.wav").loadFileAsData (a) && (s / "b.wav").loadFileAsData (b));
+    EXPECT_EQ (a, b) << "a FLAC file named .wav renders as the same file named .flac";
+}
+
 TEST (Renderer, AnOptionTakesItsValueAfterAnEqualsSignAsWell)
 {
     Scratch s;

@@ -179,6 +179,14 @@ HeldAudio measureVorbis (const juce::File& file, juce::int64 promised)
 }
 } // namespace
 
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    if (std::unique_ptr<juce::AudioFormatReader> byName { formats.createReaderFor (file) })
+        return byName;
+
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file.createInputStream()));
+}
+
 std::string whyUnreadable (const juce::File& file)
 {
     juce::MemoryBlock head;

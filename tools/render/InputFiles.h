@@ -7,6 +7,10 @@
 namespace voxtram::render
 {
 
+// A reader for an audio file: the format its name says first, then any
+// format that knows its contents (a FLAC file named .wav is read as FLAC).
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (juce::AudioFormatManager& formats, const juce::File& file);
+
 // Why a file the readers refused cannot be read, as one phrase: "a WAV file in
 // mu-law", "not a WAV, AIFF, FLAC or Ogg Vorbis file", ...
 std::string whyUnreadable (const juce::File& file);

@@ -22,7 +22,7 @@ LearnRecording readLearnRecording (const std::string& path, juce::AudioFormatMan
     if (! file.existsAsFile())
         throw Failure { badInput, "cannot learn from " + path + ": it does not exist" };
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = openAudioFile (formats, file);
 
     if (reader == nullptr)
         throw Failure { badInput, "cannot read " + path + " to learn from: " + whyUnreadable (file) };

@@ -65,7 +65,7 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
     if (! file.existsAsFile())
         throw Failure { badInput, "input " + o.input + " does not exist" };
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = openAudioFile (formats, file);
 
     if (reader == nullptr)
         throw Failure { badInput, "cannot read " + o.input + ": " + whyUnreadable (file) };
