@@ -34,13 +34,26 @@ juce::AudioBuffer<float> programme (int channels, int samples, int seed)
 }
 
 // A WAV header naming an encoding, over `dataBytes` of zeros.
-void writeWavWithEncoding (const juce::File& file, int tag, int bits, int dataBytes = 4800)
+void writeWavWithEncoding (const juce::File& file, int tag, int bits, int dataBytes = 4800, int channels = 1, int rate = 48000,
+                           bool dataFirst = false)
 {
     juce::MemoryOutputStream out;
-    const int channels = 1, rate = 48000, blockAlign = juce::jmax (1, channels * bits / 8);
+    const int blockAlign = juce::jmax (1, channels * bits / 8);
+    const auto data = [&]
+    {
+        out.write ("data", 4);
+        out.writeInt (dataBytes);
+        out.writeRepeatedByte (0, (size_t) dataBytes);
+    };
+
     out.write ("RIFF", 4);
     out.writeInt (36 + dataBytes);
-    out.write ("WAVEfmt ", 8);
+    out.write ("WAVE", 4);
+
+    if (dataFirst)
+        data();
+
+    out.write ("fmt ", 4);
     out.writeInt (16);
     out.writeShort ((short) tag);
     out.writeShort ((short) channels);
@@ -48,9 +61,10 @@ void writeWavWithEncoding (const juce::File& file, int tag, int bits, int dataBy
     out.writeInt (rate * blockAlign);
     out.writeShort ((short) blockAlign);
     out.writeShort ((short) bits);
-    out.write ("data", 4);
-    out.writeInt (dataBytes);
-    out.writeRepeatedByte (0, (size_t) dataBytes);
+
+    if (! dataFirst)
+        data();
+
     file.replaceWithData (out.getData(), out.getDataSize());
 }
 
@@ -163,6 +177,10 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
     writeWavWithEncoding (s / "mulaw.wav", 7, 8);
     writeWavWithEncoding (s / "adpcm.wav", 0x11, 4);
     writeWavWithEncoding (s / "double.wav", 3, 64);
+    writeWavWithEncoding (s / "nochannels.wav", 1, 16, 4800, 0);
+    writeWavWithEncoding (s / "norate.wav", 1, 16, 4800, 1, 0);
+    writeWavWithEncoding (s / "datafirst.wav", 1, 16, 4800, 1, 48000, true);
+    writeWavWithEncoding (s / "manychannels.wav", 1, 16, 4800, 65535);
     symlink (path (s / "in.wav").c_str(), path (s / "link.wav").c_str());
     link (path (s / "in.wav").c_str(), path (s / "hard.wav").c_str());
 
@@ -185,6 +203,10 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         { { path (s / "mulaw.wav"), out }, render::badInput, "a WAV file in mu-law" },
         { { path (s / "adpcm.wav"), out }, render::badInput, "a WAV file in IMA ADPCM" },
         { { path (s / "double.wav"), out }, render::badInput, "a WAV file in 64-bit float" },
+        { { path (s / "nochannels.wav"), out }, render::badInput, "a WAV file of no channels" },
+        { { path (s / "norate.wav"), out }, render::badInput, "sample rate is 0" },
+        { { path (s / "datafirst.wav"), out }, render::badInput, "audio comes before the format chunk" },
+        { { path (s / "manychannels.wav"), out }, render::badInput, "has 65535 channels" },
         { { path (input), out, "--preset", "factory", "--state", path (s / "state.bin") }, render::usageError, "give one" },
         { { path (input), path (s / "out.flac"), "--bits", "32" }, render::usageError, "FLAC holds 16 or 24 bits" },
         { { path (s / "slow.wav"), out }, render::badInput, "8000 to 192000" },

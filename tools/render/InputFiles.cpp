@@ -88,6 +88,30 @@ std::string wavEncoding (const juce::MemoryBlock& head)
     return wavEncodingName (tag, bits);
 }
 
+// What makes a WAV header unreadable whatever its encoding: no channels, no
+// sample rate, the audio before the format that describes it.
+std::string wavLayoutFault (const juce::MemoryBlock& head)
+{
+    uint32_t fmtSize = 0, dataSize = 0;
+    const auto* fmt = findChunk (head, "fmt ", false, fmtSize);
+    const auto* data = findChunk (head, "data", false, dataSize);
+    const auto* end = static_cast<const uint8_t*> (head.getData()) + head.getSize();
+
+    if (fmt != nullptr && data != nullptr && data < fmt)
+        return "a WAV file whose audio comes before the format chunk that describes it";
+
+    if (fmt == nullptr || fmt + 16 > end)
+        return {};
+
+    if (le16 (fmt + 2) == 0)
+        return "a WAV file of no channels";
+
+    if (le32 (fmt + 4) == 0)
+        return "a WAV file whose sample rate is 0";
+
+    return {};
+}
+
 std::string aiffCompression (const juce::MemoryBlock& head)
 {
     uint32_t size = 0;
@@ -187,6 +211,21 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (juce::AudioFormatManager
     return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file.createInputStream()));
 }
 
+std::string wavHeaderFault (const juce::File& file)
+{
+    juce::MemoryBlock head;
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    in.readIntoMemoryBlock (head, 65536);
+    const auto* b = static_cast<const char*> (head.getData());
+    const bool wav = head.getSize() >= 12 && (std::memcmp (b, "RIFF", 4) == 0 || std::memcmp (b, "RF64", 4) == 0)
+                     && std::memcmp (b + 8, "WAVE", 4) == 0;
+    return wav ? wavLayoutFault (head) : std::string();
+}
+
 std::string whyUnreadable (const juce::File& file)
 {
     juce::MemoryBlock head;
@@ -201,6 +240,9 @@ std::string whyUnreadable (const juce::File& file)
     if (head.getSize() >= 12 && (std::memcmp (b, "RIFF", 4) == 0 || std::memcmp (b, "RF64", 4) == 0)
         && std::memcmp (b + 8, "WAVE", 4) == 0)
     {
+        if (const auto why = wavLayoutFault (head); ! why.empty())
+            return why;
+
         const auto encoding = wavEncoding (head);
         return encoding.empty()
                    ? "a WAV file without a format chunk"

@@ -15,6 +15,10 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (juce::AudioFormatManager
 // mu-law", "not a WAV, AIFF, FLAC or Ogg Vorbis file", ...
 std::string whyUnreadable (const juce::File& file);
 
+// A WAV header's fault that leaves it no audio to read (no channels, no
+// sample rate, the audio before its format), or "" for none found.
+std::string wavHeaderFault (const juce::File& file);
+
 // How much audio a file really holds. Headers can promise more than is there
 // (a file cut short, a streamed WAV that says 4 GB); the frames are counted
 // from the file itself: its size for WAV and AIFF, a decoding pass for FLAC

@@ -70,8 +70,11 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
     if (reader == nullptr)
         throw Failure { badInput, "cannot read " + o.input + ": " + whyUnreadable (file) };
 
+    // WAV and AIFF count channels in 16 bits, which the reader can take as
+    // signed: 65535 channels arrive as 0xffffffff.
     if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw Failure { badInput, o.input + " has " + std::to_string (reader->numChannels) + " channels; mono or stereo only" };
+        throw Failure { badInput,
+                        o.input + " has " + std::to_string (reader->numChannels & 0xffffu) + " channels; mono or stereo only" };
 
     if (reader->sampleRate < 8000.0 || reader->sampleRate > 192000.0)
         throw Failure { badInput,
@@ -87,7 +90,10 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
         throw Failure { badInput, o.input + " is damaged: decoding fails " + seconds (held.damagedAt) + " s in" };
 
     if (held.frames <= 0)
-        throw Failure { badInput, o.input + " holds no audio" };
+    {
+        const auto fault = wavHeaderFault (file);
+        throw Failure { badInput, "cannot read " + o.input + ": " + (fault.empty() ? std::string ("it holds no audio") : fault) };
+    }
 
     if (held.frames < held.promised)
         err << "voxtram-render: " << o.input << " ends after " << seconds (held.frames) << " s though its header promises "
