@@ -181,6 +181,7 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
     writeWavWithEncoding (s / "norate.wav", 1, 16, 4800, 1, 0);
     writeWavWithEncoding (s / "datafirst.wav", 1, 16, 4800, 1, 48000, true);
     writeWavWithEncoding (s / "manychannels.wav", 1, 16, 4800, 65535);
+    mkfifo (path (s / "fifo.wav").c_str(), 0600);
     symlink (path (s / "in.wav").c_str(), path (s / "link.wav").c_str());
     link (path (s / "in.wav").c_str(), path (s / "hard.wav").c_str());
 
@@ -207,6 +208,7 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         { { path (s / "norate.wav"), out }, render::badInput, "sample rate is 0" },
         { { path (s / "datafirst.wav"), out }, render::badInput, "audio comes before the format chunk" },
         { { path (s / "manychannels.wav"), out }, render::badInput, "has 65535 channels" },
+        { { path (s / "fifo.wav"), out }, render::badInput, "is a pipe or a device" },
         { { path (input), out, "--preset", "factory", "--state", path (s / "state.bin") }, render::usageError, "give one" },
         { { path (input), path (s / "out.flac"), "--bits", "32" }, render::usageError, "FLAC holds 16 or 24 bits" },
         { { path (s / "slow.wav"), out }, render::badInput, "8000 to 192000" },

@@ -4,6 +4,8 @@
 #include "InputFiles.h"
 #include "RenderFiles.h"
 
+#include <sys/stat.h>
+
 namespace voxtram::render
 {
 namespace
@@ -64,6 +66,11 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
 
     if (! file.existsAsFile())
         throw Failure { badInput, "input " + o.input + " does not exist" };
+
+    // The file is measured before it is rendered (how much audio it really
+    // holds), which a pipe or a device cannot give.
+    if (struct stat info {}; ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+        throw Failure { badInput, "input " + o.input + " is a pipe or a device, not a file; save the audio to a file first" };
 
     auto reader = openAudioFile (formats, file);
 
