@@ -58,7 +58,7 @@ void writeWavWithEncoding (const juce::File& file, int tag, int bits, int dataBy
     out.writeShort ((short) tag);
     out.writeShort ((short) channels);
     out.writeInt (rate);
-    out.writeInt (rate * blockAlign);
+    out.writeInt ((int) (uint32_t) ((uint64_t) rate * (uint64_t) blockAlign)); // as a 32-bit field holds it
     out.writeShort ((short) blockAlign);
     out.writeShort ((short) bits);
 
