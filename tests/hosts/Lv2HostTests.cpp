@@ -739,18 +739,14 @@ TEST (Lv2Host, ThePresetsAreNamedAndSetWhatTheirNamesSay)
     factory.applyFactoryPreset();
     defaults.resetAllParametersToDefaults();
 
-    for (auto* p : factory.getParameters())
+    for (auto [name, reference] : { std::pair { "Veduver Uzuvo", &factory }, std::pair { "Defaults", &defaults } })
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        const auto id = ranged->getParameterID().toStdString();
-        EXPECT_FLOAT_EQ ((float) applied["Veduver Uzuvo"][id], ranged->convertFrom0to1 (ranged->getValue())) << id;
-    }
-
-    for (auto* p : defaults.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        const auto id = ranged->getParameterID().toStdString();
-        EXPECT_FLOAT_EQ ((float) applied["Defaults"][id], ranged->convertFrom0to1 (ranged->getValue())) << id;
+        for (auto* p : reference->getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            const auto id = ranged->getParameterID().toStdString();
+            EXPECT_FLOAT_EQ ((float) applied[name][id], ranged->convertFrom0to1 (ranged->getValue())) << name << ": " << id;
+        }
     }
 }
 

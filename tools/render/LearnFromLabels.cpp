@@ -87,17 +87,7 @@ void learnFromLabels (ChannelStrip& p, const std::vector<LabelledTake>& takes, i
 
     for (const auto& take : takes)
     {
-        juce::MemoryBlock data;
-        const auto file = fileFromArgument (take.labels);
-
-        if (file.isDirectory())
-            throw Failure { badInput, "the label track " + take.labels + " is a folder" };
-
-        if (! file.existsAsFile())
-            throw Failure { badInput, "the label track " + take.labels + " does not exist" };
-
-        if (! file.loadFileAsData (data))
-            throw Failure { badInput, "cannot read the label track " + take.labels + " (is it readable?)" };
+        const auto data = readInputFile (take.labels, "the label track");
 
         auto track = parseLabelTrack (std::string (static_cast<const char*> (data.getData()), data.getSize()));
 

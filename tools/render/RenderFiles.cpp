@@ -239,4 +239,21 @@ juce::AudioFormat* outputFormat (juce::AudioFormatManager& formats, const juce::
     return format;
 }
 
+juce::MemoryBlock readInputFile (const std::string& path, const std::string& what)
+{
+    const auto file = fileFromArgument (path);
+    juce::MemoryBlock data;
+
+    if (file.isDirectory())
+        throw Failure { badInput, what + " " + path + " is a folder" };
+
+    if (! file.existsAsFile())
+        throw Failure { badInput, what + " " + path + " does not exist" };
+
+    if (! file.loadFileAsData (data))
+        throw Failure { badInput, "cannot read " + what + " " + path + " (is it readable?)" };
+
+    return data;
+}
+
 } // namespace voxtram::render

@@ -19,6 +19,11 @@ struct Failure
 
 juce::File fileFromArgument (const std::string& path);
 
+// The whole of a small input file the run reads (a state, a label track),
+// `what` naming it in the message of a Failure (bad input) when it is a
+// folder, missing or unreadable.
+juce::MemoryBlock readInputFile (const std::string& path, const std::string& what);
+
 // The same file, whatever the spelling or link: same device and inode.
 bool sameFile (const juce::File& a, const juce::File& b);
 

@@ -30,17 +30,7 @@ void applySettings (ChannelStrip& p, const RenderOptions& o)
 
     if (! o.stateFile.empty())
     {
-        juce::MemoryBlock block;
-        const auto file = fileFromArgument (o.stateFile);
-
-        if (file.isDirectory())
-            throw Failure { badInput, "the state file " + o.stateFile + " is a folder" };
-
-        if (! file.exists())
-            throw Failure { badInput, "the state file " + o.stateFile + " does not exist" };
-
-        if (! file.loadFileAsData (block))
-            throw Failure { badInput, "cannot read the state file " + o.stateFile + " (is it readable?)" };
+        const auto block = readInputFile (o.stateFile, "the state file");
 
         if (decodeStateBlock (block.getData(), (int) block.getSize()) == nullptr)
             throw Failure { damagedState, o.stateFile + " is not a VOXTRAM state block (damaged or foreign)" };
