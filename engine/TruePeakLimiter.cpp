@@ -11,17 +11,36 @@
 
 namespace voxtram
 {
-
-double truePeakInterpolatorTap (int m, int factor, int half) noexcept
+namespace
 {
-    if (std::abs (m) > half)
-        return 0.0;
+// A tap of a Kaiser-windowed sinc d input samples from the point it
+// interpolates, over the limiter's 12-sample window.
+double windowedSincTap (double d) noexcept
+{
+    constexpr double beta = 5.0, halfWidth = 6.5;
+    const auto i0 = [] (double x)
+    {
+        double sum = 1.0, term = 1.0;
+
+        for (int k = 1; k < 40; ++k)
+        {
+            term *= (x / (2.0 * k)) * (x / (2.0 * k));
+            sum += term;
+        }
+
+        return sum;
+    };
 
     const double pi = juce::MathConstants<double>::pi;
-    const double x = pi * m / factor;
-    const double sinc = m == 0 ? 1.0 : std::sin (x) / x;
-    return sinc * 0.5 * (1.0 + std::cos (pi * m / half));
+    const double r = d / halfWidth;
+
+    if (std::abs (r) >= 1.0)
+        return 0.0;
+
+    const double sinc = d == 0.0 ? 1.0 : std::sin (pi * d) / (pi * d);
+    return sinc * i0 (beta * std::sqrt (1.0 - r * r)) / i0 (beta);
 }
+} // namespace
 
 //==============================================================================
 void TruePeakLimiter::GainPath::prepare (int length)
@@ -104,18 +123,27 @@ void TruePeakLimiter::prepare (double sampleRate)
     lookahead = std::max (4, (int) std::lround (0.001 * fs));
     recovery = (float) std::exp (-1.0 / (0.05 * fs));
 
+    // Phases 0..3: the standard's; 4..6: 2/8, 4/8 and 6/8 of the way from
+    // window[halfSpan - 1] to window[halfSpan]; 7: unused (zeros).
+    float phases[8][historyLength] {};
+
+    for (int p = 0; p < TruePeakFilter::factor; ++p)
+        std::copy (std::begin (TruePeakFilter::phases[p]), std::end (TruePeakFilter::phases[p]), phases[p]);
+
+    for (int p = 0; p < 3; ++p)
+        for (int j = 0; j < historyLength; ++j)
+            phases[TruePeakFilter::factor + p][j] = (float) windowedSincTap ((halfSpan - 1 + (p + 1) * 0.25) - j);
+
     interpolatorGain = 1.0f;
 
-    for (int p = 1; p < factor; ++p)
+    for (int p = 0; p < 8; ++p)
     {
-        auto& phase = phases[p - 1];
         float sum = 0.0f;
 
         for (int j = 0; j < historyLength; ++j)
         {
-            // Sample j lies halfSpan - 1 - j samples before the point's left neighbour.
-            phase[j] = (float) truePeakInterpolatorTap (factor * (halfSpan - 1 - j) + p, factor, factor * halfSpan);
-            sum += std::abs (phase[j]);
+            byTap[j][p] = phases[p][j];
+            sum += std::abs (phases[p][j]);
         }
 
         interpolatorGain = std::max (interpolatorGain, sum);
@@ -150,27 +178,30 @@ void TruePeakLimiter::reset() noexcept
 
 float TruePeakLimiter::wantedGain (const float* window, float& before, float ceiling) const noexcept
 {
-    static_assert (historyLength == 12, "three registers of four");
     float between = 0.0f;
 
 #if VOXTRAM_TRUEPEAK_SSE
-    const __m128 w0 = _mm_loadu_ps (window), w1 = _mm_loadu_ps (window + 4), w2 = _mm_loadu_ps (window + 8);
+    __m128 standard = _mm_setzero_ps(), finer = _mm_setzero_ps();
 
-    for (const auto& phase : phases)
+    for (int j = 0; j < historyLength; ++j)
     {
-        __m128 v = _mm_add_ps (_mm_add_ps (_mm_mul_ps (w0, _mm_load_ps (phase)), _mm_mul_ps (w1, _mm_load_ps (phase + 4))),
-                               _mm_mul_ps (w2, _mm_load_ps (phase + 8)));
-        v = _mm_add_ps (v, _mm_movehl_ps (v, v));
-        v = _mm_add_ss (v, _mm_shuffle_ps (v, v, 1));
-        between = std::max (between, std::abs (_mm_cvtss_f32 (v)));
+        const __m128 x = _mm_set1_ps (window[j]);
+        standard = _mm_add_ps (standard, _mm_mul_ps (x, _mm_load_ps (byTap[j])));
+        finer = _mm_add_ps (finer, _mm_mul_ps (x, _mm_load_ps (byTap[j] + 4)));
     }
+
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 m = _mm_max_ps (_mm_and_ps (standard, magnitude), _mm_and_ps (finer, magnitude));
+    m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+    m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
+    between = _mm_cvtss_f32 (m);
 #else
-    for (const auto& phase : phases)
+    for (int p = 0; p < 8; ++p)
     {
         float v = 0.0f;
 
         for (int j = 0; j < historyLength; ++j)
-            v += window[j] * phase[j];
+            v += window[j] * byTap[j][p];
 
         between = std::max (between, std::abs (v));
     }
@@ -205,7 +236,10 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer, float ceiling) 
         for (int j = 0; j < historyLength; ++j)
             largest = std::max (largest, std::abs (h[j]));
 
-        const bool watch = ceiling > 0.0f && largest * interpolatorGain >= ceiling;
+        // It aims a fiftieth of a dB under the ceiling: what the signal can
+        // still do between the eight points it watches.
+        const float aim = ceiling * aimBelowCeiling;
+        const bool watch = ceiling > 0.0f && largest * interpolatorGain >= aim;
         int position = delayPosition, at = historyPosition;
 
         if (! watch)
@@ -236,7 +270,7 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer, float ceiling) 
             at = at + 1 < historyLength ? at + 1 : 0;
 
             const float gain =
-                g.next (watch ? wantedGain (window, lastBetween[(size_t) c], ceiling) : 1.0f, now + i, lookahead, recovery);
+                g.next (watch ? wantedGain (window, lastBetween[(size_t) c], aim) : 1.0f, now + i, lookahead, recovery);
 
             const float x = samples[i];
             samples[i] = gain * d[(size_t) position];

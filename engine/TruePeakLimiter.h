@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TruePeakFilter.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -8,14 +10,11 @@
 namespace voxtram
 {
 
-// A tap of a Hann-windowed sinc interpolator at `factor` times the rate, m
-// high-rate samples from its centre, zero beyond `half`. With half = 24 at
-// 4x it is BS.1770's 49-tap reference.
-double truePeakInterpolatorTap (int m, int factor, int half = 24) noexcept;
-
 // The last guard of the output: a look-ahead gain that keeps the true peak
-// (the signal between the samples, read four times oversampled) within a
-// ceiling. The gain reaches what a peak needs over the look-ahead (a
+// (the signal between the samples) within a ceiling, as BS.1770-4's
+// interpolator reads it at four times the rate and, within a tenth of a dB,
+// as eight times oversampling does: it watches the standard's four points
+// between two samples and three more between those. The gain reaches what a peak needs over the look-ahead (a
 // millisecond), holds while later peaks need it, and recovers with a 50 ms
 // time constant; each side has its own, as each has its own samples in the
 // limiter before it. Everything passes delayed by latencySamples(),
@@ -23,8 +22,7 @@ double truePeakInterpolatorTap (int m, int factor, int half = 24) noexcept;
 class TruePeakLimiter
 {
 public:
-    static constexpr int factor = 4;
-    static constexpr int halfSpan = 6; // input samples each side of an inter-sample value
+    static constexpr int halfSpan = TruePeakFilter::before + 1; // input samples each side of an inter-sample value
 
     // Sizes the delay for the rate (allocates).
     void prepare (double sampleRate);
@@ -66,10 +64,14 @@ private:
     float recovery = 0.0f; // per-sample factor of the distance still to recover
 
     // Inter-sample values between the samples halfSpan and halfSpan - 1 from
-    // the newest: phase p at p / factor of the way.
+    // the newest: the standard's four phases, then the three between them
+    // (Kaiser-windowed sincs over the same window), stored by tap so that
+    // four phases take one vector step a tap.
     static constexpr int historyLength = 2 * halfSpan;
-    alignas (16) float phases[factor - 1][historyLength] {};
-    float interpolatorGain = 1.0f; // the most the interpolator can raise a peak
+    static_assert (historyLength == TruePeakFilter::taps, "the window is the interpolator's span");
+    alignas (16) float byTap[historyLength][8] {};
+    float interpolatorGain = 1.0f;                     // the most the interpolator can raise a peak
+    static constexpr float aimBelowCeiling = 0.99770f; // -0.02 dB
 
     // Each side's last samples, every one written twice (historyLength
     // apart), so that the last historyLength always lie in one piece.

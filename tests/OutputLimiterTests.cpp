@@ -1,6 +1,8 @@
 // Output staging, speaker simulation and the limiter with its safety ceiling.
 
 #include "EngineTestSupport.h"
+#include "ReferenceTruePeak.h"
+#include "TestSupport.h"
 #include "engine/DspMath.h"
 #include "engine/OutputLimiter.h"
 #include "engine/OutputStage.h"
@@ -22,10 +24,15 @@ struct HostileSignal
 {
     const char* name;
     std::function<float (int)> sample;
+    // How far past the ceiling eight times oversampling may read it: a
+    // tenth of a dB, but where most of the energy at the peak lies above 20
+    // kHz, which a 12-sample interpolator cannot resolve (the standard's
+    // reads it lower still).
+    double eightTimesMarginDb = 0.1;
 };
 
-// The true peak of a signal as BS.1770 meters read it (four times
-// oversampled), in dB: what the renderer's summary and libebur128 report.
+// The true peak of a signal as BS.1770-4's interpolator reads it (four
+// times oversampled, 48 taps), in dB: what the renderer's summary reports.
 float truePeakDbOf (const std::vector<float>& x, double rate = fs)
 {
     render::OutputMeter meter (rate, 1);
@@ -36,8 +43,8 @@ float truePeakDbOf (const std::vector<float>& x, double rate = fs)
 }
 
 const HostileSignal hostileSignals[] = {
-    { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; } },
-    { "impulse train", [] (int i) { return i % 100 == 0 ? 1.0f : 0.0f; } },
+    { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; }, 0.35 },
+    { "impulse train", [] (int i) { return i % 100 == 0 ? 1.0f : 0.0f; }, 0.2 },
     { "inter-sample-peak sine", [] (int i) { return (float) std::sin (juce::MathConstants<double>::halfPi * i + 0.785398); } },
     { "DC", [] (int) { return 1.0f; } },
     { "+20 dBFS noise", [] (int i) { return 10.0f * (float) ((((unsigned) i * 1103515245u + 12345u) >> 8) & 0xffff) / 32768.0f - 10.0f; } },
@@ -86,10 +93,57 @@ TEST (OutputLimiter, HoldsEveryHostileSignalWithinTheCeiling)
                               + std::to_string (setUp.limPct);
             EXPECT_LE (peak, ceiling) << name;
 
-            // At the full amount the ceiling holds between the samples too.
+            // At the full amount the ceiling holds between the samples too:
+            // as the standard's interpolator reads it, and within 0.1 dB as
+            // eight times oversampling does.
             if (setUp.limiterOn && setUp.limPct >= 0.999f)
             {
-                EXPECT_LE (truePeakDbOf (left), gainToDb (ceiling) + 0.05f) << name;
+                EXPECT_LE (truePeakDbOf (left), gainToDb (ceiling) + 0.01f) << name;
+                EXPECT_LE (truePeakDb8x (left), gainToDb (ceiling) + signal.eightTimesMarginDb) << name;
+            }
+        }
+    }
+}
+
+TEST (OutputLimiter, RealBeatboxPushedIntoItHoldsTheCeilingAsTheStandardAndEightTimesOversamplingReadIt)
+{
+    // Dense, limited material is where a lenient interpolator under-reads:
+    // two real takes at the defaults (the limiter on at 100 %, -1 dB), the
+    // input raised by 0, 12 and 18 dB.
+    for (const char* take : { "afr-freestyle.flac", "tmo-freestyle-snares.flac" })
+    {
+        const auto recording = readBeatboxFixture (take);
+        ASSERT_FALSE (recording.samples.empty()) << take;
+
+        for (const float gainDb : { 0.0f, 12.0f, 18.0f })
+        {
+            ZoreVizuroProcessor p;
+            p.setParameterValue ("inputgain", gainDb);
+            p.prepareToPlay (recording.rate, 512);
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            std::vector<float> sides[2];
+
+            for (size_t start = 0; start < recording.samples.size(); start += 512)
+            {
+                const int n = (int) std::min<size_t> (512, recording.samples.size() - start);
+                buffer.setSize (2, n, false, false, true);
+
+                for (int c = 0; c < 2; ++c)
+                    buffer.copyFrom (c, 0, recording.samples.data() + start, n);
+
+                p.processBlock (buffer, midi);
+
+                for (int c = 0; c < 2; ++c)
+                    sides[c].insert (sides[c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + n);
+            }
+
+            const auto what = std::string (take) + " +" + std::to_string ((int) gainDb) + " dB";
+
+            for (const auto& side : sides)
+            {
+                EXPECT_LE (truePeakDbOf (side, recording.rate), -1.0f + 0.01f) << what;
+                EXPECT_LE (truePeakDb8x (side), -1.0 + 0.1) << what;
             }
         }
     }

@@ -114,7 +114,11 @@ TEST (RendererFigures, TheFileLoudnessAndTruePeakAgreeWithAnIndependentMeter)
         const auto reference = referenceFigures (c.audio, c.rate);
 
         EXPECT_NEAR (ours.loudnessLufs, reference.loudness, 0.2);
-        EXPECT_NEAR (ours.truePeakDb, reference.truePeakDb, 0.3);
+
+        // Its true peak is BS.1770-4's own interpolator, libebur128's a
+        // 49-tap windowed sinc (twice oversampled from 96 kHz): they part
+        // by up to half a dB on noise that fills the band to its top.
+        EXPECT_NEAR (ours.truePeakDb, reference.truePeakDb, 0.5);
     }
 #endif
 }

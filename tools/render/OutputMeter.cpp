@@ -1,7 +1,7 @@
 #include "OutputMeter.h"
 
 #include "engine/LoudnessMeter.h"
-#include "engine/TruePeakLimiter.h"
+#include "engine/TruePeakFilter.h"
 
 #include <cmath>
 
@@ -17,7 +17,7 @@ OutputMeter::OutputMeter (double sampleRate, int channels)
     : rate (sampleRate),
       numChannels (juce::jmax (1, channels)),
       weighting ((size_t) numChannels),
-      history ((size_t) numChannels, std::vector<float> ((size_t) historyLength, 0.0f)),
+      history ((size_t) numChannels),
       stepLength (juce::jmax (1, (int) std::lround (sampleRate * 0.1)))
 {
     // The K-weighting of BS.1770 at this rate, from its analogue prototypes:
@@ -50,23 +50,10 @@ OutputMeter::OutputMeter (double sampleRate, int channels)
         }
     }
 
-    // Each phase p (1 .. factor - 1) is the value p / factor of the way after
-    // the sample historyLength / 2 - 1 from the newest.
-    factor = rate < 96000.0 ? 4 : rate < 192000.0 ? 2 : 1;
-    const int centre = historyLength / 2 - 1, half = interpolationTaps / 2;
+    for (auto& h : history)
+        h.fill (0.0f);
 
-    for (int p = 1; p < factor; ++p)
-    {
-        std::vector<float> coefficients ((size_t) historyLength, 0.0f);
-
-        for (int j = 0; j < historyLength; ++j)
-        {
-            const int m = factor * (centre - j) + p; // distance at the high rate
-            coefficients[(size_t) j] = (float) truePeakInterpolatorTap (m, factor, half);
-        }
-
-        phases.push_back (std::move (coefficients));
-    }
+    interpolate = rate < 192000.0;
 }
 
 void OutputMeter::add (const juce::AudioBuffer<float>& block, int numSamples)
@@ -87,17 +74,13 @@ void OutputMeter::add (const juce::AudioBuffer<float>& block, int numSamples)
             samplePeak = std::max (samplePeak, std::abs (x));
 
             auto& h = history[(size_t) c];
-            std::rotate (h.begin(), h.begin() + 1, h.end());
-            h.back() = x;
+            h[(size_t) historyPosition] = h[(size_t) (historyPosition + historyLength)] = x;
 
-            for (const auto& coefficients : phases)
-            {
-                float v = 0.0f;
-                for (size_t j = 0; j < coefficients.size(); ++j)
-                    v += h[j] * coefficients[j];
-                truePeak = std::max (truePeak, std::abs (v));
-            }
+            if (interpolate)
+                truePeak = std::max (truePeak, TruePeakFilter::largestBetween (h.data() + historyPosition + 1));
         }
+
+        historyPosition = historyPosition + 1 < historyLength ? historyPosition + 1 : 0;
 
         stepEnergy += sum;
 

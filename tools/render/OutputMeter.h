@@ -11,7 +11,8 @@ namespace voxtram::render
 // The figures of a finished output as a BS.1770 meter reads the file: the
 // integrated loudness over the whole of it (K-weighted channels, each
 // weighted 1, 400 ms blocks every 100 ms, gates at -70 LUFS and 10 LU below),
-// the true peak (four times oversampled) and the sample peak. Silence reads
+// the true peak (BS.1770-4's interpolator at four times the rate; below 192
+// kHz, where it reads more than the samples) and the sample peak. Silence reads
 // minus infinity.
 struct OutputFigures
 {
@@ -45,17 +46,16 @@ private:
         }
     };
 
-    // True-peak oversampling to at least 192 kHz (4x below 96 kHz, 2x below
-    // 192 kHz): a 49-tap Hann-windowed sinc at the high rate, as BS.1770's
-    // reference meters use; history holds the input samples it spans.
-    static constexpr int interpolationTaps = 49, historyLength = 32;
+    // The interpolator's span of input samples, each written twice
+    // (historyLength apart) so that the last historyLength lie in one piece.
+    static constexpr int historyLength = 12;
 
     double rate;
     int numChannels;
-    std::vector<std::array<Biquad, 2>> weighting; // per channel: shelf, high-pass
-    std::vector<std::vector<float>> history;      // per channel: the last samples, for the interpolator
-    int factor = 4;
-    std::vector<std::vector<float>> phases; // per phase between two samples: a coefficient per history sample
+    std::vector<std::array<Biquad, 2>> weighting;              // per channel: shelf, high-pass
+    std::vector<std::array<float, 2 * historyLength>> history; // per channel: the last samples, for the interpolator
+    int historyPosition = 0;
+    bool interpolate = true; // below 192 kHz
 
     int stepLength, inStep = 0;
     double stepEnergy = 0.0;
