@@ -65,7 +65,7 @@ void eqPass (benchmark::State& state)
     runStage (state, [&] (juce::AudioBuffer<float>& b)
     {
         eq.setTargets (p, m, computeToneTargets (p, m));
-        eq.updateCuppedLevel (true);
+        eq.updateCuppedLevel (true, 512);
         eq.process (b, { false, false, false, m.smartAmount, p.eqPct });
     });
 }

@@ -11,8 +11,8 @@ AirExciter::Settings AirExciter::settings (float air, bool eqOn, float eqPct, bo
     const float e = eqOn ? clamp01 (eqPct) : 1.0f;
     const float v = voiceMode ? 0.48f : 1.0f;
     const float p = voiceMode ? 0.72f : (popFilter ? 0.62f : 0.82f);
-    const float guard = std::clamp (1.0f - 2.4f * harshEnvelope, 0.55f, 1.0f);
-    return { std::clamp ((0.03f + 0.19f * air) * e * v * p * guard, 0.0f, 0.3f), 1.75f + 4.6f * air };
+    const float unguarded = (0.03f + 0.19f * air) * e * v * p;
+    return { guardedAmount (unguarded, harshEnvelope), 1.75f + 4.6f * air, unguarded };
 }
 
 void AirExciter::prepare (double sampleRate)
@@ -37,7 +37,7 @@ void AirExciter::reset() noexcept
     energies = StereoPair::both (0.0f);
 }
 
-void AirExciter::process (juce::AudioBuffer<float>& buffer, const Settings& s) noexcept
+void AirExciter::process (juce::AudioBuffer<float>& buffer, const Settings& s, const float* harshTrace) noexcept
 {
     if (! hasAirBand() || buffer.getNumChannels() == 0)
         return;
@@ -57,7 +57,8 @@ void AirExciter::process (juce::AudioBuffer<float>& buffer, const Settings& s) n
         const auto x = StereoPair::of (left[i], stereo ? right[i] : left[i]);
         const auto h = highPass.process (x);
         energy += (h * h - energy) * k;
-        const auto g = clamp (scale * sqrt (energy), 0.16f, 1.0f) * amount;
+        const auto g = clamp (scale * sqrt (energy), 0.16f, 1.0f)
+                       * (harshTrace != nullptr ? StereoPair::both (guardedAmount (s.unguarded, harshTrace[i])) : amount);
         const auto y = x + (tanh (drive * h) - leak * h) * g;
         left[i] = y.left();
 

@@ -23,6 +23,16 @@ inline float onePoleCoefficient (double sampleRate, double seconds) noexcept
     return (float) (1.0 - std::exp (-1.0 / (std::max (1.0, sampleRate) * seconds)));
 }
 
+// A follower that covers `shareAt512` of the distance to its target once a
+// block of 512 samples at 48 kHz: the share it covers over a block of
+// numSamples at this rate, so that it moves alike in time whatever the
+// host's block.
+inline float blockShare (float shareAt512, int numSamples, double sampleRate) noexcept
+{
+    const double blocks = (double) std::max (0, numSamples) * (48000.0 / 512.0) / std::max (1.0, sampleRate);
+    return (float) (1.0 - std::pow (1.0 - (double) shareAt512, blocks));
+}
+
 // The frequency a filter corner can be designed at for this sample rate:
 // limited to 0.45 x the rate, and 0 when the corner lies at or above Nyquist,
 // where the filter has no band to act on and is left out.

@@ -41,7 +41,6 @@ void EqPass::prepare (double newSampleRate, int maxBlock)
 {
     sampleRate = std::max (1.0, newSampleRate);
     work.setSize (numWorkChannels, std::max (1, maxBlock), false, false, false);
-    cuppedCoefficient = (float) (1.0 - std::exp (-1.0 / (0.01 * sampleRate)));
 
     if (bank != nullptr)
         bank->prepare (sampleRate);
@@ -89,9 +88,12 @@ void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const Ton
                                           { return ArrayCoefficients::makeHighShelf (fs, hz, 0.72f, gainFactor (p.eqHighDb)); });
 }
 
-void EqPass::updateCuppedLevel (bool on) noexcept
+void EqPass::updateCuppedLevel (bool on, int numSamples) noexcept
 {
-    cupped += ((on ? 1.0f : 0.0f) - cupped) * cuppedCoefficient;
+    // A glide with a time constant of 5.12 s (1/480 of the way every 512
+    // samples at 48 kHz).
+    const auto share = (float) (1.0 - std::exp (-(double) numSamples / (5.12 * sampleRate)));
+    cupped += ((on ? 1.0f : 0.0f) - cupped) * share;
 }
 
 double EqPass::blockEnergy (const juce::AudioBuffer<float>& buffer) noexcept
@@ -117,6 +119,7 @@ void EqPass::process (juce::AudioBuffer<float>& buffer, const BlockSettings& set
         return;
 
     const int n = buffer.getNumSamples();
+    harshTraceLength = 0;
 
     if (n > work.getNumSamples())
         work.setSize (numWorkChannels, n, false, false, true); // a block larger than announced
@@ -198,6 +201,8 @@ void EqPass::deHarsh (float* left, float* right, int n, float smart) noexcept
     std::copy (right, right + n, hr);
     bank->processBlock (ToneFilterBank::Group::harshBand, hl, hr, n);
 
+    float* trace = work.getWritePointer (harshTraceChannel);
+    harshTraceLength = n;
     const float threshold = 0.08f - 0.02f * smart;
     const float slope = 2.8f + 1.4f * smart;
 
@@ -205,6 +210,7 @@ void EqPass::deHarsh (float* left, float* right, int n, float smart) noexcept
     {
         const float level = (std::abs (hl[i]) + std::abs (hr[i])) * 0.5f;
         harshEnv += (level - harshEnv) * (level > harshEnv ? 0.16f : 0.012f);
+        trace[i] = harshEnv;
 
         if (harshEnv > threshold)
         {

@@ -35,8 +35,9 @@ public:
     // Once per block: aim every filter at this block's settings.
     void setTargets (const EngineParameters& params, const MacroSet& macros, const ToneTargets& tone) noexcept;
 
-    // Once per block: the cupped level follows the switch with a 10 ms time constant per sample.
-    void updateCuppedLevel (bool cupped) noexcept;
+    // Once per block: the cupped level follows the switch with a time
+    // constant of 5.12 s, alike in time at any block.
+    void updateCuppedLevel (bool cupped, int numSamples) noexcept;
 
     // Sum over the block of (L^2 + R^2)/2 (R = L for a mono block), in double precision.
     static double blockEnergy (const juce::AudioBuffer<float>& buffer) noexcept;
@@ -45,6 +46,13 @@ public:
     void process (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
 
     float harshEnvelope() const noexcept { return harshEnv; }
+
+    // The harshness envelope at each of the last block's numSamples samples,
+    // or nullptr where that block did not follow it.
+    const float* harshTrace (int numSamples) const noexcept
+    {
+        return harshTraceLength == numSamples ? work.getReadPointer (harshTraceChannel) : nullptr;
+    }
     float cuppedLevel() const noexcept { return cupped; }
     ToneFilterBank* toneBank() noexcept { return bank.get(); }
 
@@ -63,15 +71,16 @@ private:
     void deHarsh (float* left, float* right, int numSamples, float smartAmount) noexcept;
 
     // Working copies: dry left and right, scratch left and right, and the
-    // right channel of a mono block.
-    enum WorkChannel { dryLeft, dryRight, scratchLeft, scratchRight, monoRight, numWorkChannels };
+    // right channel of a mono block, and the harshness envelope's trace.
+    enum WorkChannel { dryLeft, dryRight, scratchLeft, scratchRight, monoRight, harshTraceChannel, numWorkChannels };
 
     double sampleRate = 44100.0;
     std::unique_ptr<ToneFilterBank> bank;
     StereoBand lowShelf, midPeak, highShelf;                // IIR 3-band EQ
     StereoBand wildHighPass, wildPresence, wildAir;         // wildcard tone path
     juce::AudioBuffer<float> work;
-    float cupped = 0.0f, cuppedCoefficient = 0.0f, harshEnv = 0.0f;
+    float cupped = 0.0f, harshEnv = 0.0f;
+    int harshTraceLength = 0;
 };
 
 } // namespace voxtram

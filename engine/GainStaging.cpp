@@ -37,13 +37,13 @@ float AutoGain::update (bool engaged, double inputEnergy, double outputEnergy, i
 
     if (! engaged)
     {
-        gain += (1.0f - gain) * std::clamp (rate (0.2), 0.005f, 1.0f);
+        gain += (1.0f - gain) * rate (0.2);
         return 1.0f;
     }
 
     const auto inRms = (float) std::sqrt (std::max (0.0, inputEnergy) / n);
     const auto outRms = (float) std::sqrt (std::max (0.0, outputEnergy) / n);
-    const float c = std::clamp (rate (0.6), 0.005f, 1.0f);
+    const float c = rate (0.6);
     inLevel += (inRms - inLevel) * c;
     outLevel += (outRms - outLevel) * c;
 

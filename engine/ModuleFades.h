@@ -3,12 +3,13 @@
 #include "EngineParameters.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace voxtram
 {
 
 // Followers of the module switches: a switched-off module keeps running
-// while it fades out over about 20 ms. The EQ follower moves too, but the EQ
+// while it fades out (a time constant of 20 ms, whatever the block). The EQ follower moves too, but the EQ
 // switch itself acts at once.
 struct ModuleFades
 {
@@ -25,7 +26,7 @@ struct ModuleFades
 
     void update (const EngineParameters& p, int numSamples, double sampleRate) noexcept
     {
-        const float u = std::clamp ((float) numSamples / (float) std::max (1.0, 0.02 * sampleRate), 0.02f, 1.0f);
+        const auto u = (float) (1.0 - std::exp (-(double) numSamples / (0.02 * std::max (1.0, sampleRate))));
         const auto follow = [u] (float& level, bool on) { level += ((on ? 1.0f : 0.0f) - level) * u; };
         follow (eq, p.eqOn);
         follow (dynamics, p.dynamicsOn);

@@ -26,6 +26,12 @@ void OutputStage::reset() noexcept
     lowPassLeft.reset();
     lowPassRight.reset();
     trim = 0.0f;
+    appliedGain = -1.0f; // none yet
+}
+
+void OutputStage::jumpTrimTo (float db) noexcept
+{
+    trim = db;
 }
 
 float OutputStage::trimTargetDb (int target, float measuredLufs) noexcept
@@ -43,15 +49,20 @@ float OutputStage::trimTargetDb (int target, float measuredLufs) noexcept
 float OutputStage::stage (juce::AudioBuffer<float>& buffer, const Settings& s) noexcept
 {
     const auto& row = outputTarget (s.target);
-    trim += (trimTargetDb (s.target, s.measuredLufs) - trim) * 0.08f;
+    trim += (trimTargetDb (s.target, s.measuredLufs) - trim) * blockShare (0.08f, buffer.getNumSamples(), fs);
 
     const float effectiveCeilingDb = std::min (row.ceilingOffsetDb, s.limiterCeilingDb);
     const float preGain = s.limiterOn ? dbToGain (effectiveCeilingDb - row.ceilingOffsetDb) : 1.0f;
     const float total =
         dbToGain (outputPadsDb[(size_t) std::clamp (s.pad, 0, 2)]) * dbToGain (s.outputGainDb) * dbToGain (trim) * preGain;
 
+    // From the last block's gain to this one's over the block, so that a
+    // moving trim makes no steps at the block's edges.
+    const float from = appliedGain < 0.0f ? total : appliedGain;
+    appliedGain = total;
+
     if (! buffer.hasBeenCleared())
-        buffer.applyGain (total);
+        buffer.applyGainRamp (0, buffer.getNumSamples(), from, total);
 
     return effectiveCeilingDb;
 }

@@ -33,6 +33,10 @@ public:
 
     float trimDb() const noexcept { return trim; }
 
+    // Sets the trim where it would have settled (at the start of a stream,
+    // where there is nothing yet to glide from).
+    void jumpTrimTo (float db) noexcept;
+
     // The trim a programme measuring `measuredLufs` glides toward.
     static float trimTargetDb (int target, float measuredLufs) noexcept;
 
@@ -40,6 +44,7 @@ private:
     juce::dsp::FirstOrderTPTFilter<float> lowPassLeft, lowPassRight;
     double fs = 44100.0;
     float trim = 0.0f;
+    float appliedGain = -1.0f; // the last block's total gain; below 0 before the first
 };
 
 } // namespace voxtram

@@ -82,6 +82,8 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     captures.prepare (fs);
     subHarmonics.prepare (fs);
     outputAutoGain.reset();
+    autoGainApplied = 1.0f;
+    output.jumpTrimTo (OutputStage::trimTargetDb (params.outputTarget, IntegratedLoudnessMeter::silenceLufs));
     fades.jumpTo (params);
     morph.reset();
     duck = 0.0f;
@@ -165,9 +167,9 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     status.detectedHitStrength = hit.strength;
 
     if (p.adaptiveHit && detector != nullptr)
-        morph.follow (hit.hitClass, hit.strength, m.adaptMixAmount);
+        morph.follow (hit.hitClass, hit.strength, m.adaptMixAmount, n, fs);
     else
-        morph.relax();
+        morph.relax (n, fs);
 
     m.subAmount = clamp01 (m.subAmount + morph.sub);
     m.detailAmount = clamp01 (m.detailAmount + morph.detail);
@@ -189,7 +191,7 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         runInputGain (buffer, p);
     }
 
-    eq.updateCuppedLevel (p.cupped);
+    eq.updateCuppedLevel (p.cupped, n);
     const double inputEnergy = EqPass::blockEnergy (buffer);
 
     if (p.eqOn)
@@ -218,8 +220,9 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         multibandRan = runMultiband (buffer, p, clamp01 (p.dynPct) * fades.dynamics);
 
     if (! pure && p.airKnobOn && m.airAmount > 0.001f)
-        exciter.process (buffer, AirExciter::settings (m.airAmount, p.eqOn, p.eqPct, p.voiceMode, p.popFilter,
-                                                       eq.harshEnvelope()));
+        exciter.process (buffer,
+                         AirExciter::settings (m.airAmount, p.eqOn, p.eqPct, p.voiceMode, p.popFilter, eq.harshEnvelope()),
+                         p.eqOn ? eq.harshTrace (n) : nullptr);
 
     buffer.applyGain (makeupGain (p, m));
 
@@ -243,7 +246,9 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     const float autoGainNow = outputAutoGain.update (autoGainEngaged, inputEnergy, outputEnergy, n, fs);
 
     if (autoGainEngaged)
-        buffer.applyGain (autoGainNow);
+        buffer.applyGainRamp (0, n, autoGainApplied, autoGainNow);
+
+    autoGainApplied = autoGainEngaged ? autoGainNow : 1.0f;
 
     // Output staging, speaker, limiter.
     status.targetLufs = outputTarget (p.outputTarget).targetLufs;

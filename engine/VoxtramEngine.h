@@ -132,6 +132,7 @@ private:
     AutoGain outputAutoGain;
     float duck = 0.0f;
     double outputEnergy = 0.0;
+    float autoGainApplied = 1.0f; // the automatic gain at the end of the last block
 };
 
 } // namespace voxtram

@@ -100,7 +100,7 @@ void VoxtramEngine::runMeters (const juce::AudioBuffer<float>& buffer, bool mete
 
     const auto x = (float) (10.0 * std::log10 (std::max (energy / std::max (1, n), 1.0e-12)) - 0.691);
     const float previous = status.shortTermLufs.load();
-    status.shortTermLufs = previous + (x - previous) * 0.22f;
+    status.shortTermLufs = previous + (x - previous) * blockShare (0.22f, n, fs);
 
     if (truePeak.isReady())
         truePeak.process (buffer, status.truePeakDb);

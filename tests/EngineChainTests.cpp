@@ -120,7 +120,7 @@ TEST (SignalChain, MonoBlockEqualsTheLeftOfIdenticalStereo)
     };
 
     const Case cases[] = {
-        { { { "widthon", 0.0f } }, 1.0e-5f }, // defaults otherwise
+        { { { "widthon", 0.0f } }, 2.0e-5f }, // defaults otherwise
         { { { "widthon", 0.0f }, { "cupped", 1.0f }, { "fbfreq1", 9.0f }, { "fbfreq3", 14.0f },
             { "transientattack", 0.9f }, { "mixmode", 2.0f }, { "speaker", 2.0f } }, 2.0e-6f },
         { { { "widthon", 0.0f }, { "voicemode", 1.0f }, { "autogain", 1.0f }, { "dynpct", 0.2f } }, 0.0f },

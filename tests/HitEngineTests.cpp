@@ -473,7 +473,7 @@ TEST (HitMorph, WithAdaptiveHitOffTheOffsetsDecayWhileDetectionGoesOn)
     {
         const float previous = p.getEngine()->hitMorph().sub;
         feed (position);
-        EXPECT_NEAR (p.getEngine()->hitMorph().sub, 0.92f * previous, 1.0e-6f);
+        EXPECT_NEAR (p.getEngine()->hitMorph().sub, (1.0f - blockShare (0.08f, 256, fs)) * previous, 1.0e-6f);
         kickSeen = kickSeen || p.detectedHitClass.load() == (int) HitClass::Kick;
     }
 

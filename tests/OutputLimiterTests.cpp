@@ -244,7 +244,7 @@ TEST (OutputStage, AUserCeilingBelowTheTargetsLowersThePreGainAndTheCeiling)
     const float e = output.stage (ones, { 2, -6.0f, true, 0, 0.0f, -70.0f });
     EXPECT_FLOAT_EQ (e, -6.0f);
 
-    const float trimAfterOneBlock = 0.08f * -2.2f; // gliding from 0 toward the -2.2 dB base
+    const float trimAfterOneBlock = blockShare (0.08f, 64, fs) * -2.2f; // gliding from 0 toward the -2.2 dB base
     EXPECT_NEAR (gainToDb (ones.getSample (0, 0)), -5.0f + trimAfterOneBlock, 1.0e-4f);
 
     const auto l = OutputLimiter::ceilingFor (true, e);

@@ -3,6 +3,7 @@
 // to 192 kHz, inter-sample peaks, silence and a single sample.
 
 #include "RendererTestSupport.h"
+#include "TestSupport.h"
 #include "tools/render/OutputMeter.h"
 #include "tools/render/RenderOptions.h"
 
@@ -227,3 +228,54 @@ TEST (RendererFigures, NormalizeLandsOnTheTargetOrAsCloseAsTheCeilingAllows)
     }
 }
 } // namespace
+
+// Hosts bounce with large blocks: the mix must not change when they do.
+TEST (RendererFigures, TheHostBlockDoesNotChangeTheMix)
+{
+    Scratch s;
+    const auto render = [&] (const juce::File& input, int block, const char* target)
+    {
+        const auto out = s / (input.getFileNameWithoutExtension() + "-block-" + juce::String (block) + ".wav").toRawUTF8();
+        const auto r =
+            renderWith ({ input.getFullPathName().toStdString(), out.getFullPathName().toStdString(), "--bits", "32", "--block",
+                          std::to_string (block), "--set", std::string ("outputtarget=") + target, "--set", "inputgain=12dB" });
+        EXPECT_EQ (r.code, 0) << r.err;
+        return out;
+    };
+
+    // A real take, where the output trim and every adaptive stage work:
+    // the same loudness and true peak at every block.
+    const auto take = fixtureFile ("beatbox").getChildFile ("afr-freestyle.flac");
+    const auto at512 = render::OutputMeter::measureFile (render (take, 512, "Live PA"));
+
+    for (const int block : { 32, 4096 })
+    {
+        const auto figures = render::OutputMeter::measureFile (render (take, block, "Live PA"));
+        EXPECT_NEAR (figures.loudnessLufs, at512.loudnessLufs, 0.1) << block;
+        EXPECT_NEAR (figures.truePeakDb, at512.truePeakDb, 0.2) << block;
+    }
+
+    // A steady tone and no loudness target, where nothing adapts once the
+    // smoothers and the dynamics have settled:
+    // the same samples (to float rounding) over its last second.
+    juce::AudioBuffer<float> tone (2, 48000 * 4);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            tone.setSample (c, i, 0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 48000.0));
+
+    writeWav (s / "tone.wav", tone, 48000.0);
+    const auto reference = readWav (render (s / "tone.wav", 512, "Custom"));
+
+    for (const int block : { 32, 4096 })
+    {
+        const auto other = readWav (render (s / "tone.wav", block, "Custom"));
+        ASSERT_EQ (other.getNumSamples(), reference.getNumSamples());
+        float worst = 0.0f;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = reference.getNumSamples() - 48000; i < reference.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (other.getSample (c, i) - reference.getSample (c, i)));
+
+        EXPECT_LT (worst, 1.0e-6f) << block;
+    }
+}

@@ -222,9 +222,21 @@ TEST (EqPass, CuppedLevelFollowsTheSwitchSlowly)
 
     for (int block = 1; block <= 100; ++block)
     {
-        eq.updateCuppedLevel (true);
+        eq.updateCuppedLevel (true, 512);
         EXPECT_NEAR (eq.cuppedLevel(), 1.0 - std::pow (1.0 - step, block), 1.0e-5) << block;
     }
 
     EXPECT_LT (eq.cuppedLevel(), 0.2f) << "a hundred blocks in, the correction is still coming in";
+
+    // The glide is the same in time whatever the host's block.
+    for (const int blockSize : { 32, 2560 })
+    {
+        EqPass other;
+        other.prepare (fs, blockSize);
+
+        for (int done = 0; done < 100 * 512; done += blockSize)
+            other.updateCuppedLevel (true, blockSize);
+
+        EXPECT_NEAR (other.cuppedLevel(), eq.cuppedLevel(), 1.0e-4) << blockSize;
+    }
 }

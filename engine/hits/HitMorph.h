@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../DspMath.h"
 #include "HitProfile.h"
 
 namespace voxtram
@@ -12,7 +13,7 @@ struct HitMorph
     float sub = 0.0f, detail = 0.0f, smack = 0.0f, air = 0.0f, loudness = 0.0f;
 
     // Moves 0.22 of the way per block toward the targets of the hit.
-    void follow (int hitClass, float strength, float adaptMixAmount) noexcept
+    void follow (int hitClass, float strength, float adaptMixAmount, int numSamples, double sampleRate) noexcept
     {
         float target[5] {};
 
@@ -35,14 +36,15 @@ struct HitMorph
                 target[i] = perClass[c][i] * x;
         }
 
-        moveToward (target, 0.22f);
+        moveToward (target, blockShare (0.22f, numSamples, sampleRate));
     }
 
-    // Without the adaptive hit engine the offsets drift back to 0 by 8 % per block.
-    void relax() noexcept
+    // Without the adaptive hit engine the offsets drift back to 0 (by 8 % a
+    // block of 512 at 48 kHz).
+    void relax (int numSamples, double sampleRate) noexcept
     {
         const float zero[5] {};
-        moveToward (zero, 0.08f);
+        moveToward (zero, blockShare (0.08f, numSamples, sampleRate));
     }
 
     void reset() noexcept { *this = {}; }
