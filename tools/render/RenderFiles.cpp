@@ -22,10 +22,20 @@ struct TemporarySlot
 
 TemporarySlot temporaries[8];
 
+// While the outputs are put in place a signal is only noted, and acts once
+// they are.
+volatile std::sig_atomic_t holdingSignals = 0, heldSignal = 0;
+
 extern "C" void removeTemporariesAndEnd (int signalNumber);
 
 extern "C" void removeTemporariesAndEnd (int signalNumber)
 {
+    if (holdingSignals != 0)
+    {
+        heldSignal = signalNumber;
+        return;
+    }
+
     for (auto& slot : temporaries)
         if (slot.used != 0)
             ::unlink (slot.path);
@@ -76,6 +86,20 @@ void unregisterTemporary (const juce::File& file)
     for (auto& slot : temporaries)
         if (slot.used != 0 && path == slot.path)
             slot.used = 0;
+}
+
+SignalsHeldBack::SignalsHeldBack() noexcept
+{
+    heldSignal = 0;
+    holdingSignals = 1;
+}
+
+SignalsHeldBack::~SignalsHeldBack()
+{
+    holdingSignals = 0;
+
+    if (const int s = heldSignal; s != 0)
+        removeTemporariesAndEnd (s);
 }
 
 void removeTemporariesOnSignals()
@@ -172,58 +196,6 @@ void writeAudioTo (const juce::File& file, juce::AudioFormat& format, double sam
 
     if (! reachedTheDisk (stream, record))
         throw giveUp (renderFailed, "writing " + shownName + " failed (is the disk full?); nothing was written");
-}
-
-void writeAudioFileSafely (const juce::File& target, juce::AudioFormat& format, double sampleRate, int channels, int bits,
-                           const AudioFill& fill, const std::string& shownName)
-{
-    const auto temporary = temporaryFor (target);
-    registerTemporary (temporary);
-
-    try
-    {
-        writeAudioTo (temporary, format, sampleRate, channels, bits, fill, shownName);
-    }
-    catch (...)
-    {
-        unregisterTemporary (temporary);
-        throw;
-    }
-
-    const bool placed = putInPlace (temporary, target);
-    unregisterTemporary (temporary);
-
-    if (! placed)
-    {
-        temporary.deleteFile();
-        throw Failure { renderFailed, "cannot move the rendered file to " + shownName };
-    }
-}
-
-void writeFileSafely (const juce::File& target, const void* data, size_t size)
-{
-    const auto temporary = temporaryFor (target);
-    temporary.deleteFile();
-    registerTemporary (temporary);
-
-    bool written = false;
-
-    if (juce::FileOutputStream file (temporary); file.openedOk())
-    {
-        PassThroughStream::Record record;
-        PassThroughStream stream (file, record);
-        stream.write (data, size);
-        written = reachedTheDisk (file, record);
-    }
-
-    const bool placed = written && putInPlace (temporary, target);
-    unregisterTemporary (temporary);
-
-    if (! placed)
-    {
-        temporary.deleteFile();
-        throw Failure { renderFailed, "cannot write " + target.getFullPathName().toStdString() };
-    }
 }
 
 juce::AudioFormat* outputFormat (juce::AudioFormatManager& formats, const juce::File& target, const std::string& named)

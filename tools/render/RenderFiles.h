@@ -58,6 +58,17 @@ void unregisterTemporary (const juce::File& file);
 // as the signal would have (the program installs this; tests do not).
 void removeTemporariesOnSignals();
 
+// For as long as one lives, such a signal is held back: it acts (as above)
+// when this ends.
+class SignalsHeldBack
+{
+public:
+    SignalsHeldBack() noexcept;
+    ~SignalsHeldBack();
+    SignalsHeldBack (const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator= (const SignalsHeldBack&) = delete;
+};
+
 // A stream an audio writer may own and delete, writing through to a file
 // stream the caller keeps. A writer's destructor writes the file's last bytes
 // and reports nothing, and a short write (a full disk, a size limit) is no
@@ -99,16 +110,6 @@ bool reachedTheDisk (juce::FileOutputStream& file, const PassThroughStream::Reco
 using AudioFill = std::function<void (juce::AudioFormatWriter&)>;
 void writeAudioTo (const juce::File& file, juce::AudioFormat& format, double sampleRate, int channels, int bits,
                    const AudioFill& fill, const std::string& shownName);
-
-// The same beside `target` under a name of this run's own, put in place in
-// one step (POSIX rename) only once complete.
-void writeAudioFileSafely (const juce::File& target, juce::AudioFormat& format, double sampleRate, int channels, int bits,
-                           const AudioFill& fill, const std::string& shownName);
-
-// Writes `data` beside `target` under a name of this run's own, then puts
-// it in place in one step (POSIX rename, replacing what was there); on any
-// failure the target is left as it was and nothing else stays behind.
-void writeFileSafely (const juce::File& target, const void* data, size_t size);
 
 // The writer's format for an output file, by its extension (.wav or .flac).
 juce::AudioFormat* outputFormat (juce::AudioFormatManager& formats, const juce::File& target, const std::string& named);

@@ -313,7 +313,7 @@ RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioForma
             throw Failure { renderFailed, "cannot read back the render for normalizing" };
 
         const float gain = (float) std::pow (10.0, gainDb / 20.0);
-        writeAudioFileSafely (
+        writeAudioTo (
             target, format, source.sampleRate(), source.channels(), o.bits,
             [&] (juce::AudioFormatWriter& writer)
             {

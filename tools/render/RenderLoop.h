@@ -42,8 +42,9 @@ void runAssistants (ChannelStrip& p, Source& source, const RenderOptions& o, std
 RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWriter* writer, const RenderOptions& o,
                          std::ostream& err);
 
-// The render in full at 32-bit float, measured, then written once more with
-// one gain onto the target loudness, as far as the ceiling allows in true peak.
+// The render in full at 32-bit float, measured, then written once more into
+// `file` with one gain onto the target loudness, as far as the ceiling allows
+// in true peak.
 RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioFormat& format, const juce::File& target,
                                const RenderOptions& o, std::ostream& err);
 

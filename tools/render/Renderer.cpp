@@ -3,6 +3,7 @@
 #include "DemoLoop.h"
 #include "LearnFromFiles.h"
 #include "LearnFromLabels.h"
+#include "OutputSet.h"
 #include "ParameterText.h"
 #include "RenderFiles.h"
 #include "RenderLoop.h"
@@ -20,6 +21,14 @@ namespace voxtram::render
 {
 namespace
 {
+StageHook stageHook = nullptr;
+
+void reached (const char* step)
+{
+    if (stageHook != nullptr)
+        stageHook (step);
+}
+
 int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
     juce::AudioFormatManager formats;
@@ -75,6 +84,16 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
         checkOutputFile (outputs[i], inputs, others, o.force);
     }
 
+    // Every output is written beside its target and put in place with the
+    // others at the end: reserved now, so that a folder the run cannot
+    // write in is found before anything renders.
+    OutputSet staged (o.force);
+
+    for (const auto& file : outputs)
+        staged.stage (fileFromArgument (file.path), file.what + " " + file.path);
+
+    reached ("staged");
+
     if (! o.learn.empty())
         learnFromFiles (p, o.learn, o.blockSize, formats);
 
@@ -100,20 +119,23 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     }
     else if (! o.normalize)
     {
-        writeAudioFileSafely (
-            target, *format, source->sampleRate(), source->channels(), o.bits,
+        const auto audio = temporaryFor (target);
+        writeAudioTo (
+            audio, *format, source->sampleRate(), source->channels(), o.bits,
             [&] (juce::AudioFormatWriter& writer) { report = renderInto (p, *source, &writer, o, err); }, o.output);
-        report.figures = OutputMeter::measureFile (target); // as any meter reads the file
+        report.figures = OutputMeter::measureFile (audio); // as any meter reads the file
     }
     else
     {
-        report = renderNormalized (p, *source, *format, target, o, err);
+        report = renderNormalized (p, *source, *format, temporaryFor (target), o, err);
     }
 
+    reached ("rendered");
+
     const double fs = source->sampleRate();
-    const auto writeText = [] (const std::string& path, const std::string& text)
+    const auto writeText = [&] (const std::string& path, const std::string& text)
     {
-        writeFileSafely (fileFromArgument (path), text.data(), text.size());
+        staged.write (fileFromArgument (path), text.data(), text.size());
     };
 
     if (! o.hitsFile.empty())
@@ -125,15 +147,19 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     if (! o.midiFile.empty())
     {
         const auto smf = standardMidiFile (report.timeline, fs);
-        writeFileSafely (fileFromArgument (o.midiFile), smf.getData(), smf.getSize());
+        staged.write (fileFromArgument (o.midiFile), smf.getData(), smf.getSize());
     }
 
     if (! o.saveStateFile.empty())
     {
         juce::MemoryBlock state;
         p.saveState (state);
-        writeFileSafely (fileFromArgument (o.saveStateFile), state.getData(), state.getSize());
+        staged.write (fileFromArgument (o.saveStateFile), state.getData(), state.getSize());
     }
+
+    reached ("written");
+    staged.commit ([] { reached ("placing"); });
+    reached ("committed");
 
     if (! o.quiet)
         out << renderSummary (o, report, source->sampleRate(), source->channels());
@@ -141,6 +167,11 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     return ok;
 }
 } // namespace
+
+void setStageHook (StageHook hook)
+{
+    stageHook = hook;
+}
 
 int runRenderer (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {

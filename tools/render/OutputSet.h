@@ -1,0 +1,60 @@
+#pragma once
+
+// Every file a run writes (the audio, the state, the hits, the MIDI, the
+// label track) goes beside its target under a name of the run's own, and all
+// of them are put in place together at the end, in one short step that no
+// signal interrupts. Until then every old file stays as it was; a run that
+// fails or is stopped leaves none of its files behind.
+
+#include "RenderFiles.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace voxtram::render
+{
+
+class OutputSet
+{
+public:
+    // With `force`, a target that exists is replaced (keeping its mode);
+    // without, a target that appears while the run renders is never replaced.
+    explicit OutputSet (bool force);
+
+    // Removes every staged file not yet put in place.
+    ~OutputSet();
+
+    OutputSet (const OutputSet&) = delete;
+    OutputSet& operator= (const OutputSet&) = delete;
+
+    // Reserves `target`: its staged file is created now, so that a folder
+    // the run cannot write in is refused (exit 4) before anything renders.
+    // Returns the staged file, which the run writes instead of the target.
+    juce::File stage (const juce::File& target, const std::string& shownName);
+
+    // Writes `data` as the whole staged file of a target (flushed to the
+    // disk, checked); a failure is a Failure (exit 1).
+    void write (const juce::File& target, const void* data, size_t size);
+
+    // Puts every staged file in place: all of them, or (a target that
+    // appeared meanwhile without --force: exit 4; a rename that failed: exit
+    // 1) none, every target as it was. `placed` is called after each one.
+    void commit (const std::function<void()>& placed = {});
+
+private:
+    struct Entry
+    {
+        juce::File target, staged, kept; // kept: the replaced file, until the step is complete
+        std::string shown;
+        bool existed = false, placed = false;
+    };
+
+    const Entry& entryFor (const juce::File& target) const;
+    void rollBack() noexcept;
+
+    bool force;
+    std::vector<Entry> entries;
+};
+
+} // namespace voxtram::render
