@@ -84,6 +84,50 @@ void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio)
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
+juce::MemoryBlock oggVorbis (const juce::AudioBuffer<float>& audio, double rate)
+{
+    juce::MemoryBlock bytes;
+    juce::OggVorbisAudioFormat ogg;
+    std::unique_ptr<juce::AudioFormatWriter> writer (ogg.createWriterFor (new juce::MemoryOutputStream (bytes, false), rate,
+                                                                          (unsigned int) audio.getNumChannels(), 16, {}, 5));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset();
+    return bytes;
+}
+
+// An AIFF-C file of one channel at 48 kHz: `compression` over samples
+// already encoded, with the FVER and COMM chunks other programs write.
+void writeAiffC (const juce::File& file, const char* compression, int bits, const juce::MemoryBlock& samples)
+{
+    const int frames = (int) samples.getSize() / (bits / 8);
+    juce::MemoryOutputStream comm, out;
+    comm.writeShortBigEndian (1);
+    comm.writeIntBigEndian (frames);
+    comm.writeShortBigEndian ((short) bits);
+    const unsigned char rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+    comm.write (rate48k, 10);
+    comm.write (compression, 4);
+    comm.writeByte (0); // an empty name, padded to an even length
+    comm.writeByte (0);
+
+    out.write ("FORM", 4);
+    out.writeIntBigEndian ((int) (4 + 12 + 8 + comm.getDataSize() + 16 + samples.getSize()));
+    out.write ("AIFC", 4);
+    out.write ("FVER", 4);
+    out.writeIntBigEndian (4);
+    out.writeIntBigEndian ((int) 0xa2805140);
+    out.write ("COMM", 4);
+    out.writeIntBigEndian ((int) comm.getDataSize());
+    out << comm.getMemoryBlock();
+    out.write ("SSND", 4);
+    out.writeIntBigEndian ((int) samples.getSize() + 8);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out << samples;
+    file.replaceWithData (out.getData(), out.getDataSize());
+}
+
 } // namespace
 
 TEST (Renderer, AFileRenderedWithDefaultsEqualsTheProcessorRunInMemory)
@@ -182,6 +226,14 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
     writeWavWithEncoding (s / "datafirst.wav", 1, 16, 4800, 1, 48000, true);
     writeWavWithEncoding (s / "manychannels.wav", 1, 16, 4800, 65535);
     mkfifo (path (s / "fifo.wav").c_str(), 0600);
+    {
+        // Two Ogg streams one after the other: a chained file whose second
+        // part is at another rate.
+        auto chained = oggVorbis (programme (1, 9600, 5), 48000.0);
+        chained.append (oggVorbis (programme (1, 9600, 6), 44100.0).getData(),
+                        oggVorbis (programme (1, 9600, 6), 44100.0).getSize());
+        (s / "chained.ogg").replaceWithData (chained.getData(), chained.getSize());
+    }
     symlink (path (s / "in.wav").c_str(), path (s / "link.wav").c_str());
     link (path (s / "in.wav").c_str(), path (s / "hard.wav").c_str());
 
@@ -209,6 +261,7 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         { { path (s / "datafirst.wav"), out }, render::badInput, "audio comes before the format chunk" },
         { { path (s / "manychannels.wav"), out }, render::badInput, "has 65535 channels" },
         { { path (s / "fifo.wav"), out }, render::badInput, "is a pipe or a device" },
+        { { path (s / "chained.ogg"), out }, render::badInput, "part 2 is 1 channel(s) at 44100 Hz after 1 at 48000 Hz" },
         { { path (input), out, "--preset", "factory", "--state", path (s / "state.bin") }, render::usageError, "give one" },
         { { path (input), path (s / "out.flac"), "--bits", "32" }, render::usageError, "FLAC holds 16 or 24 bits" },
         { { path (s / "slow.wav"), out }, render::badInput, "8000 to 192000" },
@@ -597,4 +650,46 @@ TEST (Renderer, ListsEveryParameterAndAnswersHelpAndVersion)
     const auto version = renderWith ({ "--version" });
     EXPECT_EQ (version.code, 0);
     EXPECT_EQ (version.out.rfind ("voxtram-render ", 0), 0u);
+}
+
+// Uncompressed AIFF-C, big- and little-endian and in float, is read; a
+// 32-bit float WAV is written with the header readers expect of a format
+// other than PCM (an 18-byte fmt chunk and a fact chunk).
+TEST (Renderer, AiffCIsReadAndFloatWavIsWrittenWithAFactChunk)
+{
+    Scratch s;
+    juce::MemoryOutputStream big, little, floats;
+
+    for (int i = 0; i < 9600; ++i)
+    {
+        const double x = 0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 48000.0);
+        big.writeShortBigEndian ((short) std::lround (x * 32767.0));
+        little.writeShort ((short) std::lround (x * 32767.0));
+        floats.writeFloatBigEndian ((float) x);
+    }
+
+    writeAiffC (s / "none.aifc", "NONE", 16, big.getMemoryBlock());
+    writeAiffC (s / "sowt.aifc", "sowt", 16, little.getMemoryBlock());
+    writeAiffC (s / "fl32.aifc", "fl32", 32, floats.getMemoryBlock());
+
+    for (const char* name : { "none.aifc", "sowt.aifc", "fl32.aifc" })
+    {
+        const auto out = s / (juce::String (name) + ".wav").toRawUTF8();
+        const auto r = renderWith ({ path (s / name), path (out), "--bits", "32", "--quiet" });
+        ASSERT_EQ (r.code, render::ok) << name << ": " << r.err;
+
+        juce::MemoryBlock bytes;
+        out.loadFileAsData (bytes);
+        const auto* b = static_cast<const char*> (bytes.getData());
+        ASSERT_GT (bytes.getSize(), 60u);
+        EXPECT_EQ (std::string (b + 12, 4), "fmt ");
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (b + 16), 18) << "fmt chunk with its extension size";
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (b + 20), 3) << "IEEE float";
+        EXPECT_EQ (std::string (b + 38, 4), "fact");
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (b + 46), 9600) << "frames";
+
+        const auto back = readWav (out);
+        EXPECT_EQ (back.getNumSamples(), 9600) << name;
+        EXPECT_GT (back.getMagnitude (0, 0, back.getNumSamples()), 0.1f) << name << " carries the tone";
+    }
 }

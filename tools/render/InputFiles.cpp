@@ -191,6 +191,18 @@ HeldAudio measureVorbis (const juce::File& file, juce::int64 promised)
             continue;
         }
 
+        // A chained stream's later part at another rate or channel count
+        // would play at the first one's: too fast, too slow, or scrambled.
+        const auto* first = ov_info (&vf, 0);
+        const auto* part = ov_info (&vf, section);
+
+        if (first != nullptr && part != nullptr && (part->rate != first->rate || part->channels != first->channels)
+            && held.mixedLayout.empty())
+            held.mixedLayout = "a chained Ogg stream whose part " + std::to_string (section + 1) + " is "
+                               + std::to_string (part->channels) + " channel(s) at " + std::to_string (part->rate) + " Hz after "
+                               + std::to_string (first->channels) + " at " + std::to_string (first->rate)
+                               + " Hz; the renderer reads one rate and layout a file (split it first)";
+
         held.frames += n;
     }
 

@@ -29,6 +29,7 @@ struct HeldAudio
     juce::int64 promised = 0;  // what the header says
     bool damaged = false;      // a decoding error in the middle of the file
     juce::int64 damagedAt = 0; // the frame where decoding first failed
+    std::string mixedLayout;   // a chained Ogg stream whose parts differ in rate or channels: how
 };
 
 HeldAudio measureHeldAudio (const juce::File& file, juce::AudioFormatReader& reader);

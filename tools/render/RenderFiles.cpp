@@ -45,6 +45,54 @@ extern "C" void removeTemporariesAndEnd (int signalNumber)
 }
 } // namespace
 
+bool completeFloatWavHeader (juce::FileOutputStream& stream)
+{
+    // The writer's layout: RIFF, WAVE, a JUNK chunk of 52 bytes (room for a
+    // 64-bit header), a 16-byte fmt chunk of format 3, then the data.
+    stream.flush();
+    juce::MemoryBlock head;
+
+    if (juce::FileInputStream in (stream.getFile()); in.openedOk())
+        in.readIntoMemoryBlock (head, 104);
+
+    if (head.getSize() < 104)
+        return true; // not the layout expected: left as written
+
+    const auto* b = static_cast<const char*> (head.getData());
+    const auto le32 = [b] (int at)
+    {
+        return (uint32_t) juce::ByteOrder::littleEndianInt (b + at);
+    };
+    const auto le16 = [b] (int at)
+    {
+        return (int) juce::ByteOrder::littleEndianShort (b + at);
+    };
+
+    if (std::memcmp (b + 12, "JUNK", 4) != 0 || le32 (16) != 52 || std::memcmp (b + 72, "fmt ", 4) != 0 || le32 (76) != 16
+        || le16 (80) != 3 || std::memcmp (b + 96, "data", 4) != 0)
+        return true;
+
+    // The same 84 bytes as an 18-byte fmt chunk (with its extension size of
+    // 0), a fact chunk with the frame count, and a shorter JUNK chunk: the
+    // data stays where it is.
+    const int channels = le16 (82);
+    const uint32_t frames = channels > 0 ? le32 (100) / (uint32_t) (4 * channels) : 0;
+    juce::MemoryOutputStream header;
+    header.write ("fmt ", 4);
+    header.writeInt (18);
+    header.write (b + 80, 16);
+    header.writeShort (0);
+    header.write ("fact", 4);
+    header.writeInt (4);
+    header.writeInt ((int) frames);
+    header.write ("JUNK", 4);
+    header.writeInt (84 - 26 - 12 - 8);
+    header.writeRepeatedByte (0, 84 - 26 - 12 - 8);
+    jassert (header.getDataSize() == 84);
+
+    return stream.setPosition (12) && stream.write (header.getData(), header.getDataSize()) && stream.getStatus().wasOk();
+}
+
 // A file replaced keeps who may read and write it, not the umask's mode.
 bool putInPlace (const juce::File& temporary, const juce::File& target)
 {
@@ -193,6 +241,9 @@ void writeAudioTo (const juce::File& file, juce::AudioFormat& format, double sam
 
         writer.reset(); // writes the last frames and the header
     }
+
+    if (bits == 32 && dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr && ! completeFloatWavHeader (stream))
+        throw giveUp (renderFailed, "writing " + shownName + " failed (is the disk full?); nothing was written");
 
     if (! reachedTheDisk (stream, record))
         throw giveUp (renderFailed, "writing " + shownName + " failed (is the disk full?); nothing was written");

@@ -104,6 +104,13 @@ private:
 // it: its status, and its size on disk against what was written.
 bool reachedTheDisk (juce::FileOutputStream& file, const PassThroughStream::Record& record);
 
+// A 32-bit float WAV's header as readers expect it of a format other than
+// PCM: an 18-byte fmt chunk and a fact chunk with the frame count, in place
+// of part of the room the writer leaves at the start (no data moves). Left
+// as it is when the header is not laid out as expected; false when the
+// rewrite failed.
+bool completeFloatWavHeader (juce::FileOutputStream& stream);
+
 // Writes an audio file with `fill`, which hands the frames to the writer, and
 // checks that every byte reached the disk; on failure the file is removed and
 // a Failure thrown (what the file is called in messages: `shownName`).

@@ -93,6 +93,9 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
         return juce::String ((double) frames / reader->sampleRate, 2).toStdString();
     };
 
+    if (! held.mixedLayout.empty())
+        throw Failure { badInput, "cannot read " + o.input + ": " + held.mixedLayout };
+
     if (held.damaged)
         throw Failure { badInput, o.input + " is damaged: decoding fails " + seconds (held.damagedAt) + " s in" };
 
