@@ -279,3 +279,49 @@ TEST (RendererFigures, TheHostBlockDoesNotChangeTheMix)
         EXPECT_LT (worst, 1.0e-6f) << block;
     }
 }
+
+// The summary's figures are taken as the file is written, in one pass: they
+// are exactly what reading the written file back gives, at every depth and
+// in both formats (samples past full scale included).
+TEST (RendererFigures, FiguresTakenWhileWritingEqualTheFileReadBack)
+{
+    Scratch s;
+    auto audio = noiseProgramme (2, 48000 * 2, 48000.0, 0.9f, 7);
+    audio.setSample (0, 1000, 1.7f);
+    audio.setSample (1, 2000, -1.3f);
+
+    struct Case
+    {
+        const char* name;
+        bool flac;
+        int bits;
+    };
+
+    for (const auto& c : { Case { "out16.wav", false, 16 }, Case { "out24.wav", false, 24 }, Case { "out32.wav", false, 32 },
+                           Case { "out16.flac", true, 16 }, Case { "out24.flac", true, 24 } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = s / c.name;
+        juce::WavAudioFormat wav;
+        juce::FlacAudioFormat flac;
+        juce::AudioFormat& format = c.flac ? static_cast<juce::AudioFormat&> (flac) : wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (file.createOutputStream().release(), 48000.0, 2, c.bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        render::OutputMeter meter (48000.0, 2);
+
+        for (int at = 0; at < audio.getNumSamples(); at += 4096)
+        {
+            const int n = std::min (4096, audio.getNumSamples() - at);
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, at, n);
+            meter.addAsWritten (block, n, c.bits);
+            writer->writeFromAudioSampleBuffer (block, 0, n);
+        }
+
+        writer.reset();
+        const auto onePass = meter.finish(), readBack = render::OutputMeter::measureFile (file);
+        EXPECT_EQ (onePass.loudnessLufs, readBack.loudnessLufs);
+        EXPECT_EQ (onePass.truePeakDb, readBack.truePeakDb);
+        EXPECT_EQ (onePass.samplePeakDb, readBack.samplePeakDb);
+    }
+}

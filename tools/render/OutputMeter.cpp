@@ -93,6 +93,38 @@ void OutputMeter::add (const juce::AudioBuffer<float>& block, int numSamples)
     }
 }
 
+void OutputMeter::addAsWritten (const juce::AudioBuffer<float>& block, int numSamples, int bits)
+{
+    if (bits >= 32)
+    {
+        add (block, numSamples);
+        return;
+    }
+
+    // The writers' conversion: to a 32-bit integer, rounded, full scale
+    // clamped; then the top `bits` of it. Read back, that integer over 2^31.
+    const int channels = juce::jmin (numChannels, block.getNumChannels()), shift = 32 - bits;
+    written.setSize (channels, numSamples, false, false, true);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* in = block.getReadPointer (c);
+        float* out = written.getWritePointer (c);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = in[i];
+            const int full = x <= -1.0  ? std::numeric_limits<int>::min()
+                             : x >= 1.0 ? std::numeric_limits<int>::max()
+                                        : juce::roundToInt (std::numeric_limits<int>::max() * x);
+            const auto held = (int) ((unsigned int) (full >> shift) << shift);
+            out[i] = (float) held * (1.0f / (float) std::numeric_limits<int>::max());
+        }
+    }
+
+    add (written, numSamples);
+}
+
 OutputFigures OutputMeter::finish() const
 {
     OutputFigures f;

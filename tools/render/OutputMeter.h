@@ -28,6 +28,12 @@ public:
     OutputMeter (double sampleRate, int channels);
 
     void add (const juce::AudioBuffer<float>& block, int numSamples);
+
+    // The same block as a file of `bits` holds it once written (WAV or FLAC
+    // of 16 or 24 bits: rounded and cut to that many bits as the writer
+    // does; 32: float, as it is), so that the figures are the written
+    // file's without reading it back.
+    void addAsWritten (const juce::AudioBuffer<float>& block, int numSamples, int bits);
     OutputFigures finish() const;
 
     // The figures of an audio file, read back as written.
@@ -61,6 +67,7 @@ private:
     double stepEnergy = 0.0;
     std::vector<double> steps; // mean square of the weighted channels' sum, every 100 ms
     float truePeak = 0.0f, samplePeak = 0.0f;
+    juce::AudioBuffer<float> written; // addAsWritten's copy of a block, as the file holds it
 };
 
 } // namespace voxtram::render

@@ -154,8 +154,9 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
     const int channels = source.channels();
     p.prepare (fs, o.blockSize, stripChannels);
 
-    // Without a file to read back, the figures are taken as the audio comes.
+    // The figures are taken as the audio is written, as the file will hold it.
     OutputMeter meter (fs, channels);
+    const int writtenBits = writer == nullptr || writer->isFloatingPoint() ? 32 : writer->getBitsPerSample();
 
     RenderReport report;
     const juce::int64 wanted = source.length() + (juce::int64) std::llround (o.tailSeconds * fs);
@@ -222,8 +223,7 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
         if (writer != nullptr && ! writer->writeFromAudioSampleBuffer (out, 0, n))
             throw Failure { renderFailed, "writing the output failed (disk full?)" };
 
-        if (writer == nullptr)
-            meter.add (out, n);
+        meter.addAsWritten (out, n, writtenBits);
 
         written += n;
 
@@ -247,8 +247,7 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
     report.frames = written;
     report.seconds = (double) written / fs;
     report.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    if (writer == nullptr)
-        report.figures = meter.finish();
+    report.figures = meter.finish();
     return report;
 }
 
@@ -286,7 +285,7 @@ RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioForma
             },
             o.output);
 
-        const auto before = OutputMeter::measureFile (unscaled);
+        const auto before = report.figures; // of the render as the 32-bit float file holds it
         double gainDb = 0.0;
 
         if (! std::isfinite (before.loudnessLufs))
@@ -313,6 +312,7 @@ RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioForma
             throw Failure { renderFailed, "cannot read back the render for normalizing" };
 
         const float gain = (float) std::pow (10.0, gainDb / 20.0);
+        OutputMeter meter (source.sampleRate(), source.channels());
         writeAudioTo (
             target, format, source.sampleRate(), source.channels(), o.bits,
             [&] (juce::AudioFormatWriter& writer)
@@ -323,6 +323,7 @@ RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioForma
                 const int n = (int) std::min<juce::int64> (block.getNumSamples(), reader->lengthInSamples - at);
                 reader->read (&block, 0, n, at, true, true);
                 block.applyGain (0, n, gain);
+                meter.addAsWritten (block, n, writer.isFloatingPoint() ? 32 : writer.getBitsPerSample());
                 if (! writer.writeFromAudioSampleBuffer (block, 0, n))
                     throw Failure { renderFailed, "writing the output failed (is the disk full?)" };
             }
@@ -331,7 +332,7 @@ RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioForma
 
         reader.reset();
         done();
-        report.figures = OutputMeter::measureFile (target);
+        report.figures = meter.finish();
         report.normalizedByDb = gainDb;
         return report;
     }

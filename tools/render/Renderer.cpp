@@ -11,6 +11,7 @@
 
 #include "core/ParameterSet.h"
 
+#include <chrono>
 #include <sstream>
 
 #ifndef VOXTRAM_VERSION
@@ -31,6 +32,7 @@ void reached (const char* step)
 
 int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
+    const auto started = std::chrono::steady_clock::now();
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
@@ -122,8 +124,11 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
         const auto audio = temporaryFor (target);
         writeAudioTo (
             audio, *format, source->sampleRate(), source->channels(), o.bits,
-            [&] (juce::AudioFormatWriter& writer) { report = renderInto (p, *source, &writer, o, err); }, o.output);
-        report.figures = OutputMeter::measureFile (audio); // as any meter reads the file
+            [&] (juce::AudioFormatWriter& writer)
+            {
+            report = renderInto (p, *source, &writer, o, err);
+            },
+            o.output);
     }
     else
     {
@@ -160,6 +165,10 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     reached ("written");
     staged.commit ([] { reached ("placing"); });
     reached ("committed");
+
+    // The run's speed is the whole run's: reading, learning, rendering,
+    // writing and measuring, every output in place.
+    report.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
     if (! o.quiet)
         out << renderSummary (o, report, source->sampleRate(), source->channels());
