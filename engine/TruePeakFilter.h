@@ -23,6 +23,25 @@ struct TruePeakFilter
           0.1373291015625f, -0.0594482421875f, 0.0332031250000f, -0.0196533203125f, 0.0109863281250f, 0.0017089843750f },
     };
 
+    // The most a point can exceed the largest sample of its window: the
+    // largest sum of a phase's magnitudes (a little over 2).
+    static float largestGain() noexcept
+    {
+        float most = 0.0f;
+
+        for (const auto& phase : phases)
+        {
+            float sum = 0.0f;
+
+            for (const float h : phase)
+                sum += h < 0.0f ? -h : h;
+
+            most = most > sum ? most : sum;
+        }
+
+        return most;
+    }
+
     // The largest magnitude of the four points between window[before] and
     // window[before + 1].
     static float largestBetween (const float* window) noexcept

@@ -60,27 +60,49 @@ void OutputMeter::add (const juce::AudioBuffer<float>& block, int numSamples)
 {
     const int channels = juce::jmin (numChannels, block.getNumChannels());
 
+    // The true peak, channel by channel. A point between the samples never
+    // passes interpolatorGain times the largest sample its window holds:
+    // where that stays at or under the peak already found, nothing is
+    // interpolated, and the figure is the same.
+    static const float interpolatorGain = TruePeakFilter::largestGain();
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* x = block.getReadPointer (c);
+        auto& h = history[(size_t) c];
+        float largest = numSamples > 0 ? block.getMagnitude (c, 0, numSamples) : 0.0f;
+
+        for (const float v : h)
+            largest = std::max (largest, std::abs (v));
+
+        samplePeak = std::max (samplePeak, largest);
+        const bool watch = interpolate && largest * interpolatorGain > truePeak;
+        int at = historyPosition;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            h[(size_t) at] = h[(size_t) (at + historyLength)] = x[i];
+
+            if (watch)
+                truePeak = std::max (truePeak, TruePeakFilter::largestBetween (h.data() + at + 1));
+
+            at = at + 1 < historyLength ? at + 1 : 0;
+        }
+    }
+
+    historyPosition = (historyPosition + numSamples) % historyLength;
+
+    // The loudness, frame by frame.
     for (int i = 0; i < numSamples; ++i)
     {
         double sum = 0.0;
 
         for (int c = 0; c < channels; ++c)
         {
-            const float x = block.getSample (c, i);
             auto& w = weighting[(size_t) c];
-            const double y = w[1].process (w[0].process (x));
+            const double y = w[1].process (w[0].process (block.getSample (c, i)));
             sum += y * y;
-
-            samplePeak = std::max (samplePeak, std::abs (x));
-
-            auto& h = history[(size_t) c];
-            h[(size_t) historyPosition] = h[(size_t) (historyPosition + historyLength)] = x;
-
-            if (interpolate)
-                truePeak = std::max (truePeak, TruePeakFilter::largestBetween (h.data() + historyPosition + 1));
         }
-
-        historyPosition = historyPosition + 1 < historyLength ? historyPosition + 1 : 0;
 
         stepEnergy += sum;
 
