@@ -56,6 +56,9 @@ juce::File shortTake (const Scratch& s)
 TEST (RendererCommit, AnOutputItCannotWriteIsRefusedBeforeAnythingRenders)
 {
     // /proc takes no new files, whoever runs the test (root included).
+    if (! juce::File ("/proc/self").exists())
+        GTEST_SKIP() << "no /proc here: no folder that even root cannot write in";
+
     const std::string unwritable = "/proc/voxtram-render-test";
     const std::pair<const char*, const char*> kinds[] = {
         { "", ".wav" }, { "--save-state", ".xml" }, { "--hits", ".csv" }, { "--midi", ".mid" }, { "--labels", ".txt" },
