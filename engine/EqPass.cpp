@@ -40,6 +40,7 @@ EqPass::EqPass() : bank (std::make_unique<ToneFilterBank>())
 void EqPass::prepare (double newSampleRate, int maxBlock)
 {
     sampleRate = std::max (1.0, newSampleRate);
+    targetsValid = false;
     work.setSize (numWorkChannels, std::max (1, maxBlock), false, false, false);
 
     if (bank != nullptr)
@@ -62,6 +63,30 @@ void EqPass::reset() noexcept
 
 void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const ToneTargets& tone) noexcept
 {
+    // Everything the filters below are designed from: the same inputs give
+    // the same filters, and designing them again every block would only
+    // cost time.
+    const TargetInputs inputs { tone.hpfHz,
+                                tone.mudDb,
+                                tone.presenceHz,
+                                tone.presenceQ,
+                                tone.presenceDb,
+                                tone.airHz,
+                                tone.airDb,
+                                m.airAmount,
+                                p.eqLowDb,
+                                p.eqMidDb,
+                                p.eqHighDb,
+                                p.stage() ? 1.0f : 0.0f,
+                                (float) p.feedbackNotch[0],
+                                (float) p.feedbackNotch[1],
+                                (float) p.feedbackNotch[2] };
+
+    if (targetsValid && inputs == targetInputs)
+        return;
+
+    targetInputs = inputs;
+    targetsValid = true;
     const double fs = sampleRate;
 
     if (bank != nullptr)

@@ -7,6 +7,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <memory>
 
 namespace voxtram
@@ -80,6 +81,9 @@ private:
     StereoBand wildHighPass, wildPresence, wildAir;         // wildcard tone path
     juce::AudioBuffer<float> work;
     float cupped = 0.0f, harshEnv = 0.0f;
+    using TargetInputs = std::array<float, 15>;
+    TargetInputs targetInputs {}; // what the filters were last designed from ...
+    bool targetsValid = false;    // ... at the present rate
     int harshTraceLength = 0;
 };
 

@@ -29,6 +29,7 @@ MultibandDynamics::MultibandDynamics()
 void MultibandDynamics::prepare (double newSampleRate, int maxBlock)
 {
     sampleRate = std::max (1.0, newSampleRate);
+    appliedAtThisRate = false;
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (1, maxBlock), 2 };
 
     for (auto& c : compressors)
@@ -59,6 +60,14 @@ void MultibandDynamics::reset() noexcept
 
 void MultibandDynamics::setParameters (const Settings& s) noexcept
 {
+    // The same settings give the same filters and time constants: designing
+    // them again every block would only cost time.
+    if (appliedAtThisRate && s == applied)
+        return;
+
+    applied = s;
+    appliedAtThisRate = true;
+
     const bool beatbox = ! s.voiceMode;
     const float loud = s.loudAmount, smart = s.smartAmount, smack = s.smackAmount, detail = s.detailAmount;
     const float o = (beatbox ? 1.1f : 0.62f) * s.beastAmount;

@@ -19,6 +19,13 @@ public:
               smackAmount = 0, airAmount = 0;
         bool voiceMode = false, stage = false;
         int limiterSpeed = 1; // 0 "Punch", 1 "Balanced", 2 "Clamp"
+
+        bool operator== (const Settings& o) const noexcept
+        {
+            return loudAmount == o.loudAmount && smartAmount == o.smartAmount && beastAmount == o.beastAmount
+                   && subAmount == o.subAmount && detailAmount == o.detailAmount && smackAmount == o.smackAmount
+                   && airAmount == o.airAmount && voiceMode == o.voiceMode && stage == o.stage && limiterSpeed == o.limiterSpeed;
+        }
     };
 
     // What setParameters chose for one band, for inspection.
@@ -50,6 +57,8 @@ private:
     };
 
     double sampleRate = 44100.0;
+    Settings applied;               // what the filters and dynamics were last set up for ...
+    bool appliedAtThisRate = false; // ... and whether at the present rate
     float lowCrossover = 160.0f, highCrossover = 2900.0f;
     Crossover lowSplit, highSplit;
     std::array<juce::dsp::Compressor<float>, 3> compressors;

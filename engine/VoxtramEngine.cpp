@@ -28,19 +28,23 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     antiPop.prepare (stereo);
     antiPop.setCutoffFrequency (35.0f);
     antiPop.reset();
+    antiPopCutoff.last = 35.0f;
 
     gate.prepare (stereo);
     gate.reset();
     gate.setAttack (1.0f);
     gate.setRelease (55.0f);
     gate.setRatio (8.0f);
+    gateThreshold.forget();
 
     glue.prepare (stereo);
     glue.reset();
-    glue.setAttack (10.0f);
-    glue.setRelease (140.0f);
+    glue.setAttack (22.0f);
+    glue.setRelease (132.0f);
     glue.setRatio (2.0f);
     glue.setThreshold (-12.0f);
+    glueRatio.last = 2.0f;
+    glueThreshold.last = -12.0f;
 
     eq.prepare (fs, maxBlock);
     exciter.prepare (fs);
@@ -180,10 +184,16 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     // Aim the tone filters and the glue compressor for this block.
     const auto tone = computeToneTargets (p, m);
     eq.setTargets (p, m, tone);
-    glue.setAttack (22.0f);
-    glue.setRelease (132.0f);
-    glue.setRatio (1.35f + 0.75f * m.loudAmount + 0.22f * m.smartAmount);
-    glue.setThreshold (-22.0f + 4.2f * m.loudAmount);
+    glueRatio.set (1.35f + 0.75f * m.loudAmount + 0.22f * m.smartAmount,
+                   [this] (float r)
+                   {
+        glue.setRatio (r);
+    });
+    glueThreshold.set (-22.0f + 4.2f * m.loudAmount,
+                       [this] (float t)
+                       {
+        glue.setThreshold (t);
+    });
 
     if (! pure)
     {

@@ -2,6 +2,7 @@
 
 #include "AirExciter.h"
 #include "BeastSaturation.h"
+#include "ChangedValue.h"
 #include "DryScratch.h"
 #include "EngineParameters.h"
 #include "EngineStatus.h"
@@ -110,6 +111,7 @@ private:
     juce::dsp::StateVariableTPTFilter<float> antiPop;
     juce::dsp::NoiseGate<float> gate;
     juce::dsp::Compressor<float> glue;
+    ChangedValue antiPopCutoff, gateThreshold, glueRatio, glueThreshold;
     EqPass eq;
     std::unique_ptr<LinearPhaseEq> linearPhase;
     BeastSaturation saturation;

@@ -110,7 +110,11 @@ void VoxtramEngine::runMeters (const juce::AudioBuffer<float>& buffer, bool mete
 
 void VoxtramEngine::runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const EngineParameters& p) noexcept
 {
-    antiPop.setCutoffFrequency (antiPopCutoffHz (p));
+    antiPopCutoff.set (antiPopCutoffHz (p),
+                       [this] (float hz)
+                       {
+        antiPop.setCutoffFrequency (hz);
+    });
     const float a = clamp01 (p.antiPopPct);
 
     if (a < 0.999f)
@@ -126,7 +130,11 @@ void VoxtramEngine::runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const E
 
     if (blockMacros.gateAmount > 0.01f)
     {
-        gate.setThreshold (-80.0f + 54.0f * blockMacros.gateAmount);
+        gateThreshold.set (-80.0f + 54.0f * blockMacros.gateAmount,
+                           [this] (float db)
+                           {
+            gate.setThreshold (db);
+        });
         processInPlace (gate, buffer);
     }
 }

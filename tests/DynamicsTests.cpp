@@ -273,3 +273,45 @@ TEST (GainStaging, DisengagedAutoGainDriftsToUnityWithoutActing)
 
     EXPECT_NEAR (gain.currentGain(), 1.0f, 1.0e-3f);
 }
+
+// The split and the dynamics are designed again only when their settings
+// change, and always after the rate does: prepared at 48 kHz, then at 96 kHz
+// with the very same settings, the stage sounds as one prepared at 96 kHz
+// alone.
+TEST (MultibandDynamics, SameSettingsAtANewRateAreDesignedForThatRate)
+{
+    MultibandDynamics::Settings s;
+    s.loudAmount = 0.6f;
+    s.smackAmount = 0.3f;
+
+    // Each set up before it is prepared, as the engine does (the fresh one
+    // first prepared to learn its rate).
+    MultibandDynamics moved, fresh;
+    moved.setParameters (s);
+    moved.prepare (48000.0, 256);
+    moved.setParameters (s);
+    moved.prepare (96000.0, 256);
+    fresh.prepare (96000.0, 256);
+    fresh.setParameters (s);
+    fresh.prepare (96000.0, 256);
+
+    juce::AudioBuffer<float> a (2, 256), b (2, 256);
+    float worst = 0.0f;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        fillSine (a, 96000.0, 2900.0, 0.5f, block * 256);
+        b.makeCopyOf (a);
+
+        for (auto* stage : { &moved, &fresh })
+        {
+            stage->setParameters (s);
+            stage->process (stage == &moved ? a : b);
+        }
+
+        for (int i = 0; i < 256; ++i)
+            worst = std::max (worst, std::abs (a.getSample (0, i) - b.getSample (0, i)));
+    }
+
+    EXPECT_EQ (worst, 0.0f);
+}
