@@ -1,7 +1,6 @@
 #include "MultibandDynamics.h"
 
 #include "DspMath.h"
-#include "MonoFilterBlock.h"
 
 namespace voxtram
 {
@@ -17,12 +16,7 @@ MultibandDynamics::MultibandDynamics()
     {
         split->lowPass = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
         split->highPass = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-
-        for (auto& f : split->low)
-            f.coefficients = split->lowPass;
-
-        for (auto& f : split->high)
-            f.coefficients = split->highPass;
+        split->design();
     }
 }
 
@@ -47,9 +41,10 @@ void MultibandDynamics::prepare (double newSampleRate, int maxBlock)
 void MultibandDynamics::reset() noexcept
 {
     for (auto* split : { &lowSplit, &highSplit })
-        for (auto* filters : { &split->low, &split->high })
-            for (auto& f : *filters)
-                f.reset();
+    {
+        split->low.reset();
+        split->high.reset();
+    }
 
     for (auto& c : compressors)
         c.reset();
@@ -79,6 +74,8 @@ void MultibandDynamics::setParameters (const Settings& s) noexcept
     *lowSplit.highPass = ArrayCoefficients::makeHighPass (sampleRate, lowCrossover, 0.707f);
     *highSplit.lowPass = ArrayCoefficients::makeLowPass (sampleRate, highCrossover, 0.707f);
     *highSplit.highPass = ArrayCoefficients::makeHighPass (sampleRate, highCrossover, 0.707f);
+    lowSplit.design();
+    highSplit.design();
 
     bands[0] = { beatbox ? 32.0f : 28.0f,
                  s.stage ? 128.0f : 156.0f,
@@ -130,22 +127,38 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
 
     const bool stereo = buffer.getNumChannels() > 1;
 
-    // low = LP(x); rest = HP(x) at the low crossover; mid = LP(rest), high = HP(rest) at the high one.
-    for (int c = 0; c < 2; ++c)
+    // low = LP(x); rest = HP(x) at the low crossover; mid = LP(rest), high =
+    // HP(rest) at the high one: both sides (a mono block's one twice) at once.
     {
-        const auto ch = (size_t) c;
-        const int source = stereo ? c : 0;
-        float* low = bandBuffers[0].getWritePointer (c);
-        float* mid = bandBuffers[1].getWritePointer (c);
-        float* high = bandBuffers[2].getWritePointer (c);
+        const float* inLeft = buffer.getReadPointer (0);
+        const float* inRight = stereo ? buffer.getReadPointer (1) : inLeft;
+        float* out[3][2];
 
-        bandBuffers[0].copyFrom (c, 0, buffer, source, 0, n);
-        bandBuffers[2].copyFrom (c, 0, buffer, source, 0, n);
-        filterInPlace (lowSplit.low[ch], low, n);
-        filterInPlace (lowSplit.high[ch], high, n);
-        bandBuffers[1].copyFrom (c, 0, high, n);
-        filterInPlace (highSplit.low[ch], mid, n);
-        filterInPlace (highSplit.high[ch], high, n);
+        for (int b = 0; b < 3; ++b)
+            for (int c = 0; c < 2; ++c)
+                out[b][c] = bandBuffers[(size_t) b].getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = StereoPair::of (inLeft[i], inRight[i]);
+            const auto low = lowSplit.low.process (x);
+            const auto rest = lowSplit.high.process (x);
+            const auto mid = highSplit.low.process (rest);
+            const auto high = highSplit.high.process (rest);
+            out[0][0][i] = low.left(), out[0][1][i] = low.right();
+            out[1][0][i] = mid.left(), out[1][1][i] = mid.right();
+            out[2][0][i] = high.left(), out[2][1][i] = high.right();
+        }
+
+        // As JUCE's filters leave their state after each block.
+        for (auto* f : { &lowSplit.low, &lowSplit.high, &highSplit.low, &highSplit.high })
+            for (auto* s : { &f->s1, &f->s2 })
+            {
+                float l = s->left(), r = s->right();
+                juce::dsp::util::snapToZero (l);
+                juce::dsp::util::snapToZero (r);
+                *s = StereoPair::of (l, r);
+            }
     }
 
     for (size_t b = 0; b < 3; ++b)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StereoPair.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -47,13 +49,19 @@ public:
     float highCrossoverHz() const noexcept { return highCrossover; }
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
+    // Both sides in one pass, each as JUCE's transposed direct form runs it.
     struct Crossover
     {
         Coefficients::Ptr lowPass, highPass;
-        std::array<Filter, 2> low, high; // per channel
+        StereoBiquad low, high;
+
+        void design() noexcept
+        {
+            low.setCoefficients (lowPass->getRawCoefficients());
+            high.setCoefficients (highPass->getRawCoefficients());
+        }
     };
 
     double sampleRate = 44100.0;
