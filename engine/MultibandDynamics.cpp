@@ -24,16 +24,13 @@ void MultibandDynamics::prepare (double newSampleRate, int maxBlock)
 {
     sampleRate = std::max (1.0, newSampleRate);
     appliedAtThisRate = false;
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (1, maxBlock), 2 };
+    juce::ignoreUnused (maxBlock);
 
     for (auto& c : compressors)
-        c.prepare (spec);
+        c.prepare (sampleRate);
 
     for (auto& l : limiters)
-        l.prepare (spec);
-
-    for (auto& b : bandBuffers)
-        b.setSize (2, std::max (1, maxBlock), false, false, false);
+        l.prepare (sampleRate);
 
     reset();
 }
@@ -121,64 +118,44 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
     if (n == 0 || buffer.getNumChannels() == 0)
         return;
 
-    for (auto& b : bandBuffers)
-        if (b.getNumSamples() != n)
-            b.setSize (2, n, false, false, true);
-
     const bool stereo = buffer.getNumChannels() > 1;
+    float* left = buffer.getWritePointer (0);
+    float* right = stereo ? buffer.getWritePointer (1) : nullptr;
+    const float g0 = bands[0].gain, g1 = bands[1].gain, g2 = bands[2].gain;
 
-    // low = LP(x); rest = HP(x) at the low crossover; mid = LP(rest), high =
-    // HP(rest) at the high one: both sides (a mono block's one twice) at once.
+    // Frame by frame, both sides (a mono block's one twice): low = LP(x);
+    // rest = HP(x) at the low crossover; mid = LP(rest), high = HP(rest) at
+    // the high one; each band through its compressor and limiter; the bands
+    // summed with their gains.
+    for (int i = 0; i < n; ++i)
     {
-        const float* inLeft = buffer.getReadPointer (0);
-        const float* inRight = stereo ? buffer.getReadPointer (1) : inLeft;
-        float* out[3][2];
+        const auto x = StereoPair::of (left[i], stereo ? right[i] : left[i]);
+        const auto rest = lowSplit.high.process (x);
+        const StereoPair split[3] = { lowSplit.low.process (x), highSplit.low.process (rest), highSplit.high.process (rest) };
+        float l[3], r[3];
 
-        for (int b = 0; b < 3; ++b)
-            for (int c = 0; c < 2; ++c)
-                out[b][c] = bandBuffers[(size_t) b].getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
+        for (size_t b = 0; b < 3; ++b)
         {
-            const auto x = StereoPair::of (inLeft[i], inRight[i]);
-            const auto low = lowSplit.low.process (x);
-            const auto rest = lowSplit.high.process (x);
-            const auto mid = highSplit.low.process (rest);
-            const auto high = highSplit.high.process (rest);
-            out[0][0][i] = low.left(), out[0][1][i] = low.right();
-            out[1][0][i] = mid.left(), out[1][1][i] = mid.right();
-            out[2][0][i] = high.left(), out[2][1][i] = high.right();
+            l[b] = compressors[b].process (0, split[b].left());
+            r[b] = compressors[b].process (1, split[b].right());
+            limiters[b].process (l[b], r[b]);
         }
 
-        // As JUCE's filters leave their state after each block.
-        for (auto* f : { &lowSplit.low, &lowSplit.high, &highSplit.low, &highSplit.high })
-            for (auto* s : { &f->s1, &f->s2 })
-            {
-                float l = s->left(), r = s->right();
-                juce::dsp::util::snapToZero (l);
-                juce::dsp::util::snapToZero (r);
-                *s = StereoPair::of (l, r);
-            }
+        left[i] = g0 * l[0] + g1 * l[1] + g2 * l[2];
+
+        if (stereo)
+            right[i] = g0 * r[0] + g1 * r[1] + g2 * r[2];
     }
 
-    for (size_t b = 0; b < 3; ++b)
-    {
-        juce::dsp::AudioBlock<float> block (bandBuffers[b]);
-        juce::dsp::ProcessContextReplacing<float> context (block);
-        compressors[b].process (context);
-        limiters[b].process (context);
-    }
-
-    for (int c = 0; c < (stereo ? 2 : 1); ++c)
-    {
-        float* out = buffer.getWritePointer (c);
-        const float* low = bandBuffers[0].getReadPointer (c);
-        const float* mid = bandBuffers[1].getReadPointer (c);
-        const float* high = bandBuffers[2].getReadPointer (c);
-
-        for (int i = 0; i < n; ++i)
-            out[i] = bands[0].gain * low[i] + bands[1].gain * mid[i] + bands[2].gain * high[i];
-    }
+    // As JUCE's filters leave their state after each block.
+    for (auto* f : { &lowSplit.low, &lowSplit.high, &highSplit.low, &highSplit.high })
+        for (auto* state : { &f->s1, &f->s2 })
+        {
+            float sl = state->left(), sr = state->right();
+            juce::dsp::util::snapToZero (sl);
+            juce::dsp::util::snapToZero (sr);
+            *state = StereoPair::of (sl, sr);
+        }
 }
 
 } // namespace voxtram

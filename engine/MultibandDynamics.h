@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StereoDynamics.h"
 #include "StereoPair.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -69,9 +70,8 @@ private:
     bool appliedAtThisRate = false; // ... and whether at the present rate
     float lowCrossover = 160.0f, highCrossover = 2900.0f;
     Crossover lowSplit, highSplit;
-    std::array<juce::dsp::Compressor<float>, 3> compressors;
-    std::array<juce::dsp::Limiter<float>, 3> limiters;
-    std::array<juce::AudioBuffer<float>, 3> bandBuffers;
+    std::array<StereoCompressor, 3> compressors;
+    std::array<StereoLimiter, 3> limiters;
     std::array<BandSettings, 3> bands {};
 };
 
