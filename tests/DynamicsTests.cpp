@@ -315,3 +315,66 @@ TEST (MultibandDynamics, SameSettingsAtANewRateAreDesignedForThatRate)
 
     EXPECT_EQ (worst, 0.0f);
 }
+
+// The multiband's compressors and limiters are JUCE's, frame by frame for a
+// pair: the same samples, bit for bit, through attack, release, the brick
+// wall and a threshold moved mid-way (the makeup gain's glide).
+TEST (StereoDynamics, SampleForSampleWhatJucesCompressorAndLimiterGive)
+{
+    constexpr double fs = 48000.0;
+    const juce::dsp::ProcessSpec spec { fs, 256, 2 };
+
+    juce::dsp::Compressor<float> compressor;
+    juce::dsp::Limiter<float> limiter;
+    StereoCompressor stereoCompressor;
+    StereoLimiter stereoLimiter;
+
+    compressor.setAttack (16.0f), stereoCompressor.setAttack (16.0f);
+    compressor.setRelease (110.0f), stereoCompressor.setRelease (110.0f);
+    compressor.setRatio (3.1f), stereoCompressor.setRatio (3.1f);
+    compressor.setThreshold (-20.0f), stereoCompressor.setThreshold (-20.0f);
+    limiter.setThreshold (-1.8f), stereoLimiter.setThreshold (-1.8f);
+    limiter.setRelease (50.0f), stereoLimiter.setRelease (50.0f);
+    compressor.prepare (spec), stereoCompressor.prepare (fs);
+    limiter.prepare (spec), stereoLimiter.prepare (fs);
+
+    juce::Random random (12);
+    juce::AudioBuffer<float> juce (2, 256), ours (2, 256);
+    int differing = 0;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        if (block == 90)
+        {
+            limiter.setThreshold (-4.0f), stereoLimiter.setThreshold (-4.0f);
+            compressor.setRatio (5.0f), stereoCompressor.setRatio (5.0f);
+        }
+
+        // Bursts up to +6 dBFS over a quiet floor, the sides different.
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 2; ++c)
+                juce.setSample (c, i, (random.nextFloat() - 0.5f) * (block % 10 < 3 ? (c == 0 ? 4.0f : 2.5f) : 0.01f));
+
+        ours.makeCopyOf (juce);
+        juce::dsp::AudioBlock<float> audio (juce);
+        juce::dsp::ProcessContextReplacing<float> context (audio);
+        compressor.process (context);
+        limiter.process (context);
+
+        float* left = ours.getWritePointer (0);
+        float* right = ours.getWritePointer (1);
+
+        for (int i = 0; i < 256; ++i)
+        {
+            left[i] = stereoCompressor.process (0, left[i]);
+            right[i] = stereoCompressor.process (1, right[i]);
+            stereoLimiter.process (left[i], right[i]);
+        }
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                differing += juce.getSample (c, i) != ours.getSample (c, i) ? 1 : 0;
+    }
+
+    EXPECT_EQ (differing, 0);
+}
