@@ -23,6 +23,13 @@ inline float onePoleCoefficient (double sampleRate, double seconds) noexcept
     return (float) (1.0 - std::exp (-1.0 / (std::max (1.0, sampleRate) * seconds)));
 }
 
+// The share of the distance to its target a one-pole follower with a time
+// constant of `seconds` covers over numSamples at this rate.
+inline float shareOver (int numSamples, double seconds, double sampleRate) noexcept
+{
+    return (float) (1.0 - std::exp (-(double) numSamples / (seconds * std::max (1.0, sampleRate))));
+}
+
 // A follower that covers `shareAt512` of the distance to its target once a
 // block of 512 samples at 48 kHz: the share it covers over a block of
 // numSamples at this rate, so that it moves alike in time whatever the

@@ -117,8 +117,7 @@ void EqPass::updateCuppedLevel (bool on, int numSamples) noexcept
 {
     // A glide with a time constant of 5.12 s (1/480 of the way every 512
     // samples at 48 kHz).
-    const auto share = (float) (1.0 - std::exp (-(double) numSamples / (5.12 * sampleRate)));
-    cupped += ((on ? 1.0f : 0.0f) - cupped) * share;
+    cupped += ((on ? 1.0f : 0.0f) - cupped) * shareOver (numSamples, 5.12, sampleRate);
 }
 
 double EqPass::blockEnergy (const juce::AudioBuffer<float>& buffer) noexcept

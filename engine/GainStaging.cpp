@@ -32,7 +32,7 @@ float AutoGain::update (bool engaged, double inputEnergy, double outputEnergy, i
     const double fs = sampleRate;
     const auto rate = [numSamples, fs] (double seconds)
     {
-        return (float) (1.0 - std::exp (-(double) numSamples / std::max (1.0, seconds * fs)));
+        return shareOver (numSamples, seconds, fs);
     };
 
     if (! engaged)

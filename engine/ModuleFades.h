@@ -1,9 +1,9 @@
 #pragma once
 
+#include "DspMath.h"
 #include "EngineParameters.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace voxtram
 {
@@ -26,7 +26,7 @@ struct ModuleFades
 
     void update (const EngineParameters& p, int numSamples, double sampleRate) noexcept
     {
-        const auto u = (float) (1.0 - std::exp (-(double) numSamples / (0.02 * std::max (1.0, sampleRate))));
+        const float u = shareOver (numSamples, 0.02, sampleRate);
         const auto follow = [u] (float& level, bool on) { level += ((on ? 1.0f : 0.0f) - level) * u; };
         follow (eq, p.eqOn);
         follow (dynamics, p.dynamicsOn);
