@@ -182,6 +182,16 @@ void ChannelStrip::startLearning (int hitClass)
         detector->learnRequest = hitClass > 0 ? std::min (hitClass, numLearnableClasses) : 1;
 }
 
+void ChannelStrip::listenForHits (juce::AudioBuffer<float>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+    parameterReader.read (blockParameters);
+    writeBack.overlay (blockParameters);
+
+    if (engine != nullptr)
+        engine->listenForHits (buffer, blockParameters);
+}
+
 const HitLog* ChannelStrip::getHitLog() const noexcept
 {
     return getHitDetector() != nullptr ? &getHitDetector()->log() : nullptr;

@@ -58,6 +58,13 @@ public:
     juce::String getLastHitName() const;
     static juce::String hitClassName (int hitClass) { return voxtram::hitClassName (hitClass); }
     void startLearning (int hitClass);
+
+    // The hit engine alone hears the block, as process would, with the
+    // parameters as they stand, bypassed or not: learning, naming and
+    // logging go on, no sound is made and every other stage keeps its
+    // state. For teaching from recordings no one listens to; the block may
+    // be changed.
+    void listenForHits (juce::AudioBuffer<float>& buffer);
     void clearLearnedHits();
     int getLearnMode() const;
     float getLearnProgress() const;

@@ -115,6 +115,18 @@ void VoxtramEngine::release()
     morph.reset();
 }
 
+void VoxtramEngine::listenForHits (juce::AudioBuffer<float>& buffer, const EngineParameters& params) noexcept
+{
+    micInput.process (buffer);
+    silenceImplausibleSamples (buffer);
+
+    if (detector != nullptr)
+    {
+        detector->setSensitivity (params.hitSensitivity);
+        detector->process (buffer);
+    }
+}
+
 VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& buffer, const EngineParameters& params,
                                                     EngineStatus& status) noexcept
 {

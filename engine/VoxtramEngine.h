@@ -64,6 +64,12 @@ public:
     // Runs the chain in place on a stereo or mono block (not for bypass).
     BlockOutcome process (juce::AudioBuffer<float>& buffer, const EngineParameters& params, EngineStatus& status) noexcept;
 
+    // The hit engine alone, hearing the block as process would (learning,
+    // naming, logging its hits), every other stage left as it was: for
+    // teaching from a take whose sound no one hears. The block may be
+    // changed (a side fed from the other, implausible samples silenced).
+    void listenForHits (juce::AudioBuffer<float>& buffer, const EngineParameters& params) noexcept;
+
     HitDetector* hitDetector() noexcept { return detector.get(); }
 
     // For inspection.

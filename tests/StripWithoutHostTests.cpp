@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "core/ParameterSet.h"
+#include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,52 @@ TEST (StripWithoutHost, TheSavedStateIsThePluginsByteForByte)
         c.resetAllParametersToDefaults();
     });
     expectSameBlock ("a reset");
+}
+
+TEST (StripWithoutHost, TheHitEngineAloneLearnsWhatTheWholeStripLearns)
+{
+    // A tool teaching from recordings no one hears skips the sound: the
+    // hit engine must learn exactly what it learns inside the whole strip,
+    // and learn with the strip bypassed too (the whole strip would never
+    // finish a pass then).
+    using sounds::Sound;
+    ParameterSet wholeParameters, aloneParameters;
+    ChannelStrip whole (wholeParameters), alone (aloneParameters);
+    alone.setParameterValue ("bypass", 1.0f);
+    constexpr int blockSize = 256;
+    whole.prepare (48000.0, blockSize, 2);
+    alone.prepare (48000.0, blockSize, 2);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (const auto sound : { Sound::kick, Sound::snare, Sound::hiHat })
+    {
+        const auto take = sounds::makeTake ({ sound, sound, sound, sound, sound }, 48000.0, -14.0f, 0.3, 11, 2.0f).samples;
+
+        for (auto* strip : { &whole, &alone })
+        {
+            size_t position = 0;
+            int blocks = 0;
+            strip->startLearning (sounds::expectedClass (sound));
+
+            do
+            {
+                for (int i = 0; i < blockSize; ++i, position = (position + 1) % take.size())
+                    for (int c = 0; c < 2; ++c)
+                        block.setSample (c, i, take[position]);
+
+                if (strip == &whole)
+                    strip->process (block, midi, 2);
+                else
+                    strip->listenForHits (block);
+            } while (strip->getLearnMode() != 0 && ++blocks < 10000);
+        }
+    }
+
+    EXPECT_EQ (whole.getLearnedMask(), 0b111);
+    alone.setParameterValue ("bypass", 0.0f);
+    juce::MemoryBlock fromWhole, fromAlone;
+    whole.saveState (fromWhole);
+    alone.saveState (fromAlone);
+    EXPECT_EQ (fromWhole, fromAlone) << textOfBlock (fromWhole) << "\n" << textOfBlock (fromAlone);
 }

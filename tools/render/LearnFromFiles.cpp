@@ -79,6 +79,26 @@ const char* className (int hitClass)
 }
 } // namespace
 
+void teachFromTake (ChannelStrip& strip, const std::vector<float>& take, int hitClass, int blockSize)
+{
+    juce::AudioBuffer<float> block (stripChannels, blockSize);
+    size_t position = 0;
+
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        strip.startLearning (hitClass);
+
+        do
+        {
+            for (int i = 0; i < blockSize; ++i, position = (position + 1) % take.size())
+                for (int c = 0; c < stripChannels; ++c)
+                    block.setSample (c, i, take[position]);
+
+            strip.listenForHits (block);
+        } while (strip.getLearnMode() != 0);
+    }
+}
+
 void learnFromFiles (ChannelStrip& p, const std::vector<LearnRequest>& requests, int blockSize, juce::AudioFormatManager& formats)
 {
     for (const auto& request : requests)
@@ -101,23 +121,7 @@ void learnFromFiles (ChannelStrip& p, const std::vector<LearnRequest>& requests,
         }
 
         p.prepare (take.sampleRate, blockSize, stripChannels);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        size_t position = 0;
-
-        for (int pass = 0; pass < 3; ++pass)
-        {
-            p.startLearning (request.hitClass);
-
-            do
-            {
-                for (int i = 0; i < blockSize; ++i, position = (position + 1) % take.samples.size())
-                    for (int c = 0; c < 2; ++c)
-                        block.setSample (c, i, take.samples[position]);
-
-                p.process (block, midi, stripChannels);
-            } while (p.getLearnMode() != 0);
-        }
+        teachFromTake (p, take.samples, request.hitClass, blockSize);
 
         if ((p.getLearnedMask() & (1 << (request.hitClass - 1))) == 0)
             throw Failure { badInput,

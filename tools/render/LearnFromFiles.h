@@ -21,6 +21,12 @@ namespace voxtram::render
 void learnFromFiles (ChannelStrip& strip, const std::vector<LearnRequest>& requests, int blockSize,
                      juce::AudioFormatManager& formats);
 
+// Three LEARN passes of one class over a take (looped, the same on both
+// sides) in blocks of `blockSize`, heard by the strip's hit engine alone: the
+// sound the strip would make of it is of no use here. The strip is prepared
+// by the caller, at the take's rate.
+void teachFromTake (ChannelStrip& strip, const std::vector<float>& take, int hitClass, int blockSize);
+
 // A recording to learn from: its channels' mean, and its rate. One that
 // cannot be read, or runs at a rate or for a time learning does not take,
 // stops the run (bad input).

@@ -114,7 +114,7 @@ void learnFromLabels (ChannelStrip& p, const std::vector<LabelledTake>& takes, i
         });
         const double fs = recording.sampleRate;
 
-        // The take through the strip. Each hit, once it is 100 ms old (no
+        // The take through the strip's hit engine. Each hit, once it is 100 ms old (no
         // nearer label can come), takes the nearest label within 50 ms of
         // its start that no earlier hit took, while the detector still
         // remembers it.
@@ -126,8 +126,7 @@ void learnFromLabels (ChannelStrip& p, const std::vector<LabelledTake>& takes, i
         std::vector<Heard> pending;
         std::vector<bool> labelUsed (labels.size());
         p.prepare (fs, blockSize, stripChannels);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (stripChannels, blockSize);
         const auto length = (int64_t) recording.samples.size() + (int64_t) (0.2 * fs);
         size_t firstLabel = 0;
 
@@ -156,11 +155,11 @@ void learnFromLabels (ChannelStrip& p, const std::vector<LabelledTake>& takes, i
         for (int64_t s = 0; s < length; s += blockSize)
         {
             for (int i = 0; i < blockSize; ++i)
-                for (int c = 0; c < 2; ++c)
+                for (int c = 0; c < stripChannels; ++c)
                     block.setSample (c, i,
                                      s + i < (int64_t) recording.samples.size() ? recording.samples[(size_t) (s + i)] : 0.0f);
 
-            p.process (block, midi, stripChannels);
+            p.listenForHits (block);
             auto* detector = p.getHitDetector();
 
             if (detector == nullptr)
