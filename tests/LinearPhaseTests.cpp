@@ -89,6 +89,134 @@ TEST (LinearPhaseKernel, FlatSettingsGiveAnIdentityKernel)
         EXPECT_EQ (h[(size_t) (128 - d)], h[(size_t) (128 + d)]);
 }
 
+namespace
+{
+// A symmetric kernel with energy at every tap, and a long noise input.
+std::vector<float> randomSymmetricKernel (int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> h (SymmetricFir::numTaps);
+
+    for (int d = 0; d <= SymmetricFir::centre; ++d)
+        h[(size_t) (SymmetricFir::centre - d)] = h[(size_t) (SymmetricFir::centre + d)] = random.nextFloat() - 0.5f;
+
+    return h;
+}
+
+std::vector<float> noise (size_t length, int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> x (length);
+
+    for (auto& v : x)
+        v = random.nextFloat() * 2.0f - 1.0f;
+
+    return x;
+}
+
+// Sample n of x through h, in double, the history before x silent.
+double convolvedAt (const std::vector<float>& x, const std::vector<float>& h, size_t n)
+{
+    double sum = 0.0;
+
+    for (size_t j = 0; j < h.size() && j <= n; ++j)
+        sum += (double) h[j] * (double) x[n - j];
+
+    return sum;
+}
+
+// Runs x through the filter (the same on both channels) in blocks of the
+// given sizes, taken in turn; returns the left channel. `between` runs
+// before each block with the samples done so far.
+template <typename Between>
+std::vector<float> runFir (SymmetricFir& fir, const std::vector<float>& x, std::initializer_list<int> sizes, Between between)
+{
+    std::vector<float> left (x), right (x);
+    size_t done = 0;
+
+    for (auto size = sizes.begin(); done < x.size(); size = std::next (size) == sizes.end() ? sizes.begin() : std::next (size))
+    {
+        const int n = (int) std::min ((size_t) *size, x.size() - done);
+        between (done);
+        float* sides[] = { left.data() + done, right.data() + done };
+        fir.process (sides, 2, n);
+
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ (left[done + (size_t) i], right[done + (size_t) i]);
+
+        done += (size_t) n;
+    }
+
+    return left;
+}
+} // namespace
+
+TEST (SymmetricFir, FiltersAsTheFullConvolutionAtAnyBlock)
+{
+    const auto h = randomSymmetricKernel (3);
+    const auto x = noise (3000, 5);
+    double largest = 0.0;
+
+    for (const float v : h)
+        largest += std::abs (v);
+
+    // Odd sizes run the four-at-a-time loop's remainders; sizes under the
+    // kernel's length make every output reach back over several blocks.
+    for (const auto sizes : { std::initializer_list<int> { 512 }, { 1 }, { 7, 33, 128, 3 }, { 250, 13 } })
+    {
+        SymmetricFir fir;
+        fir.prepare (fs, 512);
+        fir.setKernel (h.data());
+        const auto y = runFir (fir, x, sizes, [] (size_t) {});
+        double worst = 0.0;
+
+        for (size_t n = 0; n < x.size(); ++n)
+            worst = std::max (worst, std::abs ((double) y[n] - convolvedAt (x, h, n)));
+
+        EXPECT_LT (worst, 2.0e-6 * largest) << "first block " << *sizes.begin();
+    }
+}
+
+TEST (SymmetricFir, ANewKernelFadesInOver50Milliseconds)
+{
+    // From a plain 128-sample delay to its negative: the output glides from
+    // the delayed input to its inverse, in a straight line over the fade.
+    std::vector<float> delay (SymmetricFir::numTaps, 0.0f), inverse (SymmetricFir::numTaps, 0.0f);
+    delay[SymmetricFir::centre] = 1.0f;
+    inverse[SymmetricFir::centre] = -1.0f;
+    const auto x = noise (9600, 9);
+    const size_t switchAt = 1000;
+    const auto fade = (size_t) std::lround (SymmetricFir::fadeSeconds * fs);
+
+    SymmetricFir fir;
+    fir.prepare (fs, 64);
+    fir.setKernel (delay.data());
+    const auto y = runFir (fir, x, { 64, 17 },
+                           [&] (size_t done)
+                           {
+        if (done >= switchAt && ! fir.isFading() && done < switchAt + fade)
+            fir.fadeToKernel (inverse.data());
+    });
+
+    size_t first = 0; // where the output first leaves the old kernel's
+
+    while (first < x.size() && ! (first >= switchAt && y[first] != x[first - 128]))
+        ++first;
+
+    ASSERT_LT (first, x.size());
+    EXPECT_LE (first - switchAt, (size_t) 64) << "the block the kernel came with";
+
+    for (size_t n = first; n < first + fade; ++n)
+    {
+        const double share = (double) (first + fade - 1 - n) / (double) fade; // the old kernel's
+        EXPECT_NEAR (y[n], (2.0 * share - 1.0) * x[n - 128], 1.0e-6) << n - first;
+    }
+
+    // Offered again and again, the new kernel is in alone once the fade has run.
+    for (size_t n = first + fade; n < x.size(); ++n)
+        ASSERT_EQ (y[n], -x[n - 128]) << n;
+}
+
 TEST (LinearPhaseEq, RedesignsOnlyWhenAnInputMovesPastItsThreshold)
 {
     LinearPhaseEq eq;

@@ -335,7 +335,8 @@ TEST (RealtimeSafety, NoSetUpRateLayoutOrBlockSizeOfTheTortureCasesAllocates)
 TEST (RealtimeSafety, AnEqSweepThroughTheLinearPhasePathAllocatesNothing)
 {
     // Turning eqmid while the linear-phase path runs redesigns the kernel
-    // block after block; the audio thread must still not allocate.
+    // as often as the last one has faded in (every 50 ms); the audio thread
+    // must still not allocate.
     for (const int blockSize : { 32, 512 })
     {
         ZoreVizuroProcessor p;
@@ -358,18 +359,11 @@ TEST (RealtimeSafety, AnEqSweepThroughTheLinearPhasePathAllocatesNothing)
                 p.processBlock (buffer, midi);
             }
             worst = std::max (worst, allocations.load());
-
-            // Let the kernel helper keep up, as real time would (a block of
-            // 32 lasts 0.7 ms, one of 512 11 ms; the helper wakes every 5 ms
-            // while the EQ moves, every 50 ms at rest).
-            juce::Thread::sleep (blockSize == 32 ? (block % 16 == 0 ? 1 : 0) : 3);
         }
 
-        // Hundreds of designs, so the sweep did exercise the redesign (the
-        // count depends on how often the helper got a core: a loaded
-        // machine gave 718 of 3000 blocks of 32).
         EXPECT_EQ (worst, 0) << "blocks of " << blockSize;
-        EXPECT_GT (p.getEngine()->linearPhaseEq()->designCount(), blocks / 8) << "blocks of " << blockSize;
+        EXPECT_GE (p.getEngine()->linearPhaseEq()->designCount(), 2.0 / SymmetricFir::fadeSeconds - 2)
+            << "blocks of " << blockSize;
     }
 }
 
