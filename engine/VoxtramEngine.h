@@ -72,6 +72,11 @@ public:
 
     HitDetector* hitDetector() noexcept { return detector.get(); }
 
+    // The true-peak reading (EngineStatus::truePeakDb) only feeds a display;
+    // a tool with none turns it off and saves its oversampling. Off, the
+    // reading stays at -90 dB. On unless turned off.
+    void showTruePeak (bool shown) noexcept { truePeakShown = shown; }
+
     // For inspection.
     const MacroSet& macros() const noexcept { return blockMacros; }
     const ModuleFades& moduleFades() const noexcept { return fades; }
@@ -131,6 +136,7 @@ private:
     OutputLimiter limiter;
     std::unique_ptr<IntegratedLoudnessMeter> loudnessMeter;
     TruePeakMeter truePeak;
+    bool truePeakShown = true;
     std::unique_ptr<HitDetector> detector;
     DryScratch dryScratch;
 

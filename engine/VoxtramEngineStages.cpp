@@ -102,7 +102,7 @@ void VoxtramEngine::runMeters (const juce::AudioBuffer<float>& buffer, bool mete
     const float previous = status.shortTermLufs.load();
     status.shortTermLufs = previous + (x - previous) * blockShare (0.22f, n, fs);
 
-    if (truePeak.isReady())
+    if (truePeakShown && truePeak.isReady())
         truePeak.process (buffer, status.truePeakDb);
     else
         status.truePeakDb = -90.0f;

@@ -150,3 +150,28 @@ TEST (Metering, CustomTargetPublishesTheResetReadings)
     p.processBlock (buffer, midi);
     EXPECT_EQ (p.targetLufs.load(), -23.0f);
 }
+
+TEST (Metering, ATruePeakDisplayTurnedOffChangesNoSample)
+{
+    // A tool without a display turns the true-peak reading off: the sound,
+    // and the loudness reading the output trim follows, stay as they were.
+    ZoreVizuroProcessor shown, hidden;
+    shown.prepareToPlay (48000.0, 512);
+    hidden.prepareToPlay (48000.0, 512);
+    hidden.getEngine()->showTruePeak (false);
+    juce::AudioBuffer<float> a (2, 512), b (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        fillSine (a, 48000.0, 440.0, 0.5f, block * 512);
+        b.makeCopyOf (a);
+        shown.processBlock (a, midi);
+        hidden.processBlock (b, midi);
+        ASSERT_EQ (largestDifference (a, b), 0.0f) << "block " << block;
+    }
+
+    EXPECT_EQ (shown.measuredLufs.load(), hidden.measuredLufs.load());
+    EXPECT_GT (shown.truePeakDb.load(), -20.0f);
+    EXPECT_EQ (hidden.truePeakDb.load(), -90.0f);
+}

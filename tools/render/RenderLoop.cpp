@@ -154,6 +154,11 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
     const int channels = source.channels();
     p.prepare (fs, o.blockSize, stripChannels);
 
+    // No one watches the strip's own true-peak display here: the summary
+    // reads the file as written.
+    if (auto* engine = p.getEngine())
+        engine->showTruePeak (false);
+
     // The figures are taken as the audio is written, as the file will hold it.
     OutputMeter meter (fs, channels);
     const int writtenBits = writer == nullptr || writer->isFloatingPoint() ? 32 : writer->getBitsPerSample();

@@ -65,6 +65,11 @@ std::vector<float> synthesiseHit (Sound sound, double fs, float peakDb, int vari
 
     const double pitch = vary (0.12), decay = vary (0.2), colour = vary (0.15);
 
+    // The sounds' filter coefficients (computed once: they do not change).
+    const double kickLp = onePole (fs, 1500.0), snareLp = onePole (fs, 7000.0 * colour), snareHp = onePole (fs, 900.0),
+                 hatHp1 = onePole (fs, 7000.0 * colour), hatHp2 = onePole (fs, 6000.0 * colour),
+                 inwardLp = onePole (fs, 5000.0 * colour), inwardHp = onePole (fs, 1500.0), inwardLp2 = onePole (fs, 3000.0);
+
     for (size_t i = 0; i < x.size(); ++i)
     {
         const double t = (double) i / fs;
@@ -78,7 +83,7 @@ std::vector<float> synthesiseHit (Sound sound, double fs, float peakDb, int vari
                 const double hz = pitch * (50.0 + 90.0 * std::exp (-t / 0.025));
                 phase += twoPi * hz / fs;
                 const double body = std::sin (phase) * (1.0 - std::exp (-t / 0.001)) * std::exp (-t / (0.12 * decay));
-                lp += (noise() - lp) * onePole (fs, 1500.0);
+                lp += (noise() - lp) * kickLp;
                 v = body + 0.25 * lp * std::exp (-t / 0.003);
                 break;
             }
@@ -87,8 +92,8 @@ std::vector<float> synthesiseHit (Sound sound, double fs, float peakDb, int vari
                 // A 190 Hz tone under a band of noise.
                 phase += twoPi * 190.0 * pitch / fs;
                 const double n = noise();
-                lp += (n - lp) * onePole (fs, 7000.0 * colour);
-                hp1 += (lp - hp1) * onePole (fs, 900.0);
+                lp += (n - lp) * snareLp;
+                hp1 += (lp - hp1) * snareHp;
                 v = 0.45 * std::sin (phase) * std::exp (-t / (0.05 * decay)) + (lp - hp1) * std::exp (-t / (0.08 * decay));
                 break;
             }
@@ -96,9 +101,9 @@ std::vector<float> synthesiseHit (Sound sound, double fs, float peakDb, int vari
             {
                 // Noise above about 7 kHz.
                 const double n = noise();
-                hp1 += (n - hp1) * onePole (fs, 7000.0 * colour);
+                hp1 += (n - hp1) * hatHp1;
                 const double h = n - hp1;
-                hp2 += (h - hp2) * onePole (fs, 6000.0 * colour);
+                hp2 += (h - hp2) * hatHp2;
                 v = (h - hp2) * std::exp (-t / (0.025 * decay));
                 break;
             }
@@ -106,9 +111,9 @@ std::vector<float> synthesiseHit (Sound sound, double fs, float peakDb, int vari
             {
                 // A click, then a breathy hiss (1.5 to 5 kHz) that swells and fades.
                 const double n = noise();
-                lp += (n - lp) * onePole (fs, 5000.0 * colour);
-                hp1 += (lp - hp1) * onePole (fs, 1500.0);
-                lp2 += (n - lp2) * onePole (fs, 3000.0);
+                lp += (n - lp) * inwardLp;
+                hp1 += (lp - hp1) * inwardHp;
+                lp2 += (n - lp2) * inwardLp2;
                 const double hiss = (lp - hp1) * (1.0 - std::exp (-t / 0.012)) * std::exp (-t / (0.05 * decay));
                 v = 0.8 * hiss + 0.6 * lp2 * std::exp (-t / 0.002);
                 break;
