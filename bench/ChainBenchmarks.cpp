@@ -40,8 +40,11 @@ void applyLoad (ZoreVizuroProcessor& p, Load load)
     p.setParameterValue ("flavour", 0.6f);
     p.setParameterValue ("speaker", 2.0f);
 
+    // Everything: the heaviest set-up with every module at work and the
+    // linear-phase EQ.
     if (load == Load::everything)
     {
+        p.setParameterValue ("lineareq", 1.0f);
         p.setParameterValue ("gate", 0.3f);
         p.setParameterValue ("dynpct", 0.3f); // the glue compressor runs beside the multiband
         p.setParameterValue ("autogain", 1.0f);
@@ -80,7 +83,7 @@ void chain (benchmark::State& state, Load load)
 
 BENCHMARK_CAPTURE (chain, defaults, Load::defaults)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK_CAPTURE (chain, heaviest, Load::heaviest)->Arg (32)->Arg (128)->Arg (512);
-BENCHMARK_CAPTURE (chain, everything, Load::everything)->Arg (128);
+BENCHMARK_CAPTURE (chain, everything, Load::everything)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK_CAPTURE (chain, linearPhase, Load::linearPhase)->Arg (32)->Arg (128)->Arg (512);
 
 // A performer sweeping eqmid over 24 dB in two seconds with the linear-phase

@@ -198,7 +198,8 @@ DemoLoop makeDemoLoop (double sampleRate, int seed)
     for (int i = 0; i < length; ++i)
     {
         const double t = (double) i / sampleRate;
-        const double swell = std::pow (std::max (0.0, std::sin (juce::MathConstants<double>::pi * t / (16 * sixteenth))), 8.0);
+        const double wave = std::sin (juce::MathConstants<double>::pi * t / (16 * sixteenth));
+        const double swell = wave > 0.0 ? std::pow (wave, 8.0) : 0.0;
         breath += ((random.nextDouble() * 2.0 - 1.0) - breath) * 0.3;
         x[i] += (float) (0.01 * swell * breath + 0.0008 * (random.nextDouble() * 2.0 - 1.0));
     }
