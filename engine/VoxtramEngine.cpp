@@ -14,7 +14,6 @@ VoxtramEngine::VoxtramEngine()
       loudnessMeter (std::make_unique<IntegratedLoudnessMeter>()),
       detector (std::make_unique<HitDetector>())
 {
-    antiPop.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     antiPop.setResonance (1.0f / std::sqrt (2.0f));
     prepare (44100.0, 512, EngineParameters {});
 }
@@ -25,9 +24,8 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     maxBlock = std::max (1, maxBlock);
     const juce::dsp::ProcessSpec stereo { fs, (juce::uint32) maxBlock, 2 };
 
-    antiPop.prepare (stereo);
+    antiPop.prepare (fs);
     antiPop.setCutoffFrequency (35.0f);
-    antiPop.reset();
     antiPopCutoff.last = 35.0f;
 
     gate.prepare (stereo);

@@ -19,6 +19,7 @@
 #include "OutputLimiter.h"
 #include "OutputStage.h"
 #include "ReverbSends.h"
+#include "StereoHighPass.h"
 #include "SubHarmonics.h"
 #include "TransientShaper.h"
 #include "WidthStage.h"
@@ -119,7 +120,7 @@ private:
 
     MonoMicInput micInput; // one microphone on one side of the pair feeds both
     MeasurementCaptures captures;
-    juce::dsp::StateVariableTPTFilter<float> antiPop;
+    StereoHighPass antiPop;
     juce::dsp::NoiseGate<float> gate;
     juce::dsp::Compressor<float> glue;
     ChangedValue antiPopCutoff, gateThreshold, glueRatio, glueThreshold;

@@ -117,15 +117,22 @@ void VoxtramEngine::runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const E
     });
     const float a = clamp01 (p.antiPopPct);
 
+    const auto highPass = [&]
+    {
+        if (buffer.getNumChannels() > 0)
+            antiPop.process (buffer.getWritePointer (0), buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                             buffer.getNumSamples());
+    };
+
     if (a < 0.999f)
     {
         dryScratch.capture (buffer);
-        processInPlace (antiPop, buffer);
+        highPass();
         dryScratch.blend (buffer, a);
     }
     else
     {
-        processInPlace (antiPop, buffer);
+        highPass();
     }
 
     if (blockMacros.gateAmount > 0.01f)

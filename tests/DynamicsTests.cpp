@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "engine/GainStaging.h"
 #include "engine/MultibandDynamics.h"
+#include "engine/StereoHighPass.h"
 #include "engine/TransientShaper.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +375,58 @@ TEST (StereoDynamics, SampleForSampleWhatJucesCompressorAndLimiterGive)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)
                 differing += juce.getSample (c, i) != ours.getSample (c, i) ? 1 : 0;
+    }
+
+    EXPECT_EQ (differing, 0);
+}
+
+TEST (StereoHighPass, SampleForSampleWhatJucesStateVariableHighPassGives)
+{
+    // The anti-pop filter: JUCE's TPT high-pass and this one over the same
+    // stereo noise with plosive-like thumps, in blocks of odd sizes, the
+    // corner moved mid-way, and a tail near silence (where a snap of the
+    // states to zero, which the build leaves out, would show).
+    constexpr double fs = 48000.0;
+    juce::dsp::StateVariableTPTFilter<float> theirs;
+    theirs.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    theirs.setResonance (1.0f / std::sqrt (2.0f));
+    theirs.prepare ({ fs, 512, 2 });
+    theirs.setCutoffFrequency (35.0f);
+    StereoHighPass ours;
+    ours.setResonance (1.0f / std::sqrt (2.0f));
+    ours.prepare (fs);
+    ours.setCutoffFrequency (35.0f);
+
+    juce::Random random (12);
+    juce::AudioBuffer<float> a (2, 512), b (2, 512);
+    int differing = 0;
+
+    for (int block = 0; block < 600; ++block)
+    {
+        const int n = 1 + (block * 37) % 512;
+        const float level = block < 500 ? 0.5f : 1.0e-9f;
+        a.setSize (2, n, false, false, true);
+        b.setSize (2, n, false, false, true);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                a.setSample (c, i, level * (random.nextFloat() - 0.5f + (i < 40 && block % 7 == 0 ? 2.0f : 0.0f)));
+
+        b.makeCopyOf (a, true);
+
+        if (block == 300)
+        {
+            theirs.setCutoffFrequency (110.0f);
+            ours.setCutoffFrequency (110.0f);
+        }
+
+        juce::dsp::AudioBlock<float> whole (a);
+        theirs.process (juce::dsp::ProcessContextReplacing<float> (whole));
+        ours.process (b.getWritePointer (0), b.getWritePointer (1), n);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                differing += a.getSample (c, i) != b.getSample (c, i) ? 1 : 0;
     }
 
     EXPECT_EQ (differing, 0);
