@@ -201,133 +201,145 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
     std::copy (damped.begin(), damped.end(), dampedNow);
 #endif
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < numSamples;)
     {
-        const float inL = left[n];
-        const float inR = right != nullptr ? right[n] : inL;
-
-        preDelayNow += (preDelayGoalNow - preDelayNow) * 0.08f;
-        fb += (fbGoal - fb) * 0.03f;
-        damp += (dampGoal - damp) * 0.04f;
-        cut += (cutGoal - cut) * 0.05f;
-        wetNow += (s - wetNow) * 0.0028f;
-        widthNow += (w - widthNow) * 0.0028f;
-
-        // Pre-delay: write the mono input, read it back preDelayNow samples late.
-        pre[preIndex] = 0.5f * (inL + inR);
-        float x;
-
-        if (preDelayNow == 0.0f)
-        {
-            x = pre[preIndex];
-        }
-        else
-        {
-            float r = (float) preIndex - preDelayNow;
-
-            if (r < 0.0f)
-                r += (float) preLength;
-
-            const int i0 = std::min ((int) r, preLength - 1);
-            const int i1 = i0 + 1 < preLength ? i0 + 1 : 0;
-            x = pre[i0] + (pre[i1] - pre[i0]) * (r - (float) i0);
-        }
-
-        if (++preIndex >= preLength)
-            preIndex = 0;
-
-        // Diffusion: four Schroeder all-passes in series.
-        smoother += (x - smoother) * 0.34f;
-        float u = smoother;
-
-        for (auto& diffuser : diffusers)
-            u = diffuser.process (u);
-
-        // Feedback network: damp each line's output, mix, feed back with the input.
-        const float loopGain = fb * loopLoss;
-        float sumL, sumR;
-#if VOXTRAM_BIQUAD_SSE2
-        const __m128 dampV = _mm_set1_ps (damp);
-        const __m128 readA = _mm_setr_ps (lineData[0][lineIndex[0]], lineData[1][lineIndex[1]], lineData[2][lineIndex[2]],
-                                          lineData[3][lineIndex[3]]);
-        const __m128 readB = _mm_setr_ps (lineData[4][lineIndex[4]], lineData[5][lineIndex[5]], lineData[6][lineIndex[6]],
-                                          lineData[7][lineIndex[7]]);
-        dampedA = _mm_add_ps (dampedA, _mm_mul_ps (_mm_sub_ps (readA, dampedA), dampV));
-        dampedB = _mm_add_ps (dampedB, _mm_mul_ps (_mm_sub_ps (readB, dampedB), dampV));
-
-        // 0.353553 H8 by butterflies: pairs 1 apart, 2 apart (in each half), then the halves.
-        const auto butterflies = [&] (__m128 v)
-        {
-            v = _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
-                            _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
-            return _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
-                               _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
-        };
-        const __m128 halfA = butterflies (dampedA), halfB = butterflies (dampedB);
-        const __m128 gain = _mm_set1_ps (loopGain), input = _mm_set1_ps (0.98f * u);
-        const __m128 feedA = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_add_ps (halfA, halfB), matrixScale), gain), input);
-        const __m128 feedB = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (halfA, halfB), matrixScale), gain), input);
-
-        alignas (16) float feed[numLines];
-        _mm_store_ps (feed, feedA);
-        _mm_store_ps (feed + 4, feedB);
-
-        const __m128 tapsL = _mm_add_ps (_mm_mul_ps (tapLeftA, dampedA), _mm_mul_ps (tapLeftB, dampedB));
-        const __m128 tapsR = _mm_add_ps (_mm_mul_ps (tapRightA, dampedA), _mm_mul_ps (tapRightB, dampedB));
-        // Horizontal sums of both at once: (l0 + l2, r0 + r2, l1 + l3, r1 + r3), then halves.
-        const __m128 pairsLR = _mm_add_ps (_mm_unpacklo_ps (tapsL, tapsR), _mm_unpackhi_ps (tapsL, tapsR));
-        const __m128 sums = _mm_add_ps (pairsLR, _mm_movehl_ps (pairsLR, pairsLR));
-        alignas (16) float sumLanes[4];
-        _mm_store_ps (sumLanes, sums);
-        sumL = sumLanes[0];
-        sumR = sumLanes[1];
-#else
-        float feed[numLines];
+        // A stretch in which no line's ring wraps: each line's slot for
+        // sample n + t is at[i][t], read and then written.
+        int stretch = numSamples - n;
 
         for (int i = 0; i < numLines; ++i)
-            feed[i] = (dampedNow[i] += (lineData[i][lineIndex[i]] - dampedNow[i]) * damp);
+            stretch = std::min (stretch, lineLength[i] - lineIndex[i]);
 
-        hadamard8 (feed);
-        sumL = sumR = 0.0f;
+        float* at[numLines];
 
         for (int i = 0; i < numLines; ++i)
+            at[i] = lineData[i] + lineIndex[i];
+
+        for (int t = 0; t < stretch; ++t, ++n)
         {
-            feed[i] = feed[i] * loopGain + 0.98f * u;
-            sumL += tapLeft[i] * dampedNow[i];
-            sumR += tapRight[i] * dampedNow[i];
+            const float inL = left[n];
+            const float inR = right != nullptr ? right[n] : inL;
+
+            preDelayNow += (preDelayGoalNow - preDelayNow) * 0.08f;
+            fb += (fbGoal - fb) * 0.03f;
+            damp += (dampGoal - damp) * 0.04f;
+            cut += (cutGoal - cut) * 0.05f;
+            wetNow += (s - wetNow) * 0.0028f;
+            widthNow += (w - widthNow) * 0.0028f;
+
+            // Pre-delay: write the mono input, read it back preDelayNow samples late.
+            pre[preIndex] = 0.5f * (inL + inR);
+            float x;
+
+            if (preDelayNow == 0.0f)
+            {
+                x = pre[preIndex];
+            }
+            else
+            {
+                float r = (float) preIndex - preDelayNow;
+
+                if (r < 0.0f)
+                    r += (float) preLength;
+
+                const int i0 = std::min ((int) r, preLength - 1);
+                const int i1 = i0 + 1 < preLength ? i0 + 1 : 0;
+                x = pre[i0] + (pre[i1] - pre[i0]) * (r - (float) i0);
+            }
+
+            if (++preIndex >= preLength)
+                preIndex = 0;
+
+            // Diffusion: four Schroeder all-passes in series.
+            smoother += (x - smoother) * 0.34f;
+            float u = smoother;
+
+            for (auto& diffuser : diffusers)
+                u = diffuser.process (u);
+
+            // Feedback network: damp each line's output, mix, feed back with the input.
+            const float loopGain = fb * loopLoss;
+            float sumL, sumR;
+    #if VOXTRAM_BIQUAD_SSE2
+            const __m128 dampV = _mm_set1_ps (damp);
+            const __m128 readA = _mm_setr_ps (at[0][t], at[1][t], at[2][t], at[3][t]);
+            const __m128 readB = _mm_setr_ps (at[4][t], at[5][t], at[6][t], at[7][t]);
+            dampedA = _mm_add_ps (dampedA, _mm_mul_ps (_mm_sub_ps (readA, dampedA), dampV));
+            dampedB = _mm_add_ps (dampedB, _mm_mul_ps (_mm_sub_ps (readB, dampedB), dampV));
+
+            // 0.353553 H8 by butterflies: pairs 1 apart, 2 apart (in each half), then the halves.
+            const auto butterflies = [&] (__m128 v)
+            {
+                v = _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
+                                _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
+                return _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
+                                   _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
+            };
+            const __m128 halfA = butterflies (dampedA), halfB = butterflies (dampedB);
+            const __m128 gain = _mm_set1_ps (loopGain), input = _mm_set1_ps (0.98f * u);
+            const __m128 feedA = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_add_ps (halfA, halfB), matrixScale), gain), input);
+            const __m128 feedB = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (halfA, halfB), matrixScale), gain), input);
+
+            alignas (16) float feed[numLines];
+            _mm_store_ps (feed, feedA);
+            _mm_store_ps (feed + 4, feedB);
+
+            const __m128 tapsL = _mm_add_ps (_mm_mul_ps (tapLeftA, dampedA), _mm_mul_ps (tapLeftB, dampedB));
+            const __m128 tapsR = _mm_add_ps (_mm_mul_ps (tapRightA, dampedA), _mm_mul_ps (tapRightB, dampedB));
+            // Horizontal sums of both at once: (l0 + l2, r0 + r2, l1 + l3, r1 + r3), then halves.
+            const __m128 pairsLR = _mm_add_ps (_mm_unpacklo_ps (tapsL, tapsR), _mm_unpackhi_ps (tapsL, tapsR));
+            const __m128 sums = _mm_add_ps (pairsLR, _mm_movehl_ps (pairsLR, pairsLR));
+            alignas (16) float sumLanes[4];
+            _mm_store_ps (sumLanes, sums);
+            sumL = sumLanes[0];
+            sumR = sumLanes[1];
+    #else
+            float feed[numLines];
+
+            for (int i = 0; i < numLines; ++i)
+                feed[i] = (dampedNow[i] += (at[i][t] - dampedNow[i]) * damp);
+
+            hadamard8 (feed);
+            sumL = sumR = 0.0f;
+
+            for (int i = 0; i < numLines; ++i)
+            {
+                feed[i] = feed[i] * loopGain + 0.98f * u;
+                sumL += tapLeft[i] * dampedNow[i];
+                sumR += tapRight[i] * dampedNow[i];
+            }
+    #endif
+
+            for (int i = 0; i < numLines; ++i)
+                at[i][t] = feed[i];
+
+    #if VOXTRAM_BIQUAD_SSE2
+            alignas (16) double taps[2];
+            _mm_store_pd (taps, fastTanh (_mm_mul_pd (_mm_set1_pd (1.04), _mm_setr_pd ((double) sumL, (double) sumR))));
+            const float tL = 0.91f * (float) taps[0], tR = 0.91f * (float) taps[1];
+    #else
+            const float tL = 0.91f * (float) fastTanh (1.04 * sumL);
+            const float tR = 0.91f * (float) fastTanh (1.04 * sumR);
+    #endif
+
+            // Return: low-cut, soften, width.
+            lowL += (tL - lowL) * cut;
+            lowR += (tR - lowR) * cut;
+            toneL += ((tL - lowL) - toneL) * 0.16f;
+            toneR += ((tR - lowR) - toneR) * 0.16f;
+
+            const float mid = 0.5f * (toneL + toneR);
+            const float side = 0.5f * (toneL - toneR) * std::clamp (widthNow * (1.0f + 0.38f * widthNow), 0.0f, 1.36f);
+
+            left[n] = inL + (mid + side) * wetNow;
+
+            if (right != nullptr)
+                right[n] = inR + (mid - side) * wetNow;
         }
-#endif
 
         for (int i = 0; i < numLines; ++i)
-        {
-            lineData[i][lineIndex[i]] = feed[i];
-
-            if (++lineIndex[i] >= lineLength[i])
+            if ((lineIndex[i] += stretch) >= lineLength[i])
                 lineIndex[i] = 0;
-        }
-
-#if VOXTRAM_BIQUAD_SSE2
-        alignas (16) double taps[2];
-        _mm_store_pd (taps, fastTanh (_mm_mul_pd (_mm_set1_pd (1.04), _mm_setr_pd ((double) sumL, (double) sumR))));
-        const float tL = 0.91f * (float) taps[0], tR = 0.91f * (float) taps[1];
-#else
-        const float tL = 0.91f * (float) fastTanh (1.04 * sumL);
-        const float tR = 0.91f * (float) fastTanh (1.04 * sumR);
-#endif
-
-        // Return: low-cut, soften, width.
-        lowL += (tL - lowL) * cut;
-        lowR += (tR - lowR) * cut;
-        toneL += ((tL - lowL) - toneL) * 0.16f;
-        toneR += ((tR - lowR) - toneR) * 0.16f;
-
-        const float mid = 0.5f * (toneL + toneR);
-        const float side = 0.5f * (toneL - toneR) * std::clamp (widthNow * (1.0f + 0.38f * widthNow), 0.0f, 1.36f);
-
-        left[n] = inL + (mid + side) * wetNow;
-
-        if (right != nullptr)
-            right[n] = inR + (mid - side) * wetNow;
     }
 
 #if VOXTRAM_BIQUAD_SSE2
