@@ -25,7 +25,7 @@ void LinearPhaseEq::reset() noexcept
 
 void LinearPhaseEq::release()
 {
-    fir.prepare (44100.0, 1);
+    fir.release();
     chunkSize = 0;
     primed = false;
 }

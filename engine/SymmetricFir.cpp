@@ -30,6 +30,17 @@ void SymmetricFir::reset() noexcept
     fadeLeft = 0;
 }
 
+void SymmetricFir::release()
+{
+    for (auto& h : history)
+        std::vector<float>().swap (h);
+
+    std::vector<float>().swap (faded);
+    maxSamples = 0;
+    lastBlock.fill (0);
+    fadeLeft = 0;
+}
+
 void SymmetricFir::fold (const float* taps, Kernel& into) noexcept
 {
     std::copy (taps, taps + centre + 1, into.begin());

@@ -32,6 +32,9 @@ public:
     // Silence in the history; any fade ends on the current kernel.
     void reset() noexcept;
 
+    // Frees the history; prepare again before processing.
+    void release();
+
     // Installs a kernel of numTaps taps (symmetric; the left half and the
     // centre are read) at once, or fading in from the current one.
     void setKernel (const float* taps) noexcept;

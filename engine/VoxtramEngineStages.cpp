@@ -116,24 +116,17 @@ void VoxtramEngine::runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const E
         antiPop.setCutoffFrequency (hz);
     });
     const float a = clamp01 (p.antiPopPct);
+    const bool blended = a < 0.999f;
 
-    const auto highPass = [&]
-    {
-        if (buffer.getNumChannels() > 0)
-            antiPop.process (buffer.getWritePointer (0), buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                             buffer.getNumSamples());
-    };
-
-    if (a < 0.999f)
-    {
+    if (blended)
         dryScratch.capture (buffer);
-        highPass();
+
+    if (buffer.getNumChannels() > 0)
+        antiPop.process (buffer.getWritePointer (0), buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                         buffer.getNumSamples());
+
+    if (blended)
         dryScratch.blend (buffer, a);
-    }
-    else
-    {
-        highPass();
-    }
 
     if (blockMacros.gateAmount > 0.01f)
     {
