@@ -1,14 +1,20 @@
 // Which sounds become hits, where they start and how loud their notes are:
 // sounds that are no hit, rolls of a performer's own sounds, a take moved
 // against the detector, velocity against level, HIT SENSITIVITY, and one
-// microphone on one side of a stereo pair.
+// microphone on one side of a stereo pair; and the four-lane arithmetic the
+// detector's bands run in.
 
 #include "EngineTestSupport.h"
+#include "engine/FourLanes.h"
 #include "engine/hits/HitDetector.h"
 #include "engine/hits/HitMidi.h"
 #include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 using namespace voxtram;
 using namespace voxtram::test;
@@ -407,4 +413,51 @@ TEST (OneMicrophone, ASilentSideIsHeardAsTheMonoMicrophone)
         return std::sqrt (e / (double) (v.size() - from));
     };
     EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (monoRight)), juce::Decibels::gainToDecibels (rms (stereoRight)), 0.5);
+}
+
+TEST (FourLanes, EachLaneGivesTheBitsOfTheScalarOperation)
+{
+    // The bands' state moves lane by lane as it would one float at a time, so
+    // every pick must be std::min / std::max's, down to which of two equal
+    // zeros it keeps; the infinite lane is how a masked rise is written.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float a[] = { 0.0f, -0.0f, 1.5f, -inf, 3.0f, 2.0e-38f, 7.0f, 1.0f };
+    const float b[] = { -0.0f, 0.0f, 1.5f, 2.0f, -3.0f, 1.0e-45f, inf, 1.0f + 1.0e-7f };
+
+    const auto bitsOf = [] (float x)
+    {
+        uint32_t u;
+        std::memcpy (&u, &x, sizeof u);
+        return u;
+    };
+
+    for (int first = 0; first < 8; first += 4)
+    {
+        const auto x = FourLanes::load (a + first), y = FourLanes::load (b + first);
+        float sum[4], difference[4], product[4], lower[4], higher[4], chosen[4], greatest[4];
+        (x + y).store (sum);
+        (x - y).store (difference);
+        (x * y).store (product);
+        minOf (x, y).store (lower);
+        maxOf (x, y).store (higher);
+        select (x < y || x >= y + x, x, y).store (chosen);
+        x.greatest().store (greatest);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const float u = a[first + i], v = b[first + i];
+            SCOPED_TRACE (testing::Message() << u << " and " << v);
+            EXPECT_EQ (bitsOf (sum[i]), bitsOf (u + v));
+            EXPECT_EQ (bitsOf (difference[i]), bitsOf (u - v));
+            EXPECT_EQ (bitsOf (product[i]), bitsOf (u * v));
+            EXPECT_EQ (bitsOf (lower[i]), bitsOf (std::min (u, v)));
+            EXPECT_EQ (bitsOf (higher[i]), bitsOf (std::max (u, v)));
+            EXPECT_EQ (bitsOf (chosen[i]), bitsOf (u < v || u >= v + u ? u : v));
+            EXPECT_EQ (greatest[i], std::max ({ a[first], a[first + 1], a[first + 2], a[first + 3] }));
+        }
+
+        // The detector takes the first band to hear a rise.
+        EXPECT_EQ ((x > y).firstSet(), first == 0 ? -1 : 0) << "lanes from " << first;
+        EXPECT_EQ ((FourLanes::all (1.0f) > FourLanes::of (2.0f, 2.0f, 0.0f, 0.0f)).firstSet(), 2);
+    }
 }

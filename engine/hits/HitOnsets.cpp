@@ -30,17 +30,25 @@ void HitOnsetTracker::prepare (double sampleRate, const Tuning& t)
     tuning = t;
 
     const double corners[numBands] = { 600.0, 4000.0, 40.0 };
+    float c[5][4] = {}; // b0, b1, b2, a1, a2 for each lane
 
     for (int b = 0; b < numBands; ++b)
     {
-        const auto c = rbj::highPass (fs, std::min (corners[b], 0.4 * fs), 0.7071);
-        auto& band = bands[(size_t) b];
-        band.b0 = (float) c.b0;
-        band.b1 = (float) c.b1;
-        band.b2 = (float) c.b2;
-        band.a1 = (float) c.a1;
-        band.a2 = (float) c.a2;
+        const auto design = rbj::highPass (fs, std::min (corners[b], 0.4 * fs), 0.7071);
+        const double values[5] = { design.b0, design.b1, design.b2, design.a1, design.a2 };
+
+        for (int i = 0; i < 5; ++i)
+            c[i][b] = (float) values[i];
     }
+
+    for (auto& lanes : c)
+        lanes[3] = lanes[0];
+
+    bands.b0 = FourLanes::load (c[0]);
+    bands.b1 = FourLanes::load (c[1]);
+    bands.b2 = FourLanes::load (c[2]);
+    bands.a1 = FourLanes::load (c[3]);
+    bands.a2 = FourLanes::load (c[4]);
 
     levelSmoothing = (float) (1.0 - std::exp (-1.0 / (std::max (0.05, (double) t.levelMs) * 0.001 * fs)));
     slowSmoothing = (float) (1.0 - std::exp (-1.0 / (std::max (0.05, (double) t.slowLevelMs) * 0.001 * fs)));
@@ -72,7 +80,7 @@ void HitOnsetTracker::prepare (double sampleRate, const Tuning& t)
         ringSize *= 2;
 
     ringMask = ringSize - 1;
-    ring.assign ((size_t) (numBands * ringSize), 0.0f);
+    ring.assign ((size_t) ringSize * 4, 0.0f);
     reset();
 }
 
@@ -87,22 +95,19 @@ void HitOnsetTracker::setSensitivity (float amount) noexcept
     floorFactor = energyOf (std::max (3.0f, tuning.aboveFloorDb + 12.0f * u));
     lowest = energyOf (tuning.lowestDb + (u > 0.0f ? 33.0f : 30.0f) * u);
 
-    for (int b = 0; b < numBands; ++b)
-    {
-        const float further = b == numBands - 1 ? tuning.wholeBandFurtherDb : 0.0f;
-        bands[(size_t) b].rise = energyOf (riseDb + further);
-        bands[(size_t) b].overTail = energyOf (overTailDb + further);
-    }
+    // The whole band must rise further: rumble and voice fluctuate there.
+    const float further = tuning.wholeBandFurtherDb;
+    const float rise = energyOf (riseDb), overTail = energyOf (overTailDb);
+    bands.rise = FourLanes::of (rise, rise, energyOf (riseDb + further), rise);
+    bands.overTail = FourLanes::of (overTail, overTail, energyOf (overTailDb + further), overTail);
 }
 
 void HitOnsetTracker::reset() noexcept
 {
-    for (auto& b : bands)
-    {
-        b.s1 = b.s2 = b.level = b.valley = b.peak = 0.0f;
-        b.armed = true;
-        b.dip = std::numeric_limits<float>::max();
-    }
+    const auto zero = FourLanes::all (0.0f);
+    bands.s1 = bands.s2 = bands.level = bands.valley = bands.peak = bands.dipRun = zero;
+    bands.armed = FourLanes::Mask::every();
+    bands.dip = FourLanes::all (std::numeric_limits<float>::max());
 
     std::fill (ring.begin(), ring.end(), 0.0f);
     sample = 0;
@@ -116,24 +121,27 @@ void HitOnsetTracker::reset() noexcept
 void HitOnsetTracker::resumeAfterSilence() noexcept
 {
     // Nothing was sounding; how loud the room is, is not known yet.
-    for (auto& b : bands)
-    {
-        b.tail = 0.0f;
-        b.floor = b.slow = b.valley = assumedFloor;
-    }
-
+    bands.tail = FourLanes::all (0.0f);
+    bands.floor = bands.slow = bands.valley = FourLanes::all (assumedFloor);
     settling = settleSamples;
 }
 
 int HitOnsetTracker::push (const float* x, int numSamples) noexcept
 {
-    static_assert (numBands == 3, "the bands run side by side below");
-    auto &a = bands[0], &h = bands[1], &w = bands[2];
-    float* const ringA = ring.data();
-    float* const ringH = ringA + ringSize;
-    float* const ringW = ringH + ringSize;
+    using Lanes = FourLanes;
+    const Lanes levelSmoothingN = Lanes::all (levelSmoothing), slowSmoothingN = Lanes::all (slowSmoothing),
+                valleyRiseN = Lanes::all (valleyRise), tailFallN = Lanes::all (tailFall), floorRiseN = Lanes::all (floorRise),
+                dipFactorN = Lanes::all (dipFactor), returnFactorN = Lanes::all (returnFactor),
+                floorFactorN = Lanes::all (floorFactor), lowestN = Lanes::all (lowest), underLoudestN = Lanes::all (underLoudest),
+                dipSamplesN = Lanes::all ((float) dipSamples), one = Lanes::all (1.0f), zero = Lanes::all (0.0f),
+                never = Lanes::all (std::numeric_limits<float>::max());
 
-    for (int k = 0; k < numSamples; ++k)
+    // The bands' state lives in registers through the loop and goes back to
+    // the member where a detection or a resumption works on it.
+    Bands s = bands;
+    int k = 0;
+
+    for (; k < numSamples; ++k)
     {
         const float v = x[k];
 
@@ -144,7 +152,11 @@ int HitOnsetTracker::push (const float* x, int numSamples) noexcept
         else
         {
             if (silentRun >= silenceSamples)
+            {
+                bands = s;
                 resumeAfterSilence();
+                s = bands;
+            }
 
             silentRun = 0;
         }
@@ -154,57 +166,50 @@ int HitOnsetTracker::push (const float* x, int numSamples) noexcept
         // once and up at a limited pace, and the floor down at once and up
         // slowly; the tail (the level lagSamples ago, held at its peak and
         // falling); the threshold the level must pass.
-        const auto now = (size_t) (sample & ringMask), lagged = (size_t) ((sample - lagSamples) & ringMask);
-        const bool floorFollows = settling == 0;
-        const float loudestTail = std::max ({ a.tail, h.tail, w.tail }) * underLoudest;
+        float* const now = ring.data() + (size_t) (sample & ringMask) * 4;
+        const float* const lagged = ring.data() + (size_t) ((sample - lagSamples) & ringMask) * 4;
+        const Lanes loudestTail = s.tail.greatest() * underLoudestN;
         const bool riseMasked = sample - lastDetection < riseMaskSamples;
-        int risen = -1;
 
-        const auto run = [&] (Band& b, float* r, int index)
-        {
-            const float y = b.b0 * v + b.s1;
-            b.s1 = b.b1 * v - b.a1 * y + b.s2;
-            b.s2 = b.b2 * v - b.a2 * y;
-            b.level += (y * y - b.level) * levelSmoothing;
-            r[now] = b.level;
-            b.slow += (y * y - b.slow) * slowSmoothing;
-            b.valley = std::min (b.slow, b.valley * valleyRise);
-            b.tail = std::max (r[lagged], b.tail * tailFall);
+        const Lanes in = Lanes::all (v);
+        const Lanes y = s.b0 * in + s.s1;
+        s.s1 = s.b1 * in - s.a1 * y + s.s2;
+        s.s2 = s.b2 * in - s.a2 * y;
+        const Lanes energy = y * y;
+        s.level = s.level + (energy - s.level) * levelSmoothingN;
+        s.level.store (now);
+        s.slow = s.slow + (energy - s.slow) * slowSmoothingN;
+        s.valley = minOf (s.slow, s.valley * valleyRiseN);
+        s.tail = maxOf (Lanes::load (lagged), s.tail * tailFallN);
 
-            if (floorFollows)
-                b.floor = std::min (b.slow, b.floor * floorRise);
+        if (settling == 0)
+            s.floor = minOf (s.slow, s.floor * floorRiseN);
 
-            b.peak = std::max (b.peak, b.level);
-            const bool low = b.level < b.peak * dipFactor;
-            b.dipRun = low ? b.dipRun + 1 : 0;
-            b.armed = b.armed || b.dipRun >= dipSamples;
+        s.peak = maxOf (s.peak, s.level);
+        const Lanes dipped = s.peak * dipFactorN;
+        const auto low = s.level < dipped;
+        s.dipRun = select (low, s.dipRun + one, zero);
+        s.armed = s.armed || s.dipRun >= dipSamplesN;
+        s.dip = select (s.armed && low, minOf (s.dip, s.level), s.dip);
 
-            if (b.armed && low)
-                b.dip = std::min (b.dip, b.level);
+        // A rise well over the lowest lately and over the tail; or, after a
+        // real dip, back near the last sound's peak and well over the dip: a
+        // roll's next sound.
+        Lanes rise = riseMasked ? never : maxOf (s.valley * s.rise, s.tail * s.overTail);
+        rise = select (s.dip < dipped, minOf (rise, maxOf (s.dip * s.rise, s.peak * returnFactorN)), rise);
 
-            // A rise well over the lowest lately and over the tail; or,
-            // after a real dip, back near the last sound's peak and well
-            // over the dip: a roll's next sound.
-            float rise = riseMasked ? std::numeric_limits<float>::max() : std::max (b.valley * b.rise, b.tail * b.overTail);
-
-            if (b.dip < b.peak * dipFactor)
-                rise = std::min (rise, std::max (b.dip * b.rise, b.peak * returnFactor));
-
-            const float threshold = std::max (std::max (rise, loudestTail), std::max (b.floor * floorFactor, lowest));
-
-            if (b.level > threshold && risen < 0)
-                risen = index;
-        };
-
-        run (a, ringA, 0);
-        run (h, ringH, 1);
-        run (w, ringW, 2);
+        const Lanes threshold = maxOf (maxOf (rise, loudestTail), maxOf (s.floor * floorFactorN, lowestN));
+        const int risen = (s.level > threshold).firstSet();
 
         if (settling > 0)
             --settling;
 
         if (risen >= 0 && ! pending && sample - lastDetection >= maskSamples)
+        {
+            bands = s;
             detect (risen);
+            s = bands;
+        }
 
         const int64_t current = sample++;
 
@@ -217,18 +222,18 @@ int HitOnsetTracker::push (const float* x, int numSamples) noexcept
                 candidate.confirmed = current;
                 confirmedOnset = candidate;
                 confirmedReady = true;
-                return k + 1;
+                ++k;
+                break;
             }
 
             // A click: the next sound may start once it has passed.
             lastDetection = current - maskSamples + holdSamples;
-
-            for (auto& b : bands)
-                b.armed = true;
+            s.armed = FourLanes::Mask::every();
         }
     }
 
-    return numSamples;
+    bands = s;
+    return k;
 }
 
 void HitOnsetTracker::detect (int band) noexcept
@@ -248,13 +253,10 @@ void HitOnsetTracker::detect (int band) noexcept
     while (start > from && ringAt (band, start - 1) > startLevel)
         --start;
 
-    for (auto& b : bands)
-    {
-        b.peak = b.level;
-        b.armed = false;
-        b.dip = std::numeric_limits<float>::max();
-        b.dipRun = 0;
-    }
+    bands.peak = bands.level;
+    bands.armed = FourLanes::Mask::none();
+    bands.dip = FourLanes::all (std::numeric_limits<float>::max());
+    bands.dipRun = FourLanes::all (0.0f);
 
     lastDetection = d;
     pending = true;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include "../FourLanes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -102,30 +103,32 @@ public:
 private:
     static constexpr int numBands = 3;
 
-    struct Band
+    // The bands side by side, band b in lane b, so that each step of a sample
+    // runs once for all three. The fourth lane repeats the first band: it
+    // can never be the first to hear a rise, and a lane fed silence would
+    // sink into denormals.
+    struct Bands
     {
         // High-pass in transposed direct form II.
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, s1 = 0.0f, s2 = 0.0f;
-        float rise = 1.0f, overTail = 1.0f; // how far over the valley and over the tail (energy ratios)
-        float level = 0.0f, slow = 0.0f, valley = 0.0f, tail = 0.0f, floor = 0.0f;
-        float peak = 0.0f; // the highest level since the last detection
-        bool armed = true; // the level has dipped from that peak since
-        float dip = 0.0f;  // the lowest level since it dipped
-        int dipRun = 0;    // samples the level has been that far below the peak
+        FourLanes b0 = FourLanes::all (0.0f), b1 = b0, b2 = b0, a1 = b0, a2 = b0, s1 = b0, s2 = b0;
+        FourLanes rise = FourLanes::all (1.0f), overTail = rise; // how far over the valley and over the tail (energy ratios)
+        FourLanes level = b0, slow = b0, valley = b0, tail = b0, floor = b0;
+        FourLanes peak = b0;                              // the highest level since the last detection
+        FourLanes dip = b0;                               // the lowest level since it dipped
+        FourLanes dipRun = b0;                            // samples the level has been that far below the peak
+        FourLanes::Mask armed = FourLanes::Mask::every(); // the level has dipped from that peak since
     };
 
     void resumeAfterSilence() noexcept;
     void detect (int band) noexcept;
     bool held() const noexcept;
-    float ringAt (int band, int64_t index) const noexcept
-    {
-        return ring[(size_t) band * (size_t) ringSize + (size_t) (index & ringMask)];
-    }
+    // Each slot of the ring holds the four lanes' levels of one sample.
+    float ringAt (int band, int64_t index) const noexcept { return ring[(size_t) (index & ringMask) * 4 + (size_t) band]; }
 
     Tuning tuning;
     double fs = 44100.0;
-    std::array<Band, numBands> bands {};
-    std::vector<float> ring; // each band's level, the last ringSize samples
+    Bands bands;
+    std::vector<float> ring; // the bands' levels, the last ringSize samples
     int ringSize = 0;
     int64_t ringMask = 0;
 
