@@ -87,8 +87,7 @@ void toneBank (benchmark::State& state)
         float* r = b.getWritePointer (1);
         const int n = b.getNumSamples();
         bank.processBlock (Group::cupped, l, r, n);
-        bank.processBlock (Group::tone, l, r, n);
-        bank.processBlock (Group::notches, l, r, n);
+        bank.processBlock ({ Group::tone, Group::notches }, l, r, n);
         harsh.makeCopyOf (b, true);
         bank.processBlock (Group::harshBand, harsh.getWritePointer (0), harsh.getWritePointer (1), n);
         b.addFrom (0, 0, harsh, 0, 0, n, 1.0e-3f);

@@ -131,4 +131,77 @@ void BiquadSection::processBlock (float* left, float* right, int numSamples) noe
     s2[1] = r2;
 }
 
+void BiquadSection::processChain (BiquadSection* const* chain, int count, float* left, float* right, int numSamples) noexcept
+{
+    for (int k = 0; k < count;)
+    {
+        // A run of settled sections mixed out passes the block as it is, so
+        // every one of them hears the same input: their recursions go
+        // through the block side by side instead of one after another.
+        int end = k;
+
+        while (end < count && end - k < maxDryRun && chain[end]->settled && chain[end]->mix == 0.0)
+            ++end;
+
+        if (end - k > 1)
+        {
+            runDry (chain + k, end - k, left, right, numSamples);
+            k = end;
+        }
+        else
+        {
+            chain[k++]->processBlock (left, right, numSamples);
+        }
+    }
+}
+
+void BiquadSection::runDry (BiquadSection* const* run, int count, const float* left, const float* right, int numSamples) noexcept
+{
+    switch (count)
+    {
+        case 2:
+            return runDry<2> (run, left, right, numSamples);
+        case 3:
+            return runDry<3> (run, left, right, numSamples);
+        case 4:
+            return runDry<4> (run, left, right, numSamples);
+        default:
+            for (int k = 0; k < count; ++k)
+                run[k]->processBlock (const_cast<float*> (left), const_cast<float*> (right), numSamples);
+    }
+}
+
+template <int count>
+void BiquadSection::runDry (BiquadSection* const* run, const float* left, const float* right, int numSamples) noexcept
+{
+    // Each section's state, both channels side by side: the same operations
+    // in the same order as processBlock()'s.
+    double b0[count], b1[count], b2[count], a1[count], a2[count], l1[count], l2[count], r1[count], r2[count];
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& c = run[k]->current;
+        b0[k] = c.b0, b1[k] = c.b1, b2[k] = c.b2, a1[k] = c.a1, a2[k] = c.a2;
+        l1[k] = run[k]->s1[0], l2[k] = run[k]->s2[0], r1[k] = run[k]->s1[1], r2[k] = run[k]->s2[1];
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double xl = left[i], xr = right[i];
+
+        for (int k = 0; k < count; ++k)
+        {
+            const double yl = b0[k] * xl + l1[k];
+            const double yr = b0[k] * xr + r1[k];
+            l1[k] = b1[k] * xl - a1[k] * yl + l2[k];
+            r1[k] = b1[k] * xr - a1[k] * yr + r2[k];
+            l2[k] = b2[k] * xl - a2[k] * yl;
+            r2[k] = b2[k] * xr - a2[k] * yr;
+        }
+    }
+
+    for (int k = 0; k < count; ++k)
+        run[k]->s1[0] = l1[k], run[k]->s2[0] = l2[k], run[k]->s1[1] = r1[k], run[k]->s2[1] = r2[k];
+}
+
 } // namespace voxtram

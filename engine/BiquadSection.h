@@ -35,6 +35,10 @@ public:
     // filter state, so the saturation of successive samples overlaps.
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
+    // Sections in series over a block, in place: sample for sample what
+    // running processBlock() on each in turn gives.
+    static void processChain (BiquadSection* const* chain, int count, float* left, float* right, int numSamples) noexcept;
+
     const BiquadCoefficients& currentCoefficients() const noexcept { return current; }
     double currentMix() const noexcept { return mix; }
 
@@ -42,7 +46,12 @@ private:
     static constexpr double coefficientGlide = 0.16;
     static constexpr double levelGlide = 0.09;
 
+    static constexpr int maxDryRun = 4;
+
     void glide() noexcept;
+    static void runDry (BiquadSection* const* run, int count, const float* left, const float* right, int numSamples) noexcept;
+    template <int count>
+    static void runDry (BiquadSection* const* run, const float* left, const float* right, int numSamples) noexcept;
 
     double step (int channel, double x) noexcept
     {

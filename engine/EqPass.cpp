@@ -197,10 +197,10 @@ void EqPass::processStandard (float* left, float* right, int n, const BlockSetti
             }
         }
 
-        if (! s.linearPhaseActive)
-            bank->processBlock (Group::tone, left, right, n);
-
-        bank->processBlock (Group::notches, left, right, n);
+        if (s.linearPhaseActive)
+            bank->processBlock (Group::notches, left, right, n);
+        else
+            bank->processBlock ({ Group::tone, Group::notches }, left, right, n);
 
         if (! s.voiceMode)
             deHarsh (left, right, n, s.smartAmount);

@@ -3,6 +3,7 @@
 #include "BiquadSection.h"
 
 #include <array>
+#include <initializer_list>
 
 namespace voxtram
 {
@@ -34,14 +35,22 @@ public:
             sections[(size_t) i].process (left, right);
     }
 
-    // A block of both channels through a group, section after section: the
-    // same results as running process() sample by sample.
+    // A block of both channels through groups in turn, each section after
+    // section: the same results as running process() sample by sample.
+    void processBlock (std::initializer_list<Group> groups, float* left, float* right, int numSamples) noexcept
+    {
+        BiquadSection* chain[numSections];
+        int count = 0;
+
+        for (const auto group : groups)
+            for (auto [i, end] = range (group); i < end; ++i)
+                chain[count++] = &sections[(size_t) i];
+
+        BiquadSection::processChain (chain, count, left, right, numSamples);
+    }
     void processBlock (Group group, float* left, float* right, int numSamples) noexcept
     {
-        const auto [first, end] = range (group);
-
-        for (int i = first; i < end; ++i)
-            sections[(size_t) i].processBlock (left, right, numSamples);
+        processBlock ({ group }, left, right, numSamples);
     }
 
     void processTone (double& left, double& right) noexcept      { process (Group::tone, left, right); }
@@ -66,7 +75,8 @@ private:
     }
 
     double sampleRate = 44100.0;
-    std::array<BiquadSection, 11> sections;
+    static constexpr int numSections = 11;
+    std::array<BiquadSection, numSections> sections;
 };
 
 } // namespace voxtram

@@ -102,7 +102,10 @@ TEST (ToneFilterBank, BlockProcessingEqualsSampleBySampleBitForBit)
         for (auto* bank : { &blockwise, &samplewise })
         {
             bank->setTone (40.0 + block, -2.0, 2600.0, 0.78, 3.0 - 0.1 * block, 9000.0, 2.0);
-            bank->setNotches (block % 10 < 5 ? 800.0 : 0.0, 2000.0, 5000.0, 16.0, -8.0, true);
+            // Notches come and go, alone, in pairs and all three, long
+            // enough for a run of them to settle mixed out.
+            bank->setNotches (block % 10 < 5 ? 800.0 : 0.0, block % 15 < 7 ? 2000.0 : 0.0, 5000.0, 16.0, -8.0,
+                              (block / 12) % 2 == 0);
         }
 
         const int n = 1 + random.nextInt (300);
@@ -127,8 +130,10 @@ TEST (ToneFilterBank, BlockProcessingEqualsSampleBySampleBitForBit)
             expectedR[(size_t) i] = (float) dr;
         }
 
-        for (const auto group : { Group::cupped, Group::tone, Group::notches, Group::harshBand })
-            blockwise.processBlock (group, l.data(), r.data(), n);
+        // As the EQ runs them: tone and notches in one chain.
+        blockwise.processBlock (Group::cupped, l.data(), r.data(), n);
+        blockwise.processBlock ({ Group::tone, Group::notches }, l.data(), r.data(), n);
+        blockwise.processBlock (Group::harshBand, l.data(), r.data(), n);
 
         ASSERT_EQ (l, expectedL) << "block " << block;
         ASSERT_EQ (r, expectedR) << "block " << block;
