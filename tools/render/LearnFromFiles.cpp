@@ -81,6 +81,9 @@ const char* className (int hitClass)
 
 void teachFromTake (ChannelStrip& strip, const std::vector<float>& take, int hitClass, int blockSize)
 {
+    if (take.empty())
+        return;
+
     juce::AudioBuffer<float> block (stripChannels, blockSize);
     size_t position = 0;
 
@@ -90,9 +93,17 @@ void teachFromTake (ChannelStrip& strip, const std::vector<float>& take, int hit
 
         do
         {
-            for (int i = 0; i < blockSize; ++i, position = (position + 1) % take.size())
+            // The take over and over, on every channel.
+            for (int i = 0; i < blockSize;)
+            {
+                const auto n = (int) std::min ((size_t) (blockSize - i), take.size() - position);
+
                 for (int c = 0; c < stripChannels; ++c)
-                    block.setSample (c, i, take[position]);
+                    block.copyFrom (c, i, take.data() + position, n);
+
+                i += n;
+                position = (position + (size_t) n) % take.size();
+            }
 
             strip.listenForHits (block);
         } while (strip.getLearnMode() != 0);

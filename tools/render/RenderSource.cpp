@@ -4,6 +4,8 @@
 #include "InputFiles.h"
 #include "RenderFiles.h"
 
+#include <future>
+
 #include <sys/stat.h>
 
 namespace voxtram::render
@@ -32,32 +34,44 @@ private:
     juce::int64 frames;
 };
 
-class BufferSource : public Source
+// The demo loop, made on a thread of its own from the moment the source
+// opens: the strip is taught its sounds meanwhile, which does not need the
+// loop. The first question about the audio waits for it.
+class DemoSource : public Source
 {
 public:
-    BufferSource (juce::AudioBuffer<float> b, double sr) : buffer (std::move (b)), rate (sr) { }
-    double sampleRate() const override { return rate; }
-    int channels() const override { return buffer.getNumChannels(); }
-    juce::int64 length() const override { return buffer.getNumSamples(); }
+    DemoSource()
+        : loop (std::async (std::launch::async | std::launch::deferred,
+                            []
+                            {
+        return makeDemoLoop (demoRate);
+                }).share())
+    {
+    }
+    double sampleRate() const override { return demoRate; }
+    int channels() const override { return audio().getNumChannels(); }
+    juce::int64 length() const override { return audio().getNumSamples(); }
     void read (juce::AudioBuffer<float>& block, juce::int64 position) override
     {
         block.clear();
         const int n = (int) juce::jlimit ((juce::int64) 0, (juce::int64) block.getNumSamples(), length() - position);
 
         for (int c = 0; c < block.getNumChannels() && n > 0; ++c)
-            block.copyFrom (c, 0, buffer, c, (int) position, n);
+            block.copyFrom (c, 0, audio(), c, (int) position, n);
     }
 
 private:
-    juce::AudioBuffer<float> buffer;
-    double rate;
+    static constexpr double demoRate = 48000.0;
+    const juce::AudioBuffer<float>& audio() const { return loop.get(); }
+
+    std::shared_future<juce::AudioBuffer<float>> loop;
 };
 } // namespace
 
 std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatManager& formats, std::ostream& err)
 {
     if (o.demo)
-        return std::make_unique<BufferSource> (makeDemoLoop (48000.0), 48000.0);
+        return std::make_unique<DemoSource>();
 
     const auto file = fileFromArgument (o.input);
 
