@@ -2,7 +2,6 @@
 
 #include "DspMath.h"
 #include "FeedbackNotches.h"
-#include "MonoFilterBlock.h"
 
 namespace voxtram
 {
@@ -32,8 +31,7 @@ EqPass::EqPass() : bank (std::make_unique<ToneFilterBank>())
     for (auto* band : { &lowShelf, &midPeak, &highShelf, &wildHighPass, &wildPresence, &wildAir })
     {
         band->coefficients = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-        band->left.coefficients = band->coefficients;
-        band->right.coefficients = band->coefficients;
+        band->filter.setCoefficients (band->coefficients->getRawCoefficients());
     }
 }
 
@@ -52,10 +50,7 @@ void EqPass::prepare (double newSampleRate, int maxBlock)
 void EqPass::reset() noexcept
 {
     for (auto* band : { &lowShelf, &midPeak, &highShelf, &wildHighPass, &wildPresence, &wildAir })
-    {
-        band->left.reset();
-        band->right.reset();
-    }
+        band->filter.reset();
 
     cupped = 0.0f;
     harshEnv = 0.0f;
@@ -111,6 +106,9 @@ void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const Ton
                                         { return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, gainFactor (p.eqMidDb)); });
     *highShelf.coefficients = designedAt (fs, 6200.0f, [&] (float hz)
                                           { return ArrayCoefficients::makeHighShelf (fs, hz, 0.72f, gainFactor (p.eqHighDb)); });
+
+    for (auto* band : { &lowShelf, &midPeak, &highShelf, &wildHighPass, &wildPresence, &wildAir })
+        band->filter.setCoefficients (band->coefficients->getRawCoefficients());
 }
 
 void EqPass::updateCuppedLevel (bool on, int numSamples) noexcept
@@ -207,12 +205,19 @@ void EqPass::processStandard (float* left, float* right, int n, const BlockSetti
     }
 
     if (! s.linearPhaseActive)
+        filterThrough ({ &lowShelf, &midPeak, &highShelf }, left, right, n);
+}
+
+void EqPass::filterThrough (const BandChain& bands, float* left, float* right, int n) noexcept
+{
+    auto& [first, second, third] = bands;
+
+    for (int i = 0; i < n; ++i)
     {
-        for (auto* band : { &lowShelf, &midPeak, &highShelf })
-        {
-            filterInPlace (band->left, left, n);
-            filterInPlace (band->right, right, n);
-        }
+        const auto y =
+            third->filter.process (second->filter.process (first->filter.process (StereoPair::of (left[i], right[i]))));
+        left[i] = y.left();
+        right[i] = y.right();
     }
 }
 
@@ -247,11 +252,7 @@ void EqPass::deHarsh (float* left, float* right, int n, float smart) noexcept
 
 void EqPass::processWildcard (float* left, float* right, int n) noexcept
 {
-    for (auto* band : { &wildHighPass, &wildPresence, &wildAir })
-    {
-        filterInPlace (band->left, left, n);
-        filterInPlace (band->right, right, n);
-    }
+    filterThrough ({ &wildHighPass, &wildPresence, &wildAir }, left, right, n);
 }
 
 } // namespace voxtram

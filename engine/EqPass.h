@@ -2,6 +2,7 @@
 
 #include "EngineParameters.h"
 #include "MacroCurves.h"
+#include "StereoPair.h"
 #include "ToneFilterBank.h"
 #include "ToneTargets.h"
 
@@ -58,14 +59,20 @@ public:
     ToneFilterBank* toneBank() noexcept { return bank.get(); }
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
+    // One band of JUCE's design, filtered with JUCE's arithmetic on both
+    // channels at once.
     struct StereoBand
     {
-        Coefficients::Ptr coefficients;
-        Filter left, right;
+        Coefficients::Ptr coefficients; // as designed, normalised
+        StereoBiquad filter;
     };
+    using BandChain = std::array<StereoBand*, 3>;
+
+    // Three bands in series over a block, each sample through all three
+    // before the next: the bands' recursions overlap.
+    static void filterThrough (const BandChain& bands, float* left, float* right, int numSamples) noexcept;
 
     void processStandard (float* left, float* right, int numSamples, const BlockSettings& settings) noexcept;
     void processWildcard (float* left, float* right, int numSamples) noexcept;
