@@ -2,6 +2,7 @@
 
 #include "ParameterText.h"
 #include "RenderFiles.h"
+#include "WriteBehind.h"
 
 #include "core/StateEnvelope.h"
 #include "engine/DspMath.h"
@@ -162,6 +163,7 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
     // The figures are taken as the audio is written, as the file will hold it.
     OutputMeter meter (fs, channels);
     const int writtenBits = writer == nullptr || writer->isFloatingPoint() ? 32 : writer->getBitsPerSample();
+    WriteBehind output (writer, meter, channels, writtenBits);
 
     RenderReport report;
     const juce::int64 wanted = source.length() + (juce::int64) std::llround (o.tailSeconds * fs);
@@ -223,18 +225,14 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
         if (n <= 0)
             continue;
 
-        juce::AudioBuffer<float> out (block.getArrayOfWritePointers(), channels, start, n);
-
-        if (writer != nullptr && ! writer->writeFromAudioSampleBuffer (out, 0, n))
-            throw Failure { renderFailed, "writing the output failed (disk full?)" };
-
-        meter.addAsWritten (out, n, writtenBits);
-
+        output.add (juce::AudioBuffer<float> (block.getArrayOfWritePointers(), channels, start, n), n);
         written += n;
 
         if (showProgress && (position / o.blockSize) % 64 == 0)
             drawProgress (err, (double) written / (double) wanted);
     }
+
+    output.finish();
 
     if (showProgress)
     {
