@@ -163,9 +163,27 @@ void FdnReverb::process (juce::AudioBuffer<float>& block, float send, float widt
 
     networkClear = false;
     const bool stereo = block.getNumChannels() > 1;
-    run (block.getWritePointer (0), stereo ? block.getWritePointer (1) : nullptr, block.getNumSamples(), s, w);
+    float* left = block.getWritePointer (0);
+    float* right = stereo ? block.getWritePointer (1) : nullptr;
+
+    // Once every smoothed setting has come to rest (a step toward its goal
+    // no longer moves it), the block runs without the steps: they would give
+    // the same values sample after sample.
+    const auto still = [] (float value, float goal, float rate)
+    {
+        return value + (goal - value) * rate == value;
+    };
+    const bool resting = still (preDelaySamples, preDelayGoal, 0.08f) && still (feedback, feedbackGoal, 0.03f)
+                         && still (damping, dampingGoal, 0.04f) && still (lowCut, lowCutGoal, 0.05f) && still (wet, s, 0.0028f)
+                         && still (widthSmoothed, w, 0.0028f);
+
+    if (resting)
+        run<false> (left, right, block.getNumSamples(), s, w);
+    else
+        run<true> (left, right, block.getNumSamples(), s, w);
 }
 
+template <bool gliding>
 void FdnReverb::run (float* left, float* right, int numSamples, float s, float w) noexcept
 {
     // Legend, all copied into locals for the loop and written back after it:
@@ -220,12 +238,15 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
             const float inL = left[n];
             const float inR = right != nullptr ? right[n] : inL;
 
-            preDelayNow += (preDelayGoalNow - preDelayNow) * 0.08f;
-            fb += (fbGoal - fb) * 0.03f;
-            damp += (dampGoal - damp) * 0.04f;
-            cut += (cutGoal - cut) * 0.05f;
-            wetNow += (s - wetNow) * 0.0028f;
-            widthNow += (w - widthNow) * 0.0028f;
+            if constexpr (gliding)
+            {
+                preDelayNow += (preDelayGoalNow - preDelayNow) * 0.08f;
+                fb += (fbGoal - fb) * 0.03f;
+                damp += (dampGoal - damp) * 0.04f;
+                cut += (cutGoal - cut) * 0.05f;
+                wetNow += (s - wetNow) * 0.0028f;
+                widthNow += (w - widthNow) * 0.0028f;
+            }
 
             // Pre-delay: write the mono input, read it back preDelayNow samples late.
             pre[preIndex] = 0.5f * (inL + inR);

@@ -77,6 +77,7 @@ private:
 
     void layOutRings (double sampleRate, int samplesPerBlock);
     void clearNetwork() noexcept;
+    template <bool gliding>
     void run (float* left, float* right, int numSamples, float send, float width) noexcept;
 
     double fs = 44100.0;
