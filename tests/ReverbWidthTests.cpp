@@ -300,6 +300,61 @@ TEST (FdnReverb, DuckingScalesTheSendsByTheDryLevel)
     }
 }
 
+TEST (FdnReverb, ASettingMovedAfterTheOthersCameToRestStillTakesEffect)
+{
+    // Two reverbs run to rest on the same settings, then one moves a single
+    // setting: a second later it must sound different, and its settings
+    // must have arrived.
+    struct Move
+    {
+        const char* what;
+        float decay, preDelayMs, dampingHz, lowCutHz, send, width;
+    };
+    const Move before { "nothing", 2.0f, 0.0f, 6000.0f, 100.0f, 0.5f, 0.7f };
+    const Move moves[] = {
+        { "decay", 5.0f, 0.0f, 6000.0f, 100.0f, 0.5f, 0.7f },   { "pre-delay", 2.0f, 40.0f, 6000.0f, 100.0f, 0.5f, 0.7f },
+        { "damping", 2.0f, 0.0f, 1500.0f, 100.0f, 0.5f, 0.7f }, { "low-cut", 2.0f, 0.0f, 6000.0f, 500.0f, 0.5f, 0.7f },
+        { "send", 2.0f, 0.0f, 6000.0f, 100.0f, 0.2f, 0.7f },    { "width", 2.0f, 0.0f, 6000.0f, 100.0f, 0.5f, 0.1f },
+    };
+
+    for (const auto& move : moves)
+    {
+        FdnReverb still, moved;
+        juce::Random random (4);
+        juce::AudioBuffer<float> a (2, 512), b (2, 512);
+        float difference = 0.0f;
+
+        for (auto* r : { &still, &moved })
+        {
+            r->prepare (fs, 512, 1.0f);
+            r->setParameters (before.decay, before.preDelayMs, before.dampingHz, before.lowCutHz);
+        }
+
+        for (int block = 0; block < 400; ++block)
+        {
+            const bool afterMove = block >= 200;
+            const auto& m = afterMove ? move : before;
+
+            if (block == 200)
+                moved.setParameters (m.decay, m.preDelayMs, m.dampingHz, m.lowCutHz);
+
+            for (int i = 0; i < 512; ++i)
+                a.setSample (0, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f)), a.setSample (1, i, a.getSample (0, i));
+            b.makeCopyOf (a);
+            still.process (a, before.send, before.width);
+            moved.process (b, m.send, m.width);
+
+            for (int c = 0; c < 2 && block >= 300; ++c)
+                for (int i = 0; i < 512; ++i)
+                    difference = std::max (difference, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+        }
+
+        EXPECT_GT (difference, 1.0e-3f) << move.what << " moved after the settings came to rest";
+        EXPECT_NEAR (moved.wetLevel(), move.send, 1.0e-4f) << move.what;
+        EXPECT_FLOAT_EQ (moved.feedbackTarget(), moved.feedbackForDecay (move.decay)) << move.what;
+    }
+}
+
 TEST (WidthStage, BelowTheCrossoverTheOutputIsMono)
 {
     WidthStage width;
