@@ -1,8 +1,11 @@
-// The renderer writes and measures its output on a thread of its own: every
-// frame reaches the file once, in order, whatever the render's block; the
-// figures are those of the frames written; a write that fails stops the run
-// with a failure instead of a file cut short and a success.
+// The renderer's own threads: it writes and measures its output on a thread
+// of its own (every frame reaches the file once, in order, whatever the
+// render's block; the figures are those of the frames written; a write that
+// fails stops the run with a failure instead of a file cut short and a
+// success), and makes the demo loop on another while it teaches the strip.
+// A program of its own, so that the ThreadSanitizer build runs it too.
 
+#include "RendererTestSupport.h"
 #include "tools/render/OutputMeter.h"
 #include "tools/render/RenderFiles.h"
 #include "tools/render/RenderOptions.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace voxtram::render;
+using namespace voxtram::test;
 
 namespace
 {
@@ -141,4 +145,27 @@ TEST (RendererWriteBehind, ARunStoppedElsewhereLeavesWithoutWaitingForTheRest)
     const auto& kept = writer.kept[0];
     ASSERT_LE (kept.size(), (size_t) 50000);
     EXPECT_TRUE (std::equal (kept.begin(), kept.end(), audio.getReadPointer (0)));
+}
+
+TEST (RendererWriteBehind, TheDemoComesOutTheSameRunAfterRun)
+{
+    // The loop made beside the teaching, the output written behind the
+    // render: whichever thread gets ahead, the same files.
+    Scratch s;
+
+    for (const char* name : { "a", "b" })
+    {
+        const auto stem = std::string ((s / name).getFullPathName().toRawUTF8());
+        const auto r = renderWith ({ "--quiet", "--block", "64", "--hits", stem + ".csv", "--demo", stem + ".wav" });
+        ASSERT_EQ (r.code, 0) << r.err;
+    }
+
+    for (const char* ext : { ".wav", ".csv" })
+    {
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (s.dir.getChildFile (juce::String ("a") + ext).loadFileAsData (a));
+        ASSERT_TRUE (s.dir.getChildFile (juce::String ("b") + ext).loadFileAsData (b));
+        EXPECT_GT (a.getSize(), 100u) << ext;
+        EXPECT_TRUE (a == b) << ext;
+    }
 }

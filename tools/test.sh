@@ -2,7 +2,8 @@
 # Sets up everything and runs the whole test suite:
 #  1. the tests, the thread soak and short runs of both fuzzers in a clang
 #     build checked by AddressSanitizer and UBSan (build-sanitize/);
-#  2. the thread soak in a clang build checked by ThreadSanitizer (build-tsan/);
+#  2. the thread soak and the renderer's threads in a clang build checked by
+#     ThreadSanitizer (build-tsan/);
 #  3. the release build of every artefact and the tests against it (build/),
 #     the short endurance run among them.
 # VOXTRAM_FUZZ_SECONDS sets each fuzzer's time (60 under CI, 15 otherwise),
@@ -27,11 +28,11 @@ cmake --build build-sanitize -j "$jobs" --target voxtram_engine_tests voxtram_te
 ubsan_options="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/ubsan.supp"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS="$ubsan_options" ctest --output-on-failure -j "$jobs")
 
-echo "== ThreadSanitizer build: the thread soak, ${soak_seconds}s"
+echo "== ThreadSanitizer build: the thread soak (${soak_seconds}s) and the renderer's threads"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOXTRAM_TSAN=ON \
     -DVOXTRAM_BUILD_BENCHMARKS=OFF -DVOXTRAM_SOAK_SECONDS="$soak_seconds" "${launcher[@]}" >/dev/null
-cmake --build build-tsan -j "$jobs" --target voxtram_thread_soak
-(cd build-tsan && ctest --output-on-failure -R ThreadSoak)
+cmake --build build-tsan -j "$jobs" --target voxtram_thread_soak voxtram_render_thread_tests
+(cd build-tsan && ctest --output-on-failure -R "ThreadSoak|RendererWriteBehind")
 
 echo "== Release build: artefacts and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
