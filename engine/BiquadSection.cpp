@@ -131,40 +131,17 @@ void BiquadSection::processBlock (float* left, float* right, int numSamples) noe
     s2[1] = r2;
 }
 
-void BiquadSection::processChain (BiquadSection* const* chain, int count, float* left, float* right, int numSamples) noexcept
-{
-    for (int k = 0; k < count;)
-    {
-        // A run of settled sections mixed out passes the block as it is, so
-        // every one of them hears the same input: their recursions go
-        // through the block side by side instead of one after another.
-        int end = k;
-
-        while (end < count && end - k < maxDryRun && chain[end]->settled && chain[end]->mix == 0.0)
-            ++end;
-
-        if (end - k > 1)
-        {
-            runDry (chain + k, end - k, left, right, numSamples);
-            k = end;
-        }
-        else
-        {
-            chain[k++]->processBlock (left, right, numSamples);
-        }
-    }
-}
-
-void BiquadSection::runDry (BiquadSection* const* run, int count, const float* left, const float* right, int numSamples) noexcept
+void BiquadSection::passSideBySide (BiquadSection* const* run, int count, const float* left, const float* right,
+                                    int numSamples) noexcept
 {
     switch (count)
     {
         case 2:
-            return runDry<2> (run, left, right, numSamples);
+            return passSideBySide<2> (run, left, right, numSamples);
         case 3:
-            return runDry<3> (run, left, right, numSamples);
+            return passSideBySide<3> (run, left, right, numSamples);
         case 4:
-            return runDry<4> (run, left, right, numSamples);
+            return passSideBySide<4> (run, left, right, numSamples);
         default:
             for (int k = 0; k < count; ++k)
                 run[k]->processBlock (const_cast<float*> (left), const_cast<float*> (right), numSamples);
@@ -172,7 +149,7 @@ void BiquadSection::runDry (BiquadSection* const* run, int count, const float* l
 }
 
 template <int count>
-void BiquadSection::runDry (BiquadSection* const* run, const float* left, const float* right, int numSamples) noexcept
+void BiquadSection::passSideBySide (BiquadSection* const* run, const float* left, const float* right, int numSamples) noexcept
 {
     // Each section's state, both channels side by side: the same operations
     // in the same order as processBlock()'s.

@@ -35,9 +35,16 @@ public:
     // filter state, so the saturation of successive samples overlaps.
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
-    // Sections in series over a block, in place: sample for sample what
-    // running processBlock() on each in turn gives.
-    static void processChain (BiquadSection* const* chain, int count, float* left, float* right, int numSamples) noexcept;
+    // Settled with the mix at 0: the section passes audio as it is, and only
+    // its filter state moves.
+    bool passesThrough() const noexcept { return settled && mix == 0.0; }
+
+    // Sections that all pass audio through (2 to maxSideBySide of them),
+    // over one block side by side: each one's state moves exactly as its
+    // processBlock() would move it, and the block is left as it is.
+    static constexpr int maxSideBySide = 4;
+    static void passSideBySide (BiquadSection* const* run, int count, const float* left, const float* right,
+                                int numSamples) noexcept;
 
     const BiquadCoefficients& currentCoefficients() const noexcept { return current; }
     double currentMix() const noexcept { return mix; }
@@ -46,12 +53,9 @@ private:
     static constexpr double coefficientGlide = 0.16;
     static constexpr double levelGlide = 0.09;
 
-    static constexpr int maxDryRun = 4;
-
     void glide() noexcept;
-    static void runDry (BiquadSection* const* run, int count, const float* left, const float* right, int numSamples) noexcept;
     template <int count>
-    static void runDry (BiquadSection* const* run, const float* left, const float* right, int numSamples) noexcept;
+    static void passSideBySide (BiquadSection* const* run, const float* left, const float* right, int numSamples) noexcept;
 
     double step (int channel, double x) noexcept
     {

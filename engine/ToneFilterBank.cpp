@@ -39,4 +39,35 @@ void ToneFilterBank::setNotches (double f1, double f2, double f3, double q, doub
     }
 }
 
+void ToneFilterBank::processBlock (std::initializer_list<Group> groups, float* left, float* right, int numSamples) noexcept
+{
+    BiquadSection* chain[numSections];
+    int count = 0;
+
+    for (const auto group : groups)
+        for (auto [i, end] = range (group); i < end; ++i)
+            chain[count++] = &sections[(size_t) i];
+
+    for (int k = 0; k < count;)
+    {
+        // A run of sections that pass the block through all hear the same
+        // input: their recursions go through the block side by side
+        // instead of one after another.
+        int end = k;
+
+        while (end < count && end - k < BiquadSection::maxSideBySide && chain[end]->passesThrough())
+            ++end;
+
+        if (end - k > 1)
+        {
+            BiquadSection::passSideBySide (chain + k, end - k, left, right, numSamples);
+            k = end;
+        }
+        else
+        {
+            chain[k++]->processBlock (left, right, numSamples);
+        }
+    }
+}
+
 } // namespace voxtram

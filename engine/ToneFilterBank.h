@@ -37,17 +37,7 @@ public:
 
     // A block of both channels through groups in turn, each section after
     // section: the same results as running process() sample by sample.
-    void processBlock (std::initializer_list<Group> groups, float* left, float* right, int numSamples) noexcept
-    {
-        BiquadSection* chain[numSections];
-        int count = 0;
-
-        for (const auto group : groups)
-            for (auto [i, end] = range (group); i < end; ++i)
-                chain[count++] = &sections[(size_t) i];
-
-        BiquadSection::processChain (chain, count, left, right, numSamples);
-    }
+    void processBlock (std::initializer_list<Group> groups, float* left, float* right, int numSamples) noexcept;
     void processBlock (Group group, float* left, float* right, int numSamples) noexcept
     {
         processBlock ({ group }, left, right, numSamples);
