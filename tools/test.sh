@@ -23,7 +23,7 @@ echo "== Sanitizer build: tests under ASan/UBSan, fuzzing ${fuzz_seconds}s"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVOXTRAM_FUZZ=ON -DVOXTRAM_FUZZ_SECONDS="$fuzz_seconds" "${launcher[@]}" >/dev/null
 cmake --build build-sanitize -j "$jobs" --target voxtram_engine_tests voxtram_tests voxtram_state_fuzzer voxtram_processor_fuzzer \
-    voxtram_thread_soak
+    voxtram_thread_soak voxtram_render_thread_tests
 # Undefined behaviour stops a test, but for what tests/ubsan.supp names (not ours).
 ubsan_options="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/ubsan.supp"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS="$ubsan_options" ctest --output-on-failure -j "$jobs")
