@@ -115,7 +115,7 @@ private:
         FourLanes level = b0, slow = b0, valley = b0, tail = b0, floor = b0;
         FourLanes peak = b0;                              // the highest level since the last detection
         FourLanes dip = b0;                               // the lowest level since it dipped
-        FourLanes dipRun = b0;                            // samples the level has been that far below the peak
+        FourLanes dipRun = b0;                            // samples the level has been that far below the peak (stops at 2^24)
         FourLanes::Mask armed = FourLanes::Mask::every(); // the level has dipped from that peak since
     };
 
