@@ -1,5 +1,7 @@
 #include "BiquadSection.h"
 
+#include <algorithm>
+
 namespace voxtram
 {
 namespace
@@ -134,17 +136,23 @@ void BiquadSection::processBlock (float* left, float* right, int numSamples) noe
 void BiquadSection::passSideBySide (BiquadSection* const* run, int count, const float* left, const float* right,
                                     int numSamples) noexcept
 {
-    switch (count)
+    // Four at a time at most: the states stay in registers.
+    for (int k = 0; k < count; k += 4)
     {
-        case 2:
-            return passSideBySide<2> (run, left, right, numSamples);
-        case 3:
-            return passSideBySide<3> (run, left, right, numSamples);
-        case 4:
-            return passSideBySide<4> (run, left, right, numSamples);
-        default:
-            for (int k = 0; k < count; ++k)
-                run[k]->processBlock (const_cast<float*> (left), const_cast<float*> (right), numSamples);
+        switch (std::min (4, count - k))
+        {
+            case 1:
+                passSideBySide<1> (run + k, left, right, numSamples);
+                break;
+            case 2:
+                passSideBySide<2> (run + k, left, right, numSamples);
+                break;
+            case 3:
+                passSideBySide<3> (run + k, left, right, numSamples);
+                break;
+            default:
+                passSideBySide<4> (run + k, left, right, numSamples);
+        }
     }
 }
 

@@ -39,10 +39,9 @@ public:
     // its filter state moves.
     bool passesThrough() const noexcept { return settled && mix == 0.0; }
 
-    // Sections that all pass audio through (2 to maxSideBySide of them),
-    // over one block side by side: each one's state moves exactly as its
-    // processBlock() would move it, and the block is left as it is.
-    static constexpr int maxSideBySide = 4;
+    // Sections that all pass audio through, over one block side by side:
+    // each one's state moves exactly as its processBlock() would move it,
+    // and the block is left as it is.
     static void passSideBySide (BiquadSection* const* run, int count, const float* left, const float* right,
                                 int numSamples) noexcept;
 

@@ -13,6 +13,9 @@ constexpr double allPassMs[FdnReverb::numAllPasses] = { 4.1, 8.7, 13.9, 27.7 };
 constexpr float allPassGain[FdnReverb::numAllPasses] = { 0.54f, 0.58f, 0.52f, 0.62f };
 constexpr double lineMs[FdnReverb::numLines] = { 31.0, 37.0, 43.0, 47.0, 53.0, 59.0, 67.0, 73.0 };
 
+// How far each smoothed setting moves toward its goal every sample.
+constexpr float preDelayGlide = 0.08f, feedbackGlide = 0.03f, dampingGlide = 0.04f, lowCutGlide = 0.05f, levelGlide = 0.0028f;
+
 // Output taps of the eight damped lines, left and right.
 constexpr float tapLeft[FdnReverb::numLines] = { 0.56f, -0.43f, 0.5f, -0.34f, 0.35f, -0.31f, 0.29f, -0.25f };
 constexpr float tapRight[FdnReverb::numLines] = { -0.25f, 0.29f, -0.31f, 0.35f, -0.34f, 0.5f, -0.43f, 0.56f };
@@ -173,9 +176,9 @@ void FdnReverb::process (juce::AudioBuffer<float>& block, float send, float widt
     {
         return value + (goal - value) * rate == value;
     };
-    const bool resting = still (preDelaySamples, preDelayGoal, 0.08f) && still (feedback, feedbackGoal, 0.03f)
-                         && still (damping, dampingGoal, 0.04f) && still (lowCut, lowCutGoal, 0.05f) && still (wet, s, 0.0028f)
-                         && still (widthSmoothed, w, 0.0028f);
+    const bool resting = still (preDelaySamples, preDelayGoal, preDelayGlide) && still (feedback, feedbackGoal, feedbackGlide)
+                         && still (damping, dampingGoal, dampingGlide) && still (lowCut, lowCutGoal, lowCutGlide)
+                         && still (wet, s, levelGlide) && still (widthSmoothed, w, levelGlide);
 
     if (resting)
         run<false> (left, right, block.getNumSamples(), s, w);
@@ -240,12 +243,12 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
 
             if constexpr (gliding)
             {
-                preDelayNow += (preDelayGoalNow - preDelayNow) * 0.08f;
-                fb += (fbGoal - fb) * 0.03f;
-                damp += (dampGoal - damp) * 0.04f;
-                cut += (cutGoal - cut) * 0.05f;
-                wetNow += (s - wetNow) * 0.0028f;
-                widthNow += (w - widthNow) * 0.0028f;
+                preDelayNow += (preDelayGoalNow - preDelayNow) * preDelayGlide;
+                fb += (fbGoal - fb) * feedbackGlide;
+                damp += (dampGoal - damp) * dampingGlide;
+                cut += (cutGoal - cut) * lowCutGlide;
+                wetNow += (s - wetNow) * levelGlide;
+                widthNow += (w - widthNow) * levelGlide;
             }
 
             // Pre-delay: write the mono input, read it back preDelayNow samples late.

@@ -55,18 +55,15 @@ void ToneFilterBank::processBlock (std::initializer_list<Group> groups, float* l
         // instead of one after another.
         int end = k;
 
-        while (end < count && end - k < BiquadSection::maxSideBySide && chain[end]->passesThrough())
+        while (end < count && chain[end]->passesThrough())
             ++end;
 
-        if (end - k > 1)
-        {
+        if (end > k)
             BiquadSection::passSideBySide (chain + k, end - k, left, right, numSamples);
-            k = end;
-        }
         else
-        {
-            chain[k++]->processBlock (left, right, numSamples);
-        }
+            chain[end++]->processBlock (left, right, numSamples);
+
+        k = end;
     }
 }
 

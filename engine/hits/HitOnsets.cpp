@@ -129,6 +129,7 @@ void HitOnsetTracker::resumeAfterSilence() noexcept
 int HitOnsetTracker::push (const float* x, int numSamples) noexcept
 {
     using Lanes = FourLanes;
+    // The settings in every lane (N for "in all lanes").
     const Lanes levelSmoothingN = Lanes::all (levelSmoothing), slowSmoothingN = Lanes::all (slowSmoothing),
                 valleyRiseN = Lanes::all (valleyRise), tailFallN = Lanes::all (tailFall), floorRiseN = Lanes::all (floorRise),
                 dipFactorN = Lanes::all (dipFactor), returnFactorN = Lanes::all (returnFactor),

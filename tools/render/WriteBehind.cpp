@@ -17,11 +17,7 @@ WriteBehind::WriteBehind (juce::AudioFormatWriter* w, OutputMeter& m, int channe
         free.push_back (s);
     }
 
-    thread = std::thread (
-        [this]
-        {
-        writeStretches();
-    });
+    thread = std::thread (&WriteBehind::writeStretches, this);
 }
 
 WriteBehind::~WriteBehind()
