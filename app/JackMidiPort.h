@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/MidiOutlet.h"
+#include "core/host/MidiOutlet.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

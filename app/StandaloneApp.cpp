@@ -4,8 +4,8 @@
 // quit. SIGTERM and SIGHUP (a logout, a service manager) quit as the window's
 // close button does.
 
-#include "../core/StateEnvelope.h"
-#include "../core/ZoreVizuroProcessor.h"
+#include "core/strip/StateEnvelope.h"
+#include "core/ZoreVizuroProcessor.h"
 #include "../editor/ZoreVizuroProcessorEditor.h"
 #include "JackMidiPort.h"
 #include "SettingsKeeper.h"

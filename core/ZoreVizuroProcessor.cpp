@@ -1,4 +1,4 @@
-#include "ZoreVizuroProcessor.h"
+#include "core/ZoreVizuroProcessor.h"
 
 ZoreVizuroProcessorParameters::ZoreVizuroProcessorParameters (juce::AudioProcessor& processor)
     : apvts (processor, nullptr, "PARAMS", voxtram::createParameterLayout())

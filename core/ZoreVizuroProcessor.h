@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChannelStrip.h"
-#include "HostParameters.h"
-#include "MidiOutlet.h"
-#include "ParameterLayout.h"
+#include "core/strip/ChannelStrip.h"
+#include "core/host/HostParameters.h"
+#include "core/host/MidiOutlet.h"
+#include "core/host/ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 #include "CustomSliders.h"
 
-#include "../core/ParameterTable.h"
-#include "../engine/FeedbackNotches.h"
+#include "core/parameters/ParameterTable.h"
+#include "engine/eq/FeedbackNotches.h"
 #include "Palette.h"
 
 #include <cmath>

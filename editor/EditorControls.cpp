@@ -1,6 +1,6 @@
 #include "EditorControls.h"
 
-#include "../core/ParameterTable.h"
+#include "core/parameters/ParameterTable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/ChannelStrip.h"
+#include "core/strip/ChannelStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

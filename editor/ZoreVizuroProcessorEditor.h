@@ -6,7 +6,7 @@
 #include "KnobLookAndFeel.h"
 #include "UiLookAndFeel.h"
 
-#include "../core/ZoreVizuroProcessor.h"
+#include "core/ZoreVizuroProcessor.h"
 
 #include <array>
 #include <atomic>

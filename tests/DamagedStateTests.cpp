@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "core/StateEnvelope.h"
+#include "core/strip/StateEnvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DspTestSupport.h"
 
-#include "engine/DspMath.h"
+#include "engine/maths/DspMath.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
-#include "engine/GainStaging.h"
-#include "engine/MultibandDynamics.h"
-#include "engine/StereoHighPass.h"
-#include "engine/TransientShaper.h"
+#include "engine/chain/GainStaging.h"
+#include "engine/dynamics/MultibandDynamics.h"
+#include "engine/filters/StereoHighPass.h"
+#include "engine/dynamics/TransientShaper.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // greyed by what it hangs on, and the pages and macro rows keep their
 // controls apart.
 
-#include "core/ParameterTable.h"
+#include "core/parameters/ParameterTable.h"
 #include "editor/EditorControls.h"
 #include "editor/ZoreVizuroProcessorEditor.h"
 

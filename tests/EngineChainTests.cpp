@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/BeastSaturation.h"
-#include "engine/TruePeakLimiter.h"
+#include "engine/saturation/BeastSaturation.h"
+#include "engine/output/TruePeakLimiter.h"
 
 #include <deque>
 #include <functional>

@@ -1,9 +1,9 @@
 // Beast saturation, air exciter and sub harmonics, each on its own.
 
 #include "DspTestSupport.h"
-#include "engine/AirExciter.h"
-#include "engine/BeastSaturation.h"
-#include "engine/SubHarmonics.h"
+#include "engine/saturation/AirExciter.h"
+#include "engine/saturation/BeastSaturation.h"
+#include "engine/saturation/SubHarmonics.h"
 
 #include <gtest/gtest.h>
 

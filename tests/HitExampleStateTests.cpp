@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 
-#include "core/HitLearnRecords.h"
+#include "core/strip/HitLearnRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // detector's bands run in.
 
 #include "EngineTestSupport.h"
-#include "engine/FourLanes.h"
+#include "engine/maths/FourLanes.h"
 #include "engine/hits/HitDetector.h"
 #include "engine/hits/HitMidi.h"
 #include "tools/sounds/BeatboxSounds.h"

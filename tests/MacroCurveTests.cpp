@@ -1,4 +1,4 @@
-#include "engine/MacroCurves.h"
+#include "engine/chain/MacroCurves.h"
 
 #include <juce_core/juce_core.h>
 

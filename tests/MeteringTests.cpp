@@ -1,7 +1,7 @@
 // The gated integrated loudness meter and the true-peak meter.
 
 #include "EngineTestSupport.h"
-#include "engine/LoudnessMeter.h"
+#include "engine/meters/LoudnessMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "EngineTestSupport.h"
 #include "ReferenceTruePeak.h"
 #include "TestSupport.h"
-#include "engine/DspMath.h"
-#include "engine/OutputLimiter.h"
-#include "engine/OutputStage.h"
-#include "engine/TruePeakLimiter.h"
+#include "engine/maths/DspMath.h"
+#include "engine/output/OutputLimiter.h"
+#include "engine/output/OutputStage.h"
+#include "engine/output/TruePeakLimiter.h"
 #include "tools/render/OutputMeter.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "EngineTestSupport.h"
 #include "TortureSetUps.h"
-#include "engine/DspMath.h"
-#include "engine/OutputTargets.h"
+#include "engine/maths/DspMath.h"
+#include "engine/output/OutputTargets.h"
 
 #include <gtest/gtest.h>
 

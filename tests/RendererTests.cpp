@@ -3,7 +3,7 @@
 
 #include "EngineTestSupport.h"
 #include "RendererTestSupport.h"
-#include "core/ParameterSet.h"
+#include "core/strip/ParameterSet.h"
 #include "tools/render/ParameterText.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"

@@ -1,10 +1,10 @@
 // The two FDN reverbs and the width stage.
 
 #include "EngineTestSupport.h"
-#include "engine/DspMath.h"
-#include "engine/FdnReverb.h"
-#include "engine/ReverbSends.h"
-#include "engine/WidthStage.h"
+#include "engine/maths/DspMath.h"
+#include "engine/space/FdnReverb.h"
+#include "engine/chain/ReverbSends.h"
+#include "engine/space/WidthStage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // same signal processed in uneven chunks.
 
 #include "DspTestSupport.h"
-#include "engine/AirExciter.h"
-#include "engine/BeastSaturation.h"
-#include "engine/EqPass.h"
-#include "engine/FdnReverb.h"
-#include "engine/MultibandDynamics.h"
-#include "engine/OutputLimiter.h"
-#include "engine/OutputStage.h"
-#include "engine/SubHarmonics.h"
-#include "engine/TransientShaper.h"
-#include "engine/WidthStage.h"
+#include "engine/saturation/AirExciter.h"
+#include "engine/saturation/BeastSaturation.h"
+#include "engine/eq/EqPass.h"
+#include "engine/space/FdnReverb.h"
+#include "engine/dynamics/MultibandDynamics.h"
+#include "engine/output/OutputLimiter.h"
+#include "engine/output/OutputStage.h"
+#include "engine/saturation/SubHarmonics.h"
+#include "engine/dynamics/TransientShaper.h"
+#include "engine/space/WidthStage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 
-#include "core/ParameterSet.h"
+#include "core/strip/ParameterSet.h"
 #include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>

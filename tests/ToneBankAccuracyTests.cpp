@@ -1,6 +1,6 @@
 #include "DspTestSupport.h"
-#include "engine/FastTanh.h"
-#include "engine/ToneFilterBank.h"
+#include "engine/maths/FastTanh.h"
+#include "engine/eq/ToneFilterBank.h"
 #include "reference/StraightBiquadSection.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "DspTestSupport.h"
-#include "engine/EqPass.h"
-#include "engine/RbjDesign.h"
-#include "engine/ToneFilterBank.h"
+#include "engine/eq/EqPass.h"
+#include "engine/filters/RbjDesign.h"
+#include "engine/eq/ToneFilterBank.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,9 @@
 # realtime factor) are the one thing left out of the printed summaries.
 set -euo pipefail
 
-build=${1:?usage: identity_check.sh BUILD_DIR OUT_DIR [SHARE_DIR]}
+build="$(cd "${1:?usage: identity_check.sh BUILD_DIR OUT_DIR [SHARE_DIR]}" && pwd)"
 out=${2:?usage: identity_check.sh BUILD_DIR OUT_DIR [SHARE_DIR]}
+mkdir -p "$out" && out="$(cd "$out" && pwd)"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 share=${3:-$root/../shared/beatbox}
 render="$build/tools/render/voxtram-render"

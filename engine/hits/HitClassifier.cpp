@@ -1,6 +1,6 @@
-#include "HitClassifier.h"
+#include "engine/hits/HitClassifier.h"
 
-#include "../DspMath.h"
+#include "engine/maths/DspMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HitExamples.h"
-#include "HitModel.h"
-#include "HitProfile.h"
+#include "engine/hits/HitExamples.h"
+#include "engine/hits/HitModel.h"
+#include "engine/hits/HitProfile.h"
 
 namespace voxtram
 {

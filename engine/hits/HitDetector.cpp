@@ -1,7 +1,7 @@
-#include "HitDetector.h"
+#include "engine/hits/HitDetector.h"
 
-#include "../DspMath.h"
-#include "HitMidi.h"
+#include "engine/maths/DspMath.h"
+#include "engine/hits/HitMidi.h"
 
 #include <algorithm>
 #include <cmath>

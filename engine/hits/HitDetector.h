@@ -1,11 +1,11 @@
 #pragma once
 
-#include "HitClassifier.h"
-#include "HitExamples.h"
-#include "HitLog.h"
-#include "HitOnsets.h"
-#include "HitProfile.h"
-#include "HitTimbre.h"
+#include "engine/hits/HitClassifier.h"
+#include "engine/hits/HitExamples.h"
+#include "engine/hits/HitLog.h"
+#include "engine/hits/HitOnsets.h"
+#include "engine/hits/HitProfile.h"
+#include "engine/hits/HitTimbre.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

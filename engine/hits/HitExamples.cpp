@@ -1,4 +1,4 @@
-#include "HitExamples.h"
+#include "engine/hits/HitExamples.h"
 
 #include <algorithm>
 #include <cmath>

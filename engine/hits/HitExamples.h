@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HitModel.h"
+#include "engine/hits/HitModel.h"
 
 #include <array>
 #include <atomic>

@@ -1,9 +1,9 @@
 // The hit detector's learning: LEARN passes, the requests the editor and
 // the host post, and the learned profiles taken out and put back.
 
-#include "HitDetector.h"
+#include "engine/hits/HitDetector.h"
 
-#include "../DspMath.h"
+#include "engine/maths/DspMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "HitMidi.h"
+#include "engine/hits/HitMidi.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HitDetector.h"
+#include "engine/hits/HitDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

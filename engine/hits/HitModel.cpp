@@ -1,4 +1,4 @@
-#include "HitModel.h"
+#include "engine/hits/HitModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HitProfile.h"
+#include "engine/hits/HitProfile.h"
 
 #include <array>
 

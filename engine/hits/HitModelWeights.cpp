@@ -14,7 +14,7 @@
 // Hits per class (Kick, Snare, Hi-hat, Inward K): 725, 536, 998, 168.
 // clang-format off
 
-#include "HitModel.h"
+#include "engine/hits/HitModel.h"
 
 namespace voxtram::hitmodel
 {

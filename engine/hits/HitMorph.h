@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../DspMath.h"
-#include "HitProfile.h"
+#include "engine/maths/DspMath.h"
+#include "engine/hits/HitProfile.h"
 
 namespace voxtram
 {

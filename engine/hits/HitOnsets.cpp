@@ -1,6 +1,6 @@
-#include "HitOnsets.h"
+#include "engine/hits/HitOnsets.h"
 
-#include "../RbjDesign.h"
+#include "engine/filters/RbjDesign.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../FourLanes.h"
+#include "engine/maths/FourLanes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "HitTimbre.h"
+#include "engine/hits/HitTimbre.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HitProfile.h"
-#include "RealFft.h"
+#include "engine/hits/HitProfile.h"
+#include "engine/hits/RealFft.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "RealFft.h"
+#include "engine/hits/RealFft.h"
 
 #include <cmath>
 

@@ -7,8 +7,8 @@
 // host, and its named presets.
 
 #include "SnareLikeBursts.h"
-#include "core/ParameterTable.h"
-#include "core/StateEnvelope.h"
+#include "core/parameters/ParameterTable.h"
+#include "core/strip/StateEnvelope.h"
 #include "core/ZoreVizuroProcessor.h"
 
 #include <gtest/gtest.h>

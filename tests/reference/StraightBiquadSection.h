@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RbjDesign.h"
+#include "engine/filters/RbjDesign.h"
 
 #include <cmath>
 

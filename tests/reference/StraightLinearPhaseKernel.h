@@ -5,8 +5,8 @@
 // tone sections' complex responses, and 257 x 512 cosines for the kernel.
 // A reference for the engine's table-driven design.
 
-#include "engine/LinearPhaseKernel.h"
-#include "engine/RbjDesign.h"
+#include "engine/eq/LinearPhaseKernel.h"
+#include "engine/filters/RbjDesign.h"
 
 #include <complex>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/EngineParameterRows.h"
-#include "engine/EngineStatus.h"
-#include "engine/VoxtramEngine.h"
+#include "core/parameters/EngineParameterRows.h"
+#include "engine/chain/EngineStatus.h"
+#include "engine/chain/VoxtramEngine.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "ParameterText.h"
 
-#include "core/ParameterTable.h"
+#include "core/parameters/ParameterTable.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StripParameters.h"
+#include "core/strip/StripParameters.h"
 
 #include <string>
 

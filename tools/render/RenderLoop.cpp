@@ -4,9 +4,9 @@
 #include "RenderFiles.h"
 #include "WriteBehind.h"
 
-#include "core/StateEnvelope.h"
-#include "engine/DspMath.h"
-#include "engine/OutputTargets.h"
+#include "core/strip/StateEnvelope.h"
+#include "engine/maths/DspMath.h"
+#include "engine/output/OutputTargets.h"
 #include "engine/hits/HitMidi.h"
 
 #include <chrono>

@@ -8,7 +8,7 @@
 #include "RenderSource.h"
 #include "Timelines.h"
 
-#include "core/ChannelStrip.h"
+#include "core/strip/ChannelStrip.h"
 
 #include <array>
 #include <optional>

@@ -9,7 +9,7 @@
 #include "RenderLoop.h"
 #include "RenderSummary.h"
 
-#include "core/ParameterSet.h"
+#include "core/strip/ParameterSet.h"
 
 #include <chrono>
 #include <sstream>

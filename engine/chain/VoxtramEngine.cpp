@@ -1,0 +1,299 @@
+#include "engine/chain/VoxtramEngine.h"
+
+#include "engine/maths/DspMath.h"
+#include "engine/output/OutputTargets.h"
+#include "engine/chain/ToneTargets.h"
+
+namespace voxtram
+{
+VoxtramEngine::VoxtramEngine()
+    : linearPhase (std::make_unique<LinearPhaseEq>()),
+      multiband (std::make_unique<MultibandDynamics>()),
+      live (std::make_unique<FdnReverb>()),
+      flavour (std::make_unique<FdnReverb>()),
+      loudnessMeter (std::make_unique<IntegratedLoudnessMeter>()),
+      detector (std::make_unique<HitDetector>())
+{
+    antiPop.setResonance (1.0f / std::sqrt (2.0f));
+    prepare (44100.0, 512, EngineParameters {});
+}
+
+void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParameters& params, int numChannels)
+{
+    fs = std::max (1.0, sampleRate);
+    maxBlock = std::max (1, maxBlock);
+    const juce::dsp::ProcessSpec stereo { fs, (juce::uint32) maxBlock, 2 };
+
+    antiPop.prepare (fs);
+    antiPop.setCutoffFrequency (35.0f);
+    antiPopCutoff.last = 35.0f;
+
+    gate.prepare (stereo);
+    gate.reset();
+    gate.setAttack (1.0f);
+    gate.setRelease (55.0f);
+    gate.setRatio (8.0f);
+    gateThreshold.forget();
+
+    glue.prepare (stereo);
+    glue.reset();
+    glue.setAttack (22.0f);
+    glue.setRelease (132.0f);
+    glue.setRatio (2.0f);
+    glue.setThreshold (-12.0f);
+    glueRatio.last = 2.0f;
+    glueThreshold.last = -12.0f;
+
+    eq.prepare (fs, maxBlock);
+    exciter.prepare (fs);
+    shaper.prepare (fs, maxBlock);
+    width.prepare (fs, maxBlock);
+    output.prepare (fs, maxBlock);
+
+    saturation.prepare (maxBlock);
+    truePeak.prepare (maxBlock);
+    limiter.prepare (fs, maxBlock);
+    chainLatency = (int) std::lround (Oversampler4x::delaySamples() + limiter.latencySamples());
+    dryScratch.prepare (std::max (2, numChannels), maxBlock);
+
+    if (live != nullptr)
+        live->prepare (fs, maxBlock, 0.84f);
+
+    if (flavour != nullptr)
+        flavour->prepare (fs, maxBlock, 1.56f);
+
+    if (multiband != nullptr)
+    {
+        // Set up for the coming first block before preparing, so the band
+        // limiters' makeup gain starts where that block wants it rather
+        // than ramping there from wherever it was.
+        multiband->setParameters (multibandSettings (params, shapeMacros (params)));
+        multiband->prepare (fs, maxBlock);
+    }
+
+    if (loudnessMeter != nullptr)
+        loudnessMeter->prepare (fs);
+
+    if (detector != nullptr)
+        detector->prepare (fs);
+
+    if (linearPhase != nullptr)
+        linearPhase->prepare (fs, maxBlock, linearPhaseInputs (params, computeToneTargets (params, shapeMacros (params))));
+
+    micInput.prepare (fs);
+    captures.prepare (fs);
+    subHarmonics.prepare (fs);
+    outputAutoGain.reset();
+    autoGainApplied = 1.0f;
+    output.jumpTrimTo (OutputStage::trimTargetDb (params.outputTarget, IntegratedLoudnessMeter::silenceLufs));
+    fades.jumpTo (params);
+    morph.reset();
+    duck = 0.0f;
+}
+
+void VoxtramEngine::release()
+{
+    captures.stopAnalysis();
+
+    if (multiband != nullptr)
+        multiband->reset();
+
+    if (linearPhase != nullptr)
+        linearPhase->release();
+
+    saturation.reset();
+    truePeak.reset();
+    limiter.reset();
+    shaper.reset();
+    dryScratch.release();
+    width.reset();
+    output.reset();
+    exciter.reset();
+    subHarmonics.reset();
+    morph.reset();
+}
+
+void VoxtramEngine::listenForHits (juce::AudioBuffer<float>& buffer, const EngineParameters& params) noexcept
+{
+    micInput.process (buffer);
+    silenceImplausibleSamples (buffer);
+
+    if (detector != nullptr)
+    {
+        detector->setSensitivity (params.hitSensitivity);
+        detector->process (buffer);
+    }
+}
+
+VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& buffer, const EngineParameters& params,
+                                                    EngineStatus& status) noexcept
+{
+    const int n = buffer.getNumSamples();
+    BlockOutcome outcome;
+
+    // A microphone on one side of the pair, the other silent, is heard as
+    // the mono input it is.
+    micInput.process (buffer);
+
+    // Captures on the raw input (they leave out samples that are not
+    // numbers); a run that completes here sets this very block.
+    const auto captured = captures.process (buffer, status);
+
+    // Past this point every sample is a plausible number: one NaN, infinity
+    // or absurd value would otherwise settle in the filters, rings and
+    // oversamplers for good.
+    silenceImplausibleSamples (buffer);
+    outcome.calibrated = captured.calibrated;
+    outcome.analysed = captured.analysed;
+    EngineParameters p = params;
+    applyCapturedSettings (p, captured);
+
+    const bool pure = p.wildcardPure();
+    blockMacros = shapeMacros (p);
+    auto& m = blockMacros;
+    fades.update (p, n, fs);
+
+    const bool saturationActive = ModuleFades::active (p.saturationOn, fades.saturation);
+    const bool dynamicsActive = ModuleFades::active (p.dynamicsOn, fades.dynamics);
+    const bool reverbActive = ModuleFades::active (p.reverbOn, fades.reverb);
+    const bool widthActive = ModuleFades::active (p.widthOn, fades.width);
+    const bool linearPhaseActive = linearPhaseRuns (p);
+    outcome.latencySamples = latencySamples (p);
+
+    // Hit detection on the raw block, and the morph it drives.
+    HitDetector::Detection hit;
+
+    if (detector != nullptr)
+    {
+        detector->setSensitivity (p.hitSensitivity);
+        hit = detector->process (buffer);
+
+        for (int h = 0; h < detector->numBlockHits(); ++h)
+        {
+            const auto& named = detector->blockHit (h);
+            status.lastHitClass = named.hitClass;
+            status.lastHitOnsetSample = named.onsetSample;
+            status.hitCount = named.number;
+        }
+    }
+
+    status.detectedHitClass = hit.hitClass;
+    status.detectedHitStrength = hit.strength;
+
+    if (p.adaptiveHit && detector != nullptr)
+        morph.follow (hit.hitClass, hit.strength, m.adaptMixAmount, n, fs);
+    else
+        morph.relax (n, fs);
+
+    m.subAmount = clamp01 (m.subAmount + morph.sub);
+    m.detailAmount = clamp01 (m.detailAmount + morph.detail);
+    m.smackAmount = clamp01 (m.smackAmount + morph.smack);
+    m.airAmount = clamp01 (m.airAmount + morph.air);
+    m.loudAmount = clamp01 (m.loudAmount + morph.loudness);
+
+    // Aim the tone filters and the glue compressor for this block.
+    const auto tone = computeToneTargets (p, m);
+    eq.setTargets (p, m, tone);
+    glueRatio.set (1.35f + 0.75f * m.loudAmount + 0.22f * m.smartAmount,
+                   [this] (float r)
+                   {
+        glue.setRatio (r);
+    });
+    glueThreshold.set (-22.0f + 4.2f * m.loudAmount,
+                       [this] (float t)
+                       {
+        glue.setThreshold (t);
+    });
+
+    if (! pure)
+    {
+        runAntiPopAndGate (buffer, p);
+        runInputGain (buffer, p);
+    }
+
+    eq.updateCuppedLevel (p.cupped, n);
+    const double inputEnergy = EqPass::blockEnergy (buffer);
+
+    if (p.eqOn)
+        eq.process (buffer, { pure, linearPhaseActive, p.voiceMode, m.smartAmount, p.eqPct });
+
+    if (linearPhaseActive)
+        linearPhase->process (buffer, linearPhaseInputs (p, tone), p.eqPct);
+    else if (linearPhase != nullptr)
+        linearPhase->skipBlock();
+
+    // When it does not saturate, the saturation delays the block by its
+    // oversampler's whole samples, so the audio keeps its timing (within a
+    // fraction of a sample) through every switch.
+    if (! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode)
+        saturation.process (buffer, BeastSaturation::drive (p.mixMode, m.beastAmount, m.subAmount, m.punchAmount),
+                            clamp01 (p.satPct) * fades.saturation);
+    else
+        saturation.passThrough (buffer);
+
+    if (! pure && ! p.voiceMode)
+        runTransientShaper (buffer, p.punchKnobOn);
+
+    bool multibandRan = false;
+
+    if (! pure && dynamicsActive)
+        multibandRan = runMultiband (buffer, p, clamp01 (p.dynPct) * fades.dynamics);
+
+    if (! pure && p.airKnobOn && m.airAmount > 0.001f)
+        exciter.process (buffer,
+                         AirExciter::settings (m.airAmount, p.eqOn, p.eqPct, p.voiceMode, p.popFilter, eq.harshEnvelope()),
+                         p.eqOn ? eq.harshTrace (n) : nullptr);
+
+    buffer.applyGain (makeupGain (p, m));
+
+    if (! pure && ! p.voiceMode && m.subAmount > 0.03f)
+        subHarmonics.process (buffer, m.subAmount, p.subHarmPct);
+
+    if (widthActive)
+        runWidth (buffer, p, clamp01 (p.widPct) * fades.width);
+
+    if (dynamicsActive && (! multibandRan || p.dynPct < 0.35f))
+        runGlue (buffer, (multibandRan ? 0.35f : 1.0f) * fades.dynamics * clamp01 (p.dynPct));
+
+    measurePostChain (buffer, p.voiceMode);
+
+    // Reverbs that do not run this block ring out with no send, then clear.
+    const bool reverbsRun = reverbActive && ! pure && ! p.voiceMode;
+    runReverb (live.get(), buffer, reverbsRun && m.liveSend > 1.0e-4f, liveReverbSetting (p, m, duck, fades.reverb));
+    runReverb (flavour.get(), buffer, reverbsRun && m.flavourSend > 1.0e-4f, flavourReverbSetting (p, duck, fades.reverb));
+
+    const bool autoGainEngaged = p.autoGain && ! pure && p.dynamicsOn;
+    const float autoGainNow = outputAutoGain.update (autoGainEngaged, inputEnergy, outputEnergy, n, fs);
+
+    if (autoGainEngaged)
+        buffer.applyGainRamp (0, n, autoGainApplied, autoGainNow);
+
+    autoGainApplied = autoGainEngaged ? autoGainNow : 1.0f;
+
+    // Output staging, speaker, limiter.
+    status.targetLufs = outputTarget (p.outputTarget).targetLufs;
+    const float ceilingDb = output.stage (buffer, { p.outputTarget, p.limiterCeilingDb, p.limiterOn, p.output,
+                                                    p.outputGainDb, status.measuredLufs.load() });
+    output.speaker (buffer, p.speaker);
+    limiter.process (buffer, p.limiterOn, ceilingDb, p.limPct);
+
+    runMeters (buffer, p.outputTarget != 0, status);
+    return outcome;
+}
+
+bool VoxtramEngine::linearPhaseRuns (const EngineParameters& p) const noexcept
+{
+    return p.eqOn && p.linearEq && ! p.wildcardPure() && linearPhase != nullptr && linearPhase->isPrepared();
+}
+
+int VoxtramEngine::latencySamples (const EngineParameters& p) const noexcept
+{
+    return chainLatency + (linearPhaseRuns (p) ? LinearPhaseEq::latencySamples : 0);
+}
+
+LinearPhaseInputs VoxtramEngine::linearPhaseInputs (const EngineParameters& p, const ToneTargets& t) noexcept
+{
+    return { p.eqLowDb, p.eqMidDb, p.eqHighDb, t.hpfHz, t.mudDb, t.presenceHz, t.presenceQ, t.presenceDb, t.airHz, t.airDb };
+}
+
+} // namespace voxtram

@@ -1,0 +1,161 @@
+#include "engine/dynamics/MultibandDynamics.h"
+
+#include "engine/maths/DspMath.h"
+
+namespace voxtram
+{
+namespace
+{
+using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+constexpr float limiterBaseDb[] = { -1.0f, -1.8f, -2.8f }; // Punch, Balanced, Clamp
+} // namespace
+
+MultibandDynamics::MultibandDynamics()
+{
+    for (auto* split : { &lowSplit, &highSplit })
+    {
+        split->lowPass = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        split->highPass = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        split->design();
+    }
+}
+
+void MultibandDynamics::prepare (double newSampleRate, int maxBlock)
+{
+    sampleRate = std::max (1.0, newSampleRate);
+    appliedAtThisRate = false;
+    juce::ignoreUnused (maxBlock);
+
+    for (auto& c : compressors)
+        c.prepare (sampleRate);
+
+    for (auto& l : limiters)
+        l.prepare (sampleRate);
+
+    reset();
+}
+
+void MultibandDynamics::reset() noexcept
+{
+    for (auto* split : { &lowSplit, &highSplit })
+    {
+        split->low.reset();
+        split->high.reset();
+    }
+
+    for (auto& c : compressors)
+        c.reset();
+
+    for (auto& l : limiters)
+        l.reset();
+}
+
+void MultibandDynamics::setParameters (const Settings& s) noexcept
+{
+    // The same settings give the same filters and time constants: designing
+    // them again every block would only cost time.
+    if (appliedAtThisRate && s == applied)
+        return;
+
+    applied = s;
+    appliedAtThisRate = true;
+
+    const bool beatbox = ! s.voiceMode;
+    const float loud = s.loudAmount, smart = s.smartAmount, smack = s.smackAmount, detail = s.detailAmount;
+    const float o = (beatbox ? 1.1f : 0.62f) * s.beastAmount;
+    const float base = limiterBaseDb[std::clamp (s.limiterSpeed, 0, 2)];
+
+    lowCrossover = beatbox ? 160.0f : 180.0f;
+    highCrossover = beatbox ? 2900.0f : 3200.0f;
+    *lowSplit.lowPass = ArrayCoefficients::makeLowPass (sampleRate, lowCrossover, 0.707f);
+    *lowSplit.highPass = ArrayCoefficients::makeHighPass (sampleRate, lowCrossover, 0.707f);
+    *highSplit.lowPass = ArrayCoefficients::makeLowPass (sampleRate, highCrossover, 0.707f);
+    *highSplit.highPass = ArrayCoefficients::makeHighPass (sampleRate, highCrossover, 0.707f);
+    lowSplit.design();
+    highSplit.design();
+
+    bands[0] = { beatbox ? 32.0f : 28.0f,
+                 s.stage ? 128.0f : 156.0f,
+                 std::clamp (1.34f + 0.92f * loud + 0.38f * o, 1.18f, 3.6f),
+                 -24.0f + 7.2f * loud,
+                 base - 0.8f,
+                 70.0f + 70.0f * clamp01 (s.subAmount),
+                 beatbox ? 1.0f + 0.46f * s.subAmount + 0.18f * s.beastAmount : 1.0f + 0.2f * s.subAmount };
+
+    bands[1] = { beatbox ? 16.0f - 10.5f * smack : 12.0f,
+                 s.stage ? 92.0f : 110.0f,
+                 std::clamp (1.55f + 1.32f * loud + 0.82f * smart + 0.48f * o + 0.22f * smack, 1.16f, 4.4f),
+                 -25.0f + 11.5f * loud,
+                 base,
+                 50.0f,
+                 beatbox ? 1.0f + 0.34f * detail + 0.34f * smack + 0.1f * s.beastAmount
+                         : 1.0f + 0.18f * detail + 0.04f * s.beastAmount };
+
+    bands[2] = { beatbox ? 2.4f : 4.2f,
+                 72.0f,
+                 std::clamp (1.6f + 1.6f * loud + 1.3f * smart + 0.9f * detail, 1.2f, 5.4f),
+                 -24.0f + 12.0f * loud,
+                 base - 0.4f,
+                 45.0f,
+                 beatbox ? 1.0f + 0.28f * detail + 0.16f * smart + 0.15f * s.airAmount + 0.04f * s.beastAmount
+                         : 1.0f + 0.16f * detail + 0.1f * s.airAmount };
+
+    for (size_t b = 0; b < 3; ++b)
+    {
+        compressors[b].setAttack (bands[b].attackMs);
+        compressors[b].setRelease (bands[b].releaseMs);
+        compressors[b].setRatio (bands[b].ratio);
+        compressors[b].setThreshold (bands[b].thresholdDb);
+        limiters[b].setThreshold (bands[b].limiterThresholdDb);
+        limiters[b].setRelease (bands[b].limiterReleaseMs);
+    }
+}
+
+void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    if (n == 0 || buffer.getNumChannels() == 0)
+        return;
+
+    const bool stereo = buffer.getNumChannels() > 1;
+    float* left = buffer.getWritePointer (0);
+    float* right = stereo ? buffer.getWritePointer (1) : nullptr;
+    const float g0 = bands[0].gain, g1 = bands[1].gain, g2 = bands[2].gain;
+
+    // Frame by frame, both sides (a mono block's one twice): low = LP(x);
+    // rest = HP(x) at the low crossover; mid = LP(rest), high = HP(rest) at
+    // the high one; each band through its compressor and limiter; the bands
+    // summed with their gains.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = StereoPair::of (left[i], stereo ? right[i] : left[i]);
+        const auto rest = lowSplit.high.process (x);
+        const StereoPair split[3] = { lowSplit.low.process (x), highSplit.low.process (rest), highSplit.high.process (rest) };
+        float l[3], r[3];
+
+        for (size_t b = 0; b < 3; ++b)
+        {
+            l[b] = compressors[b].process (0, split[b].left());
+            r[b] = compressors[b].process (1, split[b].right());
+            limiters[b].process (l[b], r[b]);
+        }
+
+        left[i] = g0 * l[0] + g1 * l[1] + g2 * l[2];
+
+        if (stereo)
+            right[i] = g0 * r[0] + g1 * r[1] + g2 * r[2];
+    }
+
+    // As JUCE's filters leave their state after each block.
+    for (auto* f : { &lowSplit.low, &lowSplit.high, &highSplit.low, &highSplit.high })
+        for (auto* state : { &f->s1, &f->s2 })
+        {
+            float sl = state->left(), sr = state->right();
+            juce::dsp::util::snapToZero (sl);
+            juce::dsp::util::snapToZero (sr);
+            *state = StereoPair::of (sl, sr);
+        }
+}
+
+} // namespace voxtram

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/dynamics/StereoDynamics.h"
+#include "engine/maths/StereoPair.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace voxtram
+{
+
+// The DYN module: three bands split at 160 Hz and 2.9 kHz (180 Hz and
+// 3.2 kHz in voice mode) by second-order Butterworth pairs, each band
+// compressed, then limited, then summed with its own makeup gain.
+class MultibandDynamics
+{
+public:
+    struct Settings
+    {
+        float loudAmount = 0, smartAmount = 0, beastAmount = 0, subAmount = 0, detailAmount = 0,
+              smackAmount = 0, airAmount = 0;
+        bool voiceMode = false, stage = false;
+        int limiterSpeed = 1; // 0 "Punch", 1 "Balanced", 2 "Clamp"
+
+        bool operator== (const Settings& o) const noexcept
+        {
+            return loudAmount == o.loudAmount && smartAmount == o.smartAmount && beastAmount == o.beastAmount
+                   && subAmount == o.subAmount && detailAmount == o.detailAmount && smackAmount == o.smackAmount
+                   && airAmount == o.airAmount && voiceMode == o.voiceMode && stage == o.stage && limiterSpeed == o.limiterSpeed;
+        }
+    };
+
+    // What setParameters chose for one band, for inspection.
+    struct BandSettings
+    {
+        float attackMs, releaseMs, ratio, thresholdDb, limiterThresholdDb, limiterReleaseMs, gain;
+    };
+
+    MultibandDynamics();
+
+    void prepare (double sampleRate, int maxBlock);
+    void reset() noexcept;
+
+    void setParameters (const Settings& settings) noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    const BandSettings& band (int index) const noexcept { return bands[(size_t) index]; }
+    float lowCrossoverHz() const noexcept { return lowCrossover; }
+    float highCrossoverHz() const noexcept { return highCrossover; }
+
+private:
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    // Both sides in one pass, each as JUCE's transposed direct form runs it.
+    struct Crossover
+    {
+        Coefficients::Ptr lowPass, highPass;
+        StereoBiquad low, high;
+
+        void design() noexcept
+        {
+            low.setCoefficients (lowPass->getRawCoefficients());
+            high.setCoefficients (highPass->getRawCoefficients());
+        }
+    };
+
+    double sampleRate = 44100.0;
+    Settings applied;               // what the filters and dynamics were last set up for ...
+    bool appliedAtThisRate = false; // ... and whether at the present rate
+    float lowCrossover = 160.0f, highCrossover = 2900.0f;
+    Crossover lowSplit, highSplit;
+    std::array<StereoCompressor, 3> compressors;
+    std::array<StereoLimiter, 3> limiters;
+    std::array<BandSettings, 3> bands {};
+};
+
+} // namespace voxtram

@@ -1,0 +1,258 @@
+#include "engine/eq/EqPass.h"
+
+#include "engine/maths/DspMath.h"
+#include "engine/eq/FeedbackNotches.h"
+
+namespace voxtram
+{
+namespace
+{
+using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+
+float gainFactor (float db) noexcept { return dbToGain (db); }
+
+// A JUCE design at `hz`, limited to 0.45 x the rate; a peak or shelf whose
+// corner lies at or above Nyquist has no band to act on and passes the
+// signal unchanged (designed there, it would be unstable).
+template <typename Design>
+std::array<float, 6> designedAt (double fs, float hz, Design&& design) noexcept
+{
+    const double corner = designableCornerHz (hz, fs);
+
+    if (corner <= 0.0)
+        return { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+
+    return design ((float) corner);
+}
+} // namespace
+
+EqPass::EqPass() : bank (std::make_unique<ToneFilterBank>())
+{
+    for (auto* band : { &lowShelf, &midPeak, &highShelf, &wildHighPass, &wildPresence, &wildAir })
+    {
+        band->coefficients = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        band->filter.setCoefficients (band->coefficients->getRawCoefficients());
+    }
+}
+
+void EqPass::prepare (double newSampleRate, int maxBlock)
+{
+    sampleRate = std::max (1.0, newSampleRate);
+    targetsValid = false;
+    work.setSize (numWorkChannels, std::max (1, maxBlock), false, false, false);
+
+    if (bank != nullptr)
+        bank->prepare (sampleRate);
+
+    reset();
+}
+
+void EqPass::reset() noexcept
+{
+    for (auto* band : { &lowShelf, &midPeak, &highShelf, &wildHighPass, &wildPresence, &wildAir })
+        band->filter.reset();
+
+    cupped = 0.0f;
+    harshEnv = 0.0f;
+}
+
+void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const ToneTargets& tone) noexcept
+{
+    // Everything the filters below are designed from: the same inputs give
+    // the same filters, and designing them again every block would only
+    // cost time.
+    const TargetInputs inputs { tone.hpfHz,
+                                tone.mudDb,
+                                tone.presenceHz,
+                                tone.presenceQ,
+                                tone.presenceDb,
+                                tone.airHz,
+                                tone.airDb,
+                                m.airAmount,
+                                p.eqLowDb,
+                                p.eqMidDb,
+                                p.eqHighDb,
+                                p.stage() ? 1.0f : 0.0f,
+                                (float) p.feedbackNotch[0],
+                                (float) p.feedbackNotch[1],
+                                (float) p.feedbackNotch[2] };
+
+    if (targetsValid && inputs == targetInputs)
+        return;
+
+    targetInputs = inputs;
+    targetsValid = true;
+    const double fs = sampleRate;
+
+    if (bank != nullptr)
+    {
+        bank->setTone (tone.hpfHz, tone.mudDb, tone.presenceHz, tone.presenceQ, tone.presenceDb, tone.airHz, tone.airDb);
+        const auto shape = notchShape (p.stage());
+        bank->setNotches (notchFrequency (p.feedbackNotch[0]), notchFrequency (p.feedbackNotch[1]),
+                          notchFrequency (p.feedbackNotch[2]), shape.q, shape.depthDb, true);
+    }
+
+    *wildHighPass.coefficients = ArrayCoefficients::makeHighPass (fs, std::clamp (0.84f * tone.hpfHz - 6.0f, 40.0f, 125.0f),
+                                                                  0.70710677f);
+    const float presenceGain = gainFactor (std::clamp (0.6f * tone.presenceDb, -6.0f, 6.0f));
+    *wildPresence.coefficients = designedAt (fs, tone.presenceHz, [&] (float hz)
+                                             { return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, presenceGain); });
+    const float airGain = gainFactor (std::clamp (0.56f * tone.airDb, -4.0f, 6.2f));
+    *wildAir.coefficients = designedAt (fs, std::clamp (7350.0f + 3000.0f * m.airAmount, 7200.0f, 11200.0f), [&] (float hz)
+                                        { return ArrayCoefficients::makeHighShelf (fs, hz, 0.76f, airGain); });
+
+    *lowShelf.coefficients = ArrayCoefficients::makeLowShelf (fs, 120.0f, 0.75f, gainFactor (p.eqLowDb));
+    *midPeak.coefficients = designedAt (fs, 1250.0f, [&] (float hz)
+                                        { return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, gainFactor (p.eqMidDb)); });
+    *highShelf.coefficients = designedAt (fs, 6200.0f, [&] (float hz)
+                                          { return ArrayCoefficients::makeHighShelf (fs, hz, 0.72f, gainFactor (p.eqHighDb)); });
+
+    for (auto* band : { &lowShelf, &midPeak, &highShelf, &wildHighPass, &wildPresence, &wildAir })
+        band->filter.setCoefficients (band->coefficients->getRawCoefficients());
+}
+
+void EqPass::updateCuppedLevel (bool on, int numSamples) noexcept
+{
+    // A glide with a time constant of 5.12 s (1/480 of the way every 512
+    // samples at 48 kHz).
+    cupped += ((on ? 1.0f : 0.0f) - cupped) * shareOver (numSamples, 5.12, sampleRate);
+}
+
+double EqPass::blockEnergy (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() == 0)
+        return 0.0;
+
+    const float* l = buffer.getReadPointer (0);
+    const float* r = buffer.getReadPointer (std::min (1, buffer.getNumChannels() - 1));
+    double energy = 0.0;
+
+    for (int i = 0; i < n; ++i)
+        energy += ((double) l[i] * l[i] + (double) r[i] * r[i]) * 0.5;
+
+    return energy;
+}
+
+void EqPass::process (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept
+{
+    if (buffer.getNumChannels() == 0)
+        return;
+
+    const int n = buffer.getNumSamples();
+    harshTraceLength = 0;
+
+    if (n > work.getNumSamples())
+        work.setSize (numWorkChannels, n, false, false, true); // a block larger than announced
+
+    const bool stereo = buffer.getNumChannels() > 1;
+    float* left = buffer.getWritePointer (0);
+    float* right = stereo ? buffer.getWritePointer (1) : work.getWritePointer (monoRight);
+
+    if (! stereo)
+        work.copyFrom (monoRight, 0, buffer, 0, 0, n);
+
+    work.copyFrom (dryLeft, 0, left, n);
+    work.copyFrom (dryRight, 0, right, n);
+
+    if (settings.wildcardPure)
+        processWildcard (left, right, n);
+    else
+        processStandard (left, right, n, settings);
+
+    const float w = settings.linearPhaseActive ? 1.0f : clamp01 (settings.eqAmount);
+    const float* dl = work.getReadPointer (dryLeft);
+    const float* dr = work.getReadPointer (dryRight);
+
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = dl[i] + (left[i] - dl[i]) * w;
+        right[i] = dr[i] + (right[i] - dr[i]) * w;
+    }
+}
+
+// Stage after stage over the whole block; no stage feeds back into an earlier
+// one, so this gives exactly what running the chain sample by sample gives.
+void EqPass::processStandard (float* left, float* right, int n, const BlockSettings& s) noexcept
+{
+    using Group = ToneFilterBank::Group;
+
+    if (bank != nullptr)
+    {
+        if (cupped > 0.001f)
+        {
+            float* cl = work.getWritePointer (scratchLeft);
+            float* cr = work.getWritePointer (scratchRight);
+            std::copy (left, left + n, cl);
+            std::copy (right, right + n, cr);
+            bank->processBlock (Group::cupped, cl, cr, n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = (1.0f - cupped) * left[i] + cupped * cl[i];
+                right[i] = (1.0f - cupped) * right[i] + cupped * cr[i];
+            }
+        }
+
+        if (s.linearPhaseActive)
+            bank->processBlock (Group::notches, left, right, n);
+        else
+            bank->processBlock ({ Group::tone, Group::notches }, left, right, n);
+
+        if (! s.voiceMode)
+            deHarsh (left, right, n, s.smartAmount);
+    }
+
+    if (! s.linearPhaseActive)
+        filterThrough ({ &lowShelf, &midPeak, &highShelf }, left, right, n);
+}
+
+void EqPass::filterThrough (const BandChain& bands, float* left, float* right, int n) noexcept
+{
+    auto& [first, second, third] = bands;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto y =
+            third->filter.process (second->filter.process (first->filter.process (StereoPair::of (left[i], right[i]))));
+        left[i] = y.left();
+        right[i] = y.right();
+    }
+}
+
+// A band-passed level above the threshold pulls the gain down, to -4.2 dB at most.
+void EqPass::deHarsh (float* left, float* right, int n, float smart) noexcept
+{
+    float* hl = work.getWritePointer (scratchLeft);
+    float* hr = work.getWritePointer (scratchRight);
+    std::copy (left, left + n, hl);
+    std::copy (right, right + n, hr);
+    bank->processBlock (ToneFilterBank::Group::harshBand, hl, hr, n);
+
+    float* trace = work.getWritePointer (harshTraceChannel);
+    harshTraceLength = n;
+    const float threshold = 0.08f - 0.02f * smart;
+    const float slope = 2.8f + 1.4f * smart;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float level = (std::abs (hl[i]) + std::abs (hr[i])) * 0.5f;
+        harshEnv += (level - harshEnv) * (level > harshEnv ? 0.16f : 0.012f);
+        trace[i] = harshEnv;
+
+        if (harshEnv > threshold)
+        {
+            const float g = std::clamp (1.0f - (harshEnv - threshold) * slope, 0.62f, 1.0f);
+            left[i] *= g;
+            right[i] *= g;
+        }
+    }
+}
+
+void EqPass::processWildcard (float* left, float* right, int n) noexcept
+{
+    filterThrough ({ &wildHighPass, &wildPresence, &wildAir }, left, right, n);
+}
+
+} // namespace voxtram

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/chain/EngineParameters.h"
+#include "engine/chain/MacroCurves.h"
+#include "engine/maths/StereoPair.h"
+#include "engine/eq/ToneFilterBank.h"
+#include "engine/chain/ToneTargets.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+
+namespace voxtram
+{
+
+// The per-sample EQ pass: cupped-mic correction, tone chain, anti-feedback
+// notches, de-harsh and the IIR 3-band EQ (or, in pure wildcard mode, the
+// reduced wildcard tone path), blended against the input by the EQ amount.
+class EqPass
+{
+public:
+    struct BlockSettings
+    {
+        bool wildcardPure = false;
+        bool linearPhaseActive = false; // the FIR path replaces tone chain and 3-band EQ
+        bool voiceMode = false;
+        float smartAmount = 0.0f;
+        float eqAmount = 1.0f;
+    };
+
+    EqPass();
+
+    void prepare (double sampleRate, int maxBlock);
+    void reset() noexcept;
+
+    // Once per block: aim every filter at this block's settings.
+    void setTargets (const EngineParameters& params, const MacroSet& macros, const ToneTargets& tone) noexcept;
+
+    // Once per block: the cupped level follows the switch with a time
+    // constant of 5.12 s, alike in time at any block.
+    void updateCuppedLevel (bool cupped, int numSamples) noexcept;
+
+    // Sum over the block of (L^2 + R^2)/2 (R = L for a mono block), in double precision.
+    static double blockEnergy (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Filters the block in place (channel 0 only for a mono buffer).
+    void process (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
+
+    float harshEnvelope() const noexcept { return harshEnv; }
+
+    // The harshness envelope at each of the last block's numSamples samples,
+    // or nullptr where that block did not follow it.
+    const float* harshTrace (int numSamples) const noexcept
+    {
+        return harshTraceLength == numSamples ? work.getReadPointer (harshTraceChannel) : nullptr;
+    }
+    float cuppedLevel() const noexcept { return cupped; }
+    ToneFilterBank* toneBank() noexcept { return bank.get(); }
+
+private:
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    // One band of JUCE's design, filtered with JUCE's arithmetic on both
+    // channels at once.
+    struct StereoBand
+    {
+        Coefficients::Ptr coefficients; // as designed, normalised
+        StereoBiquad filter;
+    };
+    using BandChain = std::array<StereoBand*, 3>;
+
+    // Three bands in series over a block, each sample through all three
+    // before the next: the bands' recursions overlap.
+    static void filterThrough (const BandChain& bands, float* left, float* right, int numSamples) noexcept;
+
+    void processStandard (float* left, float* right, int numSamples, const BlockSettings& settings) noexcept;
+    void processWildcard (float* left, float* right, int numSamples) noexcept;
+    void deHarsh (float* left, float* right, int numSamples, float smartAmount) noexcept;
+
+    // Working copies: dry left and right, scratch left and right, and the
+    // right channel of a mono block, and the harshness envelope's trace.
+    enum WorkChannel { dryLeft, dryRight, scratchLeft, scratchRight, monoRight, harshTraceChannel, numWorkChannels };
+
+    double sampleRate = 44100.0;
+    std::unique_ptr<ToneFilterBank> bank;
+    StereoBand lowShelf, midPeak, highShelf;                // IIR 3-band EQ
+    StereoBand wildHighPass, wildPresence, wildAir;         // wildcard tone path
+    juce::AudioBuffer<float> work;
+    float cupped = 0.0f, harshEnv = 0.0f;
+    using TargetInputs = std::array<float, 15>;
+    TargetInputs targetInputs {}; // what the filters were last designed from ...
+    bool targetsValid = false;    // ... at the present rate
+    int harshTraceLength = 0;
+};
+
+} // namespace voxtram

@@ -1,0 +1,91 @@
+#include "engine/eq/LinearPhaseEq.h"
+
+#include "engine/maths/DspMath.h"
+
+namespace voxtram
+{
+
+void LinearPhaseEq::prepare (double sampleRate, int maxBlock, const LinearPhaseInputs& inputs)
+{
+    const double fs = std::max (1.0, sampleRate);
+    chunkSize = std::max (1, maxBlock);
+    kernel.prepare (fs);
+    fir.prepare (fs, chunkSize);
+    kernel.design (inputs, taps.data());
+    fir.setKernel (taps.data());
+    lastInputs = inputs;
+    primed = false;
+}
+
+void LinearPhaseEq::reset() noexcept
+{
+    fir.reset();
+    primed = false;
+}
+
+void LinearPhaseEq::release()
+{
+    fir.release();
+    chunkSize = 0;
+    primed = false;
+}
+
+void LinearPhaseEq::designIfMoved (const LinearPhaseInputs& inputs) noexcept
+{
+    if (fir.isFading() || ! inputs.differsEnoughFrom (lastInputs))
+        return;
+
+    kernel.design (inputs, taps.data());
+    fir.fadeToKernel (taps.data());
+    lastInputs = inputs;
+    ++designs;
+}
+
+void LinearPhaseEq::process (juce::AudioBuffer<float>& buffer, const LinearPhaseInputs& inputs, float eqAmount) noexcept
+{
+    const int channels = std::min (SymmetricFir::maxChannels, buffer.getNumChannels());
+
+    if (! isPrepared() || channels == 0)
+        return;
+
+    if (! primed)
+    {
+        fir.reset();
+        sinceStart = 0;
+        primed = true;
+    }
+
+    designIfMoved (inputs);
+
+    for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
+        processChunk (buffer, start, std::min (chunkSize, buffer.getNumSamples() - start), channels, clamp01 (eqAmount));
+}
+
+void LinearPhaseEq::processChunk (juce::AudioBuffer<float>& buffer, int start, int n, int channels, float w) noexcept
+{
+    float* sides[SymmetricFir::maxChannels] = { buffer.getWritePointer (0, start),
+                                                channels > 1 ? buffer.getWritePointer (1, start) : nullptr };
+    fir.process (sides, channels, n);
+
+    // The dry signal 128 samples late; until the path has run that long,
+    // the input as it is.
+    if (w < 0.999f)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            float* y = sides[c];
+            const float* late = fir.delayedInput (c);
+            const float* now = fir.blockInput (c);
+
+            for (int k = 0; k < n; ++k)
+            {
+                const float dry = sinceStart + k >= latencySamples ? late[k] : now[k];
+                y[k] = (1.0f - w) * dry + w * y[k];
+            }
+        }
+    }
+
+    sinceStart += n;
+}
+
+} // namespace voxtram

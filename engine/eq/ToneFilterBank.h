@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/filters/BiquadSection.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace voxtram
+{
+
+// The eleven saturating sections of the tone path, both channels:
+//   0-3  tone chain: high-pass, mud cut, presence, air shelf (set every block)
+//   4-6  cupped-mic correction (fixed)
+//   7    harshness detector band-pass (fixed)
+//   8-10 anti-feedback notches (set every block)
+class ToneFilterBank
+{
+public:
+    enum class Group { tone, cupped, harshBand, notches };
+
+    void prepare (double sampleRate) noexcept;
+
+    void setTone (double hpfHz, double mudDb, double presenceHz, double presenceQ, double presenceDb,
+                  double airHz, double airDb) noexcept;
+
+    // A notch at frequency 0, or with enabled false, fades out through its mix.
+    void setNotches (double f1, double f2, double f3, double q, double depthDb, bool enabled) noexcept;
+
+    // One sample of each channel through a group of sections, in place.
+    void process (Group group, double& left, double& right) noexcept
+    {
+        const auto [first, end] = range (group);
+
+        for (int i = first; i < end; ++i)
+            sections[(size_t) i].process (left, right);
+    }
+
+    // A block of both channels through groups in turn, each section after
+    // section: the same results as running process() sample by sample.
+    void processBlock (std::initializer_list<Group> groups, float* left, float* right, int numSamples) noexcept;
+    void processBlock (Group group, float* left, float* right, int numSamples) noexcept
+    {
+        processBlock ({ group }, left, right, numSamples);
+    }
+
+    void processTone (double& left, double& right) noexcept      { process (Group::tone, left, right); }
+    void processCupped (double& left, double& right) noexcept    { process (Group::cupped, left, right); }
+    void processHarshBand (double& left, double& right) noexcept { process (Group::harshBand, left, right); }
+    void processNotches (double& left, double& right) noexcept   { process (Group::notches, left, right); }
+
+    const BiquadSection& section (int index) const noexcept { return sections[(size_t) index]; }
+
+private:
+    static std::pair<int, int> range (Group group) noexcept
+    {
+        switch (group)
+        {
+            case Group::tone:      return { 0, 4 };
+            case Group::cupped:    return { 4, 7 };
+            case Group::harshBand: return { 7, 8 };
+            case Group::notches:   return { 8, 11 };
+        }
+
+        return { 0, 0 };
+    }
+
+    double sampleRate = 44100.0;
+    static constexpr int numSections = 11;
+    std::array<BiquadSection, numSections> sections;
+};
+
+} // namespace voxtram

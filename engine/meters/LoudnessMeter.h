@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/filters/Oversampler4x.h"
+#include "engine/maths/StereoPair.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace voxtram
+{
+
+// Gated integrated loudness of the output (ITU-R BS.1770 weighting and
+// gates): K-weighted channels summed, 400 ms gating blocks overlapping by
+// 75 % (a new block every 100 ms), absolute gate at -70 LUFS, relative gate
+// 10 LU below the absolute-gated level, over the last 240 s. Blocks are cut
+// by sample count, whatever the host's block size.
+class IntegratedLoudnessMeter
+{
+public:
+    static constexpr int stepsPerBlock = 4;    // 100 ms steps in a 400 ms gating block
+    static constexpr int historyBlocks = 2400; // 240 s of blocks, one every 100 ms
+    static constexpr float silenceLufs = -70.0f;
+
+    IntegratedLoudnessMeter();
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    // Accumulates the block; whenever a gating block completes, stores the
+    // new integrated loudness (LUFS) into `target`.
+    void process (const juce::AudioBuffer<float>& buffer, std::atomic<float>& target) noexcept;
+
+    float integratedLufs() const noexcept { return integrated; }
+    int stepLength() const noexcept { return stepSamples; }
+
+    // The integrated loudness of a set of block powers (mean squares of the
+    // summed weighted channels), with both gates.
+    static float gatedLoudness (const float* blockPowers, int count) noexcept;
+
+private:
+    void completeStep() noexcept;
+
+    StereoBiquad highPass, shelf; // K-weighting, both channels at once
+
+    double fs = 44100.0;
+    int stepSamples = 4410;
+    double stepSum = 0.0;
+    int stepCount = 0;
+    std::array<double, stepsPerBlock> recentSteps {};
+    int stepsSeen = 0;
+
+    std::vector<float> history; // block powers, oldest overwritten first
+    int writeIndex = 0, stored = 0;
+    float integrated = silenceLufs;
+};
+
+// The true peak of the output: the largest magnitude of the first two
+// channels at four times the sample rate. The reading falls by at most
+// 0.4 dB per block.
+class TruePeakMeter
+{
+public:
+    void prepare (int maxBlock);
+    void reset() noexcept { oversampler.reset(); }
+    bool isReady() const noexcept { return oversampler.isReady(); }
+
+    // Peak of the block, linear.
+    float blockPeak (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Publishes max(peak of this block, previous reading - 0.4 dB) in dBFS.
+    void process (const juce::AudioBuffer<float>& buffer, std::atomic<float>& truePeakDb) noexcept;
+
+private:
+    Oversampler4x oversampler;
+};
+
+} // namespace voxtram

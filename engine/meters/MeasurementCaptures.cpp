@@ -1,0 +1,226 @@
+#include "engine/meters/MeasurementCaptures.h"
+
+#include "engine/maths/DspMath.h"
+
+namespace voxtram
+{
+namespace
+{
+// The frame's two sides (the left twice for a mono block); false when either
+// is not a finite number, so that such a frame is left out of a measurement.
+bool readFrame (const juce::AudioBuffer<float>& buffer, int i, float& l, float& r) noexcept
+{
+    l = buffer.getReadPointer (0)[i];
+    r = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1)[i] : l;
+    return std::isfinite (l) && std::isfinite (r);
+}
+} // namespace
+
+//==============================================================================
+void CalibrateCapture::start (double sampleRate) noexcept
+{
+    total = remaining = (int) (seconds * std::max (1.0, sampleRate));
+    peak = 0.0f;
+    sumOfSquares = 0.0;
+    count = 0;
+    noiseFloor = 1.0f;
+    envelope = -1.0f;
+}
+
+bool CalibrateCapture::consume (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (remaining <= 0 || buffer.getNumChannels() == 0)
+        return false;
+
+    const int n = std::min (remaining, buffer.getNumSamples());
+
+    // envelope: level follower (fast down, slow up); noiseFloor: follows the
+    // envelope down quickly and up very slowly.
+    for (int i = 0; i < n; ++i)
+    {
+        float l, r;
+
+        if (readFrame (buffer, i, l, r))
+        {
+            const float a = std::max (std::abs (l), std::abs (r));
+            peak = std::max (peak, a);
+            sumOfSquares += (double) a * a;
+            ++count;
+
+            if (envelope < 0.0f)
+                envelope = std::max (a, 1.0e-6f);
+            else
+                envelope += (a - envelope) * (a < envelope ? 0.035f : 0.0012f);
+
+            if (noiseFloor >= 1.0f)
+                noiseFloor = envelope;
+            else if (noiseFloor > envelope)
+                noiseFloor = 0.18f * envelope + 0.82f * noiseFloor;
+            else
+                noiseFloor += (envelope - noiseFloor) * 0.0002f;
+        }
+    }
+
+    remaining -= n;
+    return remaining == 0;
+}
+
+CalibrateCapture::Settings CalibrateCapture::settings() const noexcept
+{
+    const auto rms = (float) std::sqrt (sumOfSquares / std::max (1, count));
+    const float pk = std::max (peak, 1.0e-4f);
+    const float fl = std::max (noiseFloor, 1.0e-5f);
+    return { std::clamp (3.2f * fl, 0.02f, 0.25f), std::clamp (0.26f + 1.45f * (0.13f - rms), 0.08f, 0.48f),
+             std::clamp (0.4f + 0.14f * std::log10 (std::max (pk / fl, 1.0f)), 0.35f, 0.85f) };
+}
+
+float CalibrateCapture::floorDb() const noexcept
+{
+    return gainToDb (std::max (std::max (noiseFloor, 1.0e-5f), 1.0e-6f));
+}
+float CalibrateCapture::peakDb() const noexcept
+{
+    return gainToDb (std::max (std::max (peak, 1.0e-4f), 1.0e-6f));
+}
+
+//==============================================================================
+void AnalyzeCapture::start (double sampleRate) noexcept
+{
+    total = remaining = (int) (seconds * std::max (1.0, sampleRate));
+    sumOfSquares = 0.0;
+    count = 0;
+    peak = 0.0f;
+}
+
+bool AnalyzeCapture::consume (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (remaining <= 0 || buffer.getNumChannels() == 0)
+        return false;
+
+    const int n = std::min (remaining, buffer.getNumSamples());
+
+    for (int i = 0; i < n; ++i)
+    {
+        float l, r;
+
+        if (readFrame (buffer, i, l, r))
+        {
+            const float m = 0.5f * (l + r);
+            sumOfSquares += (double) m * m;
+            ++count;
+            peak = std::max ({ peak, std::abs (l), std::abs (r) });
+        }
+    }
+
+    remaining -= n;
+    return remaining == 0;
+}
+
+AnalyzeCapture::Measurement AnalyzeCapture::measurement() const noexcept
+{
+    const float rmsDb = gainToDb (std::max ((float) std::sqrt (sumOfSquares / std::max (1, count)), 1.0e-6f));
+    return { rmsDb, gainToDb (std::max (peak, 1.0e-6f)), rmsDb - 0.691f };
+}
+
+AnalyzeCapture::Settings AnalyzeCapture::settingsFor (const Measurement& m) noexcept
+{
+    const float crest = std::max (0.0f, m.peakDb - m.rmsDb);
+    const float over = std::max (0.0f, m.lufsEstimate + 14.0f);
+    return { std::clamp (-1.1f - 0.55f * over, -5.5f, -0.8f),
+             std::clamp (0.62f - 0.024f * (crest - 11.0f) - 0.035f * over, 0.16f, 0.70f),
+             std::clamp (0.66f - 0.018f * over, 0.38f, 0.84f) };
+}
+
+//==============================================================================
+void MeasurementCaptures::prepare (double sampleRate) noexcept
+{
+    fs = std::max (1.0, sampleRate);
+    calibrate.stop();
+    analyze.stop();
+}
+
+MeasurementCaptures::Outcome MeasurementCaptures::process (const juce::AudioBuffer<float>& buffer, EngineStatus& status) noexcept
+{
+    Outcome outcome;
+
+    if (status.calibrateRequested.exchange (false))
+    {
+        calibrate.start (fs);
+        status.calibrateNoInput = false;
+        status.calibrating = true;
+        status.calibrateProgress = 0.0f;
+    }
+
+    if (calibrate.isRunning())
+    {
+        const bool finished = calibrate.consume (buffer);
+        status.calibrateProgress = calibrate.progress();
+
+        if (finished)
+        {
+            if (calibrate.heardInput())
+            {
+                const auto s = calibrate.settings();
+                outcome.calibrated = s;
+                auto& r = status.calibrateResult;
+                r.gate = s.gate;
+                r.loudness = s.loudness;
+                r.smart = s.smart;
+                r.floorDb = calibrate.floorDb();
+                r.peakDb = calibrate.peakDb();
+                status.calibrateDone = true;
+            }
+            else
+            {
+                status.calibrateNoInput = true;
+            }
+
+            status.calibrating = false;
+            status.calibrateProgress = 1.0f;
+        }
+    }
+
+    if (status.analyzeRequested.exchange (false))
+    {
+        analyze.start (fs);
+        status.analyzeDone = false;
+        status.analyzeNoInput = false;
+        status.analyzing = true;
+        status.analyzeProgress = 0.0f;
+    }
+
+    if (analyze.isRunning())
+    {
+        const bool finished = analyze.consume (buffer);
+        status.analyzeProgress = analyze.progress();
+
+        if (finished)
+        {
+            if (analyze.heardInput())
+            {
+                const auto m = analyze.measurement();
+                const auto s = AnalyzeCapture::settingsFor (m);
+                outcome.analysed = s;
+                auto& r = status.analyzeResult;
+                r.rmsDb = m.rmsDb;
+                r.peakDb = m.peakDb;
+                r.lufsEstimate = m.lufsEstimate;
+                r.ceiling = s.ceilingDb;
+                r.attack = s.attack;
+                r.sustain = s.sustain;
+                status.analyzeDone = true;
+            }
+            else
+            {
+                status.analyzeNoInput = true;
+            }
+
+            status.analyzing = false;
+            status.analyzeProgress = 1.0f;
+        }
+    }
+
+    return outcome;
+}
+
+} // namespace voxtram

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/filters/Oversampler4x.h"
+#include "engine/output/TruePeakLimiter.h"
+
+namespace voxtram
+{
+
+// The output limiter: a tanh soft ceiling run at four times the sample rate,
+// then a look-ahead gain that holds the true peak within the ceiling, and a
+// hard clip there. Switched off it is the 0 dBFS safety ceiling (soft from
+// 0.94, then the clip). Whatever the set-up, no sample leaves it beyond
+// +/-1, and everything passes delayed by latencySamples().
+class OutputLimiter
+{
+public:
+    struct Ceiling
+    {
+        float c, t, k; // ceiling, threshold, knee (linear)
+    };
+
+    // On: c = 10^(ceilingDb/20) limited to 0.05..1, t = 0.78 c; off: c = 1, t = 0.94.
+    static Ceiling ceilingFor (bool limiterOn, float ceilingDb) noexcept;
+
+    // |x| up to t passes; above it the excess bends into the knee, never past c.
+    static float softCeiling (float x, const Ceiling& ceiling) noexcept;
+
+    void prepare (double sampleRate, int maxBlock);
+    void reset() noexcept;
+    bool isReady() const noexcept { return oversampler.isReady(); }
+
+    // The oversampling filters' delay at low frequencies and the look-ahead.
+    double latencySamples() const { return Oversampler4x::delaySamples() + truePeak.latencySamples(); }
+
+    // limiterOn, the effective ceiling in dB and the limiter amount (limpct).
+    // Below an amount of 0.999 part of the unlimited signal is mixed back in
+    // (inside the oversampled loop, so both parts line up in time); the
+    // result is then held within the 0 dBFS safety ceiling. The true peak is
+    // held at the full amount only.
+    void process (juce::AudioBuffer<float>& buffer, bool limiterOn, float ceilingDb, float amount) noexcept;
+
+private:
+    Oversampler4x oversampler;
+    TruePeakLimiter truePeak;
+};
+
+} // namespace voxtram
