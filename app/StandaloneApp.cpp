@@ -4,11 +4,11 @@
 // quit. SIGTERM and SIGHUP (a logout, a service manager) quit as the window's
 // close button does.
 
-#include "core/strip/StateEnvelope.h"
-#include "core/ZoreVizuroProcessor.h"
 #include "../editor/ZoreVizuroProcessorEditor.h"
 #include "JackMidiPort.h"
 #include "SettingsKeeper.h"
+#include "core/ZoreVizuroProcessor.h"
+#include "core/strip/StateEnvelope.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>

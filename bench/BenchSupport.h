@@ -12,8 +12,8 @@ constexpr double sampleRate = 48000.0;
 // processed per iteration.
 inline void reportFrames (benchmark::State& state, double frames)
 {
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9,
-                                                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 

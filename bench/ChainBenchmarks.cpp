@@ -12,7 +12,13 @@ using namespace voxtram;
 
 namespace
 {
-enum class Load { defaults, heaviest, everything, linearPhase };
+enum class Load
+{
+    defaults,
+    heaviest,
+    everything,
+    linearPhase
+};
 
 void applyLoad (ZoreVizuroProcessor& p, Load load)
 {
@@ -126,4 +132,3 @@ void eqSweep (benchmark::State& state)
 }
 
 BENCHMARK (eqSweep)->Arg (32)->Arg (512)->Iterations (3000);
-

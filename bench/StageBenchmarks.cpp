@@ -2,20 +2,20 @@
 
 #include "BenchSupport.h"
 
-#include "engine/saturation/AirExciter.h"
-#include "engine/saturation/BeastSaturation.h"
-#include "engine/eq/EqPass.h"
-#include "engine/space/FdnReverb.h"
-#include "engine/eq/LinearPhaseKernel.h"
-#include "engine/meters/LoudnessMeter.h"
 #include "engine/dynamics/MultibandDynamics.h"
+#include "engine/dynamics/TransientShaper.h"
+#include "engine/eq/EqPass.h"
+#include "engine/eq/LinearPhaseKernel.h"
+#include "engine/eq/ToneFilterBank.h"
+#include "engine/hits/HitDetector.h"
+#include "engine/meters/LoudnessMeter.h"
 #include "engine/output/OutputLimiter.h"
 #include "engine/output/OutputStage.h"
+#include "engine/saturation/AirExciter.h"
+#include "engine/saturation/BeastSaturation.h"
 #include "engine/saturation/SubHarmonics.h"
-#include "engine/eq/ToneFilterBank.h"
-#include "engine/dynamics/TransientShaper.h"
+#include "engine/space/FdnReverb.h"
 #include "engine/space/WidthStage.h"
-#include "engine/hits/HitDetector.h"
 #include "reference/StraightBiquadSection.h"
 #include "reference/StraightLinearPhaseKernel.h"
 
@@ -62,8 +62,9 @@ void eqPass (benchmark::State& state)
     const auto p = heavyTone();
     const auto m = shapeMacros (p);
 
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         eq.setTargets (p, m, computeToneTargets (p, m));
         eq.updateCuppedLevel (true, 512);
         eq.process (b, { false, false, false, m.smartAmount, p.eqPct });
@@ -81,8 +82,9 @@ void toneBank (benchmark::State& state)
     juce::AudioBuffer<float> harsh (2, blockSize);
     using Group = ToneFilterBank::Group;
 
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         float* l = b.getWritePointer (0);
         float* r = b.getWritePointer (1);
         const int n = b.getNumSamples();
@@ -112,8 +114,9 @@ void toneBankStraightforward (benchmark::State& state)
     s[9].setTarget (rbj::peak (fs, 1250.0, 16.0, -8.0), 1.02, 1.0);
     s[10].setTarget (rbj::peak (fs, 4000.0, 16.0, -8.0), 1.02, 1.0);
 
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         for (int ch = 0; ch < 2; ++ch)
         {
             float* x = b.getWritePointer (ch);
@@ -135,8 +138,9 @@ void transientShaper (benchmark::State& state)
 {
     TransientShaper shaper;
     shaper.prepare (bench::sampleRate, 128);
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         shaper.setBlock (true, 0.8f, 0.66f);
         shaper.process (b);
     });
@@ -146,8 +150,9 @@ void multibandDynamics (benchmark::State& state)
 {
     MultibandDynamics dyn;
     dyn.prepare (bench::sampleRate, blockSize);
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         dyn.setParameters ({ 0.5f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
         dyn.process (b);
     });
@@ -157,8 +162,9 @@ void glueCompressor (benchmark::State& state)
 {
     juce::dsp::Compressor<float> glue;
     glue.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         glue.setAttack (22.0f);
         glue.setRelease (132.0f);
         glue.setRatio (1.7f);
@@ -178,8 +184,9 @@ void antiPopAndGate (benchmark::State& state)
     gate.prepare (spec);
     gate.setRatio (8.0f);
 
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         juce::dsp::AudioBlock<float> block (b);
         antiPop.setCutoffFrequency (55.0f);
         antiPop.process (juce::dsp::ProcessContextReplacing<float> (block));
@@ -192,7 +199,11 @@ void beastSaturation (benchmark::State& state)
     BeastSaturation saturation;
     saturation.prepare (blockSize);
     const float drive = BeastSaturation::drive (BeastSaturation::totalBeast, 0.6f, 0.5f, 0.4f);
-    runStage (state, [&] (juce::AudioBuffer<float>& b) { saturation.process (b, drive, 0.52f); });
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
+        saturation.process (b, drive, 0.52f);
+    });
 }
 
 void airExciter (benchmark::State& state)
@@ -200,29 +211,42 @@ void airExciter (benchmark::State& state)
     AirExciter exciter;
     exciter.prepare (bench::sampleRate);
     const auto settings = AirExciter::settings (0.5f, true, 0.82f, false, false, 0.0f);
-    runStage (state, [&] (juce::AudioBuffer<float>& b) { exciter.process (b, settings); });
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
+        exciter.process (b, settings);
+    });
 }
 
 void subHarmonics (benchmark::State& state)
 {
     SubHarmonics sub;
     sub.prepare (bench::sampleRate);
-    runStage (state, [&] (juce::AudioBuffer<float>& b) { sub.process (b, 0.6f, 1.0f); });
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
+        sub.process (b, 0.6f, 1.0f);
+    });
 }
 
 void widthStage (benchmark::State& state)
 {
     WidthStage width;
     width.prepare (bench::sampleRate, blockSize);
-    runStage (state, [&] (juce::AudioBuffer<float>& b) { width.process (b, 0.4f, WidthStage::sideFactor (false, 2, 0.4f)); });
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
+        width.process (b, 0.4f, WidthStage::sideFactor (false, 2, 0.4f));
+    });
 }
 
 void fdnReverb (benchmark::State& state)
 {
     FdnReverb reverb;
     reverb.prepare (bench::sampleRate, blockSize, 1.56f);
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         reverb.setParameters (3.6f, 0.0f, 5000.0f, 130.0f);
         reverb.process (b, 0.05f, 0.85f);
     });
@@ -232,8 +256,9 @@ void outputStageAndSpeaker (benchmark::State& state)
 {
     OutputStage output;
     output.prepare (bench::sampleRate, blockSize);
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         output.stage (b, { 2, -1.0f, true, 1, -3.0f, -16.0f });
         output.speaker (b, 2);
     });
@@ -243,7 +268,11 @@ void outputLimiter (benchmark::State& state)
 {
     OutputLimiter limiter;
     limiter.prepare (48000.0, blockSize);
-    runStage (state, [&] (juce::AudioBuffer<float>& b) { limiter.process (b, true, -1.0f, 1.0f); });
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
+        limiter.process (b, true, -1.0f, 1.0f);
+    });
 }
 
 void loudnessAndTruePeak (benchmark::State& state)
@@ -253,8 +282,9 @@ void loudnessAndTruePeak (benchmark::State& state)
     loudness.prepare (bench::sampleRate);
     truePeak.prepare (blockSize);
     std::atomic<float> lufs { -70.0f }, peakDb { -90.0f };
-    runStage (state, [&] (juce::AudioBuffer<float>& b)
-    {
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
         loudness.process (b, lufs);
         truePeak.process (b, peakDb);
     });
@@ -264,7 +294,9 @@ void hitDetector (benchmark::State& state)
     HitDetector detector;
     detector.prepare (bench::sampleRate);
     // Every class taught to the full: each hit is measured against every example.
-    HitProfileSet taught { { 0.002f, 0.0017f, 0.0009f }, { 0.8f, 0.47f, 0.12f }, { 0.15f, 0.44f, 0.7f }, { 0.01f, 0.06f, 0.23f }, { 3, 3, 3 } };
+    HitProfileSet taught {
+        { 0.002f, 0.0017f, 0.0009f }, { 0.8f, 0.47f, 0.12f }, { 0.15f, 0.44f, 0.7f }, { 0.01f, 0.06f, 0.23f }, { 3, 3, 3 }
+    };
     juce::Random random (1);
     taught.exampleCount = { maxExamples, maxExamples, maxExamples };
 
@@ -274,7 +306,11 @@ void hitDetector (benchmark::State& state)
                 v = random.nextFloat() * 2.0f - 1.0f;
 
     detector.loadProfiles (taught);
-    runStage (state, [&] (juce::AudioBuffer<float>& b) { benchmark::DoNotOptimize (detector.process (b)); });
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
+        benchmark::DoNotOptimize (detector.process (b));
+    });
 }
 
 LinearPhaseInputs shapedEq()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/strip/ChannelStrip.h"
 #include "core/host/HostParameters.h"
 #include "core/host/MidiOutlet.h"
 #include "core/host/ParameterLayout.h"
+#include "core/strip/ChannelStrip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -59,9 +59,9 @@ public:
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
+    void setCurrentProgram (int) override { }
     const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
+    void changeProgramName (int, const juce::String&) override { }
 
     void getStateInformation (juce::MemoryBlock& destData) override { saveState (destData); }
     void setStateInformation (const void* data, int sizeInBytes) override;

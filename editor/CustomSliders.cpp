@@ -1,8 +1,8 @@
 #include "CustomSliders.h"
 
+#include "Palette.h"
 #include "core/parameters/ParameterTable.h"
 #include "engine/eq/FeedbackNotches.h"
-#include "Palette.h"
 
 #include <cmath>
 

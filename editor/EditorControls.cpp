@@ -79,7 +79,10 @@ const std::vector<const char*>& greyingSwitchIds()
         for (const auto& row : controlRows())
             if (row.greyingSwitch != nullptr
                 && std::none_of (list.begin(), list.end(),
-                                 [&] (const char* id) { return std::strcmp (id, row.greyingSwitch) == 0; }))
+                                 [&] (const char* id)
+                                 {
+                return std::strcmp (id, row.greyingSwitch) == 0;
+                   }))
                 list.push_back (row.greyingSwitch);
 
         return list;

@@ -248,8 +248,7 @@ void ZoreVizuroProcessorEditor::paintKnobCaptions (juce::Graphics& g)
     {
         for (const auto& row : controlRows())
         {
-            if (! row.isMacro() || (row.kind == ControlKind::largeKnob) != large
-                || ! (advancedShown || row.simpleSlot >= 0))
+            if (! row.isMacro() || (row.kind == ControlKind::largeKnob) != large || ! (advancedShown || row.simpleSlot >= 0))
                 continue;
 
             const bool lit = switchOn (audioProcessor, row.switchId);

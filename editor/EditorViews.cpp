@@ -4,7 +4,6 @@
 #include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
 
-
 namespace voxtram
 {
 namespace

@@ -88,7 +88,10 @@ void ZoreVizuroProcessorEditor::setUpSlotMenu()
     };
 
     field.setText (audioProcessor.getProfileName (slot), false);
-    field.onTextChange = [this] { nameBeingEdited = true; };
+    field.onTextChange = [this]
+    {
+        nameBeingEdited = true;
+    };
     // Return or leaving the field confirms what was typed (once); nothing
     // typed, nothing renamed. RENAME always renames.
     field.onReturnKey = [this]
@@ -131,40 +134,79 @@ void ZoreVizuroProcessorEditor::setUpActions()
         control<juce::Button> (name).onClick = std::move (action);
     };
 
-    onClick ("learnKickButton", [this] { audioProcessor.startLearning (1); });
-    onClick ("learnSnareButton", [this] { audioProcessor.startLearning (2); });
-    onClick ("learnHiHatButton", [this] { audioProcessor.startLearning (3); });
-    onClick ("clearLearnButton", [this] { audioProcessor.clearLearnedHits(); });
-    onClick ("calibrateButton", [this] { audioProcessor.startCalibration(); });
-    onClick ("analyzeButton", [this] { audioProcessor.startAnalysis(); });
+    onClick ("learnKickButton",
+             [this]
+             {
+        audioProcessor.startLearning (1);
+    });
+    onClick ("learnSnareButton",
+             [this]
+             {
+        audioProcessor.startLearning (2);
+    });
+    onClick ("learnHiHatButton",
+             [this]
+             {
+        audioProcessor.startLearning (3);
+    });
+    onClick ("clearLearnButton",
+             [this]
+             {
+        audioProcessor.clearLearnedHits();
+    });
+    onClick ("calibrateButton",
+             [this]
+             {
+        audioProcessor.startCalibration();
+    });
+    onClick ("analyzeButton",
+             [this]
+             {
+        audioProcessor.startAnalysis();
+    });
     onClick ("helpButton",
              [this]
              {
-                 helpShown = control<juce::Button> ("helpButton").getToggleState();
-                 repaint();
-             });
-    onClick ("defaultButton", [this] { audioProcessor.resetAllParametersToDefaults(); });
+        helpShown = control<juce::Button> ("helpButton").getToggleState();
+        repaint();
+    });
+    onClick ("defaultButton",
+             [this]
+             {
+        audioProcessor.resetAllParametersToDefaults();
+    });
     onClick ("factoryPresetButton",
              [this]
              {
-                 audioProcessor.applyFactoryPreset();
-                 setStatusMessage ("Loaded factory preset: Veduver Uzuvo");
-             });
-    onClick ("saveButton", [this] { saveSelectedSlot(); });
-    onClick ("loadButton", [this] { loadSelectedSlot(); });
-    onClick ("renameButton", [this] { renameSelectedSlot(); });
+        audioProcessor.applyFactoryPreset();
+        setStatusMessage ("Loaded factory preset: Veduver Uzuvo");
+    });
+    onClick ("saveButton",
+             [this]
+             {
+        saveSelectedSlot();
+    });
+    onClick ("loadButton",
+             [this]
+             {
+        loadSelectedSlot();
+    });
+    onClick ("renameButton",
+             [this]
+             {
+        renameSelectedSlot();
+    });
 
     onClick ("showAdvancedButton",
              [this]
              {
-                 juce::MessageManager::callAsync (
-                     [safe = juce::Component::SafePointer<ZoreVizuroProcessorEditor> (this)]
-                     {
-                         if (safe != nullptr)
-                             safe->showView (safe->control<juce::Button> ("showAdvancedButton").getToggleState(),
-                                             EditorPage::None);
-                     });
-             });
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<ZoreVizuroProcessorEditor> (this)]
+            {
+            if (safe != nullptr)
+                safe->showView (safe->control<juce::Button> ("showAdvancedButton").getToggleState(), EditorPage::None);
+        });
+    });
 
     for (const auto& row : controlRows())
     {

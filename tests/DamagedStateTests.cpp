@@ -62,7 +62,12 @@ std::vector<DamagedBlock> damagedBlocks()
         { "empty block", {} },
         { "eight bytes", bytes ({ 0x56, 0x43, 0x32, 0x21, 0x10, 0, 0, 0 }) },
         { "header only, length 1", bytes ({ 0x56, 0x43, 0x32, 0x21, 1, 0, 0, 0 }) },
-        { "wrong magic", [&] { auto b = good; static_cast<char*> (b.getData())[0] = 'X'; return b; }() },
+        { "wrong magic", [&]
+          {
+        auto b = good;
+        static_cast<char*> (b.getData())[0] = 'X';
+        return b;
+         }() },
         { "length field 0", withLength (good, 0) },
         { "length field with its top bit set", withLength (good, 0x80000010u) },
         { "cut in half", truncated (good, good.getSize() / 2) },
@@ -79,7 +84,7 @@ std::vector<DamagedBlock> damagedBlocks()
         { "invalid UTF-8 in a value", withByte (good, "value=\"", 2, 0xb9) },
         { "trailing garbage after the root", blockFromText ("<PARAMS/><PARAMS/>") },
         { "attribute given twice", blockFromText ("<PARAMS><PARAM id=\"gate\" value=\"0.7\" value=\"0.1\"/></PARAMS>") },
-    };
+        };
 }
 
 juce::String describe (ZoreVizuroProcessor& p)
@@ -136,8 +141,22 @@ TEST (DamagedState, PlainXmlCheckAcceptsWhatTheFrameworkWrites)
         "<A-1.b:c _x=\"\"></A-1.b:c>",
     };
     const char* rejected[] = {
-        "", "text", "<a>", "<a></b>", "</a>", "<a b=1/>", "<a b=\"<\"/>", "<a>&nbsp;</a>", "<a>&#0;</a>",
-        "<a>&#xD800;</a>", "<!DOCTYPE a><a/>", "<a/><b/>", "<a/>x", "<a b=\"1\"c=\"2\"/>", "< a/>", "<a><!-- </a>",
+        "",
+        "text",
+        "<a>",
+        "<a></b>",
+        "</a>",
+        "<a b=1/>",
+        "<a b=\"<\"/>",
+        "<a>&nbsp;</a>",
+        "<a>&#0;</a>",
+        "<a>&#xD800;</a>",
+        "<!DOCTYPE a><a/>",
+        "<a/><b/>",
+        "<a/>x",
+        "<a b=\"1\"c=\"2\"/>",
+        "< a/>",
+        "<a><!-- </a>",
         "<a b=\"1\" b=\"2\"/>",
     };
 

@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
 #include "engine/chain/GainStaging.h"
 #include "engine/dynamics/MultibandDynamics.h"
-#include "engine/filters/StereoHighPass.h"
 #include "engine/dynamics/TransientShaper.h"
+#include "engine/filters/StereoHighPass.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,17 @@ std::pair<float, float> shaperGainRange (TransientShaper& shaper, Signal&& signa
 
 TEST (NoiseGate, ThresholdRunsFromMinus80AtTheBottomToMinus26AtTheTop)
 {
-    struct Case { float gate; float levelDb; bool passes; }; // levelDb: sine peak
+    struct Case
+    {
+        float gate;
+        float levelDb;
+        bool passes;
+    }; // levelDb: sine peak
     const Case cases[] = {
-        { 1.0f, -22.0f, true }, { 1.0f, -30.0f, false },
-        { 0.0015f, -74.0f, true }, { 0.0015f, -86.0f, false }, // gate amount just above 0.01: about -79.5 dB
+        { 1.0f, -22.0f, true },
+        { 1.0f, -30.0f, false },
+        { 0.0015f, -74.0f, true },
+        { 0.0015f, -86.0f, false }, // gate amount just above 0.01: about -79.5 dB
     };
 
     for (const auto& c : cases)
@@ -52,7 +59,15 @@ TEST (NoiseGate, ThresholdRunsFromMinus80AtTheBottomToMinus26AtTheTop)
 
         p.setParameterValue ("gateknobon", 1.0f);
         p.setParameterValue ("gate", c.gate);
-        ASSERT_GT (shapeMacros ([&] { EngineParameters e; e.gate = c.gate; return e; }()).gateAmount, 0.01f);
+        ASSERT_GT (shapeMacros (
+                       [&]
+                       {
+            EngineParameters e;
+            e.gate = c.gate;
+            return e;
+        }())
+                       .gateAmount,
+                   0.01f);
 
         const float amplitude = juce::Decibels::decibelsToGain (c.levelDb); // the gate follows the peak level
         const float gated = sineGainDb (p, 48000.0, 1000.0, amplitude) - sineGainDb (open, 48000.0, 1000.0, amplitude);
@@ -76,10 +91,13 @@ TEST (TransientShaper, GainStaysWithinPlus5Point8AndMinus4Point8Decibels)
         shaper.setBlock (true, random.nextFloat(), random.nextFloat());
         const int burst = 200 + random.nextInt (4000), gap = 200 + random.nextInt (20000);
 
-        const auto [lowest, highest] = shaperGainRange (shaper, [&] (int i)
-        {
+        const auto [lowest, highest] = shaperGainRange (
+            shaper,
+            [&] (int i)
+            {
             return (i % (burst + gap)) < burst ? std::sin (i * 0.01f) * 0.8f : 0.0f;
-        }, (int) fs * 2, 0);
+            },
+            (int) fs * 2, 0);
 
         EXPECT_LE (highest, TransientShaper::maxBoostDb + 1.0e-4f);
         EXPECT_GE (lowest, TransientShaper::maxCutDb - 1.0e-4f);
@@ -89,8 +107,13 @@ TEST (TransientShaper, GainStaysWithinPlus5Point8AndMinus4Point8Decibels)
     TransientShaper shaper;
     shaper.prepare (fs, 512);
     shaper.setBlock (true, 1.0f, 1.0f);
-    const auto [lowest, highest] = shaperGainRange (shaper, [] (int i) { return i < 48000 ? 0.0f : std::sin (i * 0.02f) * 0.8f; },
-                                                    48000 + 4800, 0);
+    const auto [lowest, highest] = shaperGainRange (
+        shaper,
+        [] (int i)
+        {
+        return i < 48000 ? 0.0f : std::sin (i * 0.02f) * 0.8f;
+        },
+        48000 + 4800, 0);
     EXPECT_GT (highest, 5.5f);
     EXPECT_GE (lowest, 0.0f);
 }
@@ -106,7 +129,13 @@ TEST (TransientShaper, SteadyToneLowersTheGainByTheSustainDepth)
         shaper.prepare (fs, 512);
         shaper.setBlock (true, attack, sustain);
         // A constant level below 160 Hz: the fast and slow envelopes meet.
-        const auto [lowest, highest] = shaperGainRange (shaper, [] (int) { return 0.5f; }, (int) fs * 3, (int) fs * 2);
+        const auto [lowest, highest] = shaperGainRange (
+            shaper,
+            [] (int)
+            {
+            return 0.5f;
+            },
+            (int) fs * 3, (int) fs * 2);
 
         const float a = macroTaper (std::pow (logTaper (attack), 0.54f));
         const float s = std::pow (logTaper (sustain), 0.72f);
@@ -122,14 +151,26 @@ TEST (TransientShaper, InactiveShaperGlidesBackToUnityWithA14msSmoother)
     TransientShaper shaper;
     shaper.prepare (fs, 512);
     shaper.setBlock (true, 0.0f, 0.0f);
-    shaperGainRange (shaper, [] (int) { return 0.5f; }, (int) fs, 0);
+    shaperGainRange (
+        shaper,
+        [] (int)
+        {
+        return 0.5f;
+        },
+        (int) fs, 0);
     const float start = shaper.gainDb (0);
     ASSERT_LT (start, -1.0f);
 
     shaper.setBlock (true, 0.0f, 1.0f); // attack 0, sustain 1: nothing to shape
     EXPECT_FALSE (shaper.isActive());
     const int samples = (int) (0.014 * fs);
-    shaperGainRange (shaper, [] (int) { return 0.5f; }, samples, 0);
+    shaperGainRange (
+        shaper,
+        [] (int)
+        {
+        return 0.5f;
+        },
+        samples, 0);
 
     EXPECT_NEAR (shaper.gainDb (0) / start, std::exp (-1.0f), 0.01f);
 }
@@ -187,7 +228,7 @@ TEST (MultibandDynamics, QuietSignalIsTheCrossoverSumWithBandAndLimiterGains)
             const auto* k = c->coefficients.begin(); // b0 b1 b2 a1 a2, normalised
             const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / fs);
             return ((double) k[0] + (double) k[1] * z + (double) k[2] * z * z)
-                 / (1.0 + (double) k[3] * z + (double) k[4] * z * z);
+                   / (1.0 + (double) k[3] * z + (double) k[4] * z * z);
         };
         const auto lowLp = response (Coefficients::makeLowPass (fs, 160.0f, 0.707f));
         const auto lowHp = response (Coefficients::makeHighPass (fs, 160.0f, 0.707f));
@@ -197,8 +238,8 @@ TEST (MultibandDynamics, QuietSignalIsTheCrossoverSumWithBandAndLimiterGains)
         {
             return dyn.band (b).gain * std::pow (10.0, 7.5 / 40.0) * std::pow (10.0, -dyn.band (b).limiterThresholdDb / 20.0);
         };
-        const double expectedDb = 20.0 * std::log10 (std::abs (bandGain (0) * lowLp + bandGain (1) * lowHp * highLp
-                                                               + bandGain (2) * lowHp * highHp));
+        const double expectedDb =
+            20.0 * std::log10 (std::abs (bandGain (0) * lowLp + bandGain (1) * lowHp * highLp + bandGain (2) * lowHp * highHp));
 
         juce::AudioBuffer<float> buffer (2, 512);
         double in = 0.0, out = 0.0;
@@ -241,9 +282,14 @@ TEST (GainStaging, AutoGainIsBoundedAndIgnoresSmallDifferences)
 {
     constexpr double fs = 48000.0;
     constexpr int n = 480;
-    struct Case { float differenceDb; float expectedDb; };
-    const Case cases[] = { { 20.0f, 3.0f }, { -20.0f, -4.0f }, { 0.9f, 0.0f }, { -0.9f, 0.0f },
-                           { 3.0f, 1.1f }, { -5.0f, -1.8f } };
+    struct Case
+    {
+        float differenceDb;
+        float expectedDb;
+    };
+    const Case cases[] = {
+        { 20.0f, 3.0f }, { -20.0f, -4.0f }, { 0.9f, 0.0f }, { -0.9f, 0.0f }, { 3.0f, 1.1f }, { -5.0f, -1.8f }
+    };
 
     for (const auto& c : cases)
     {

@@ -283,7 +283,6 @@ TEST_F (ControlTableTest, EveryPageControlIsGreyedByWhatItsRowNames)
             processor.setParameterValue (row.greyingSwitch, 1.0f);
         }
 
-
         editor->tick();
         EXPECT_TRUE (free (c)) << row.name << " once all is on again";
     }

@@ -55,9 +55,13 @@ TEST_F (EditorTest, OpeningShowsValuesSetWhileItWasClosed)
     EXPECT_EQ (e.control<juce::ComboBox> ("mixModeBox").getSelectedId(), 3);
     EXPECT_EQ (e.control<juce::ComboBox> ("micBox").getSelectedId(), 15);
     EXPECT_EQ (e.control<juce::ComboBox> ("micBox").getText(), "AKG D7");
-    EXPECT_EQ (e.control<voxtram::FeedbackNotchSlider> ("notchSlider2").getTextFromValue (e.control<voxtram::FeedbackNotchSlider> ("notchSlider2").getValue()), "1.25 kHz");
+    EXPECT_EQ (e.control<voxtram::FeedbackNotchSlider> ("notchSlider2")
+                   .getTextFromValue (e.control<voxtram::FeedbackNotchSlider> ("notchSlider2").getValue()),
+               "1.25 kHz");
     EXPECT_NEAR (e.control<juce::Slider> ("liveDecaySlider").getValue(), 2.5, 1e-6);
-    EXPECT_EQ (e.control<voxtram::DecibelSlider> ("inputGainSlider").getTextFromValue (e.control<voxtram::DecibelSlider> ("inputGainSlider").getValue()), "-6.0 dB");
+    EXPECT_EQ (e.control<voxtram::DecibelSlider> ("inputGainSlider")
+                   .getTextFromValue (e.control<voxtram::DecibelSlider> ("inputGainSlider").getValue()),
+               "-6.0 dB");
 }
 
 TEST_F (EditorTest, EveryToggleFlipsItsOwnParameter)
@@ -107,8 +111,10 @@ TEST_F (EditorTest, TwoControlsOfOneParameterFollowEachOther)
     auto& e = open();
     const std::tuple<juce::Slider*, juce::Slider*, const char*> pairs[] = {
         { &e.control<voxtram::PercentSlider> ("liveKnob"), &e.control<voxtram::PercentSlider> ("liveAmountSlider"), "live" },
-        { &e.control<voxtram::PercentSlider> ("flavourAmountSlider"), &e.control<voxtram::PercentSlider> ("flavourKnob"), "flavour" },
-        { &e.control<voxtram::PercentSlider> ("adaptMixSlider"), &e.control<voxtram::PercentSlider> ("adaptMixPathSlider"), "adaptmix" },
+        { &e.control<voxtram::PercentSlider> ("flavourAmountSlider"), &e.control<voxtram::PercentSlider> ("flavourKnob"),
+          "flavour" },
+        { &e.control<voxtram::PercentSlider> ("adaptMixSlider"), &e.control<voxtram::PercentSlider> ("adaptMixPathSlider"),
+          "adaptmix" },
     };
 
     for (const auto& [moved, other, id] : pairs)
@@ -192,7 +198,8 @@ TEST_F (EditorTest, ChangesFromAnotherThreadReachTheControlsOnTheMessageThread)
     e.tick();
 
     EXPECT_FALSE (e.control<voxtram::PercentSlider> ("gateKnob").isEnabled());
-    EXPECT_EQ (e.control<voxtram::PercentSlider> ("gateKnob").findColour (juce::Slider::textBoxTextColourId), juce::Colour (0xff6c7480));
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("gateKnob").findColour (juce::Slider::textBoxTextColourId),
+               juce::Colour (0xff6c7480));
     EXPECT_TRUE (e.control<voxtram::PercentSlider> ("beastKnob").isEnabled());
 }
 
@@ -274,7 +281,8 @@ TEST_F (EditorTest, ControlPagePlacesItsRowsAndOtherViewsHideThem)
     EXPECT_EQ (e.control<juce::TextButton> ("clearLearnButton").getBounds(), juce::Rectangle<int> (752, 214, 92, 26));
     EXPECT_EQ (e.control<voxtram::PercentSlider> ("hitSensitivitySlider").getBounds(), juce::Rectangle<int> (968, 214, 238, 26));
     EXPECT_TRUE (e.control<voxtram::PercentSlider> ("hitSensitivitySlider").isVisible());
-    EXPECT_EQ (e.control<voxtram::PercentSlider> ("transientSustainSlider").getBounds(), juce::Rectangle<int> (174, 307, 962, 28));
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("transientSustainSlider").getBounds(),
+               juce::Rectangle<int> (174, 307, 962, 28));
     EXPECT_EQ (e.control<juce::ToggleButton> ("limModuleButton").getBounds(), juce::Rectangle<int> (94, 666, 70, 24));
     EXPECT_EQ (e.control<voxtram::PercentSlider> ("limAmountSlider").getBounds(), juce::Rectangle<int> (176, 664, 960, 28));
     EXPECT_EQ (e.control<juce::ToggleButton> ("punchKnobOnButton").getBounds(), juce::Rectangle<int> (308, 252, 72, 26));

@@ -9,7 +9,6 @@
 
 #include <thread>
 
-
 namespace
 {
 using voxtram::EditorPage;
@@ -88,9 +87,10 @@ TEST_F (Workflow, ViewsFollowEveryTransition)
         { &e.control<juce::TextButton> ("updatesButton"), { true, P::Control, true, true } },      // changelog, INFO on
         { &e.control<juce::TextButton> ("updatesButton"), { true, P::Control, false, false } },    // closes the overlay
         { &e.control<juce::TextButton> ("updatesButton"), { true, P::Control, true, true } },
-        { &e.control<juce::TextButton> ("infoButton"), { true, P::Control, false, false } },       // INFO off closes the changelog too
-        { &e.control<juce::TextButton> ("showAdvancedButton"), { false, P::None, false, false } }, // HIDE ADVANCED resets the page
-        { &e.control<juce::TextButton> ("showAdvancedButton"), { true, P::None, false, false } },  // knobs, not the page
+        { &e.control<juce::TextButton> ("infoButton"), { true, P::Control, false, false } }, // INFO off closes the changelog too
+        { &e.control<juce::TextButton> ("showAdvancedButton"),
+          { false, P::None, false, false } },                                                     // HIDE ADVANCED resets the page
+        { &e.control<juce::TextButton> ("showAdvancedButton"), { true, P::None, false, false } }, // knobs, not the page
     };
 
     for (size_t i = 0; i < std::size (steps); ++i)
@@ -117,21 +117,30 @@ TEST_F (Workflow, WildcardExclusiveGreysTheModulesUntilHybridReleasesThem)
     processor.setParameterValue ("wildcardhybridfx", 0.0f);
     ticks (1);
 
-    for (auto* knob : { &e.control<voxtram::PercentSlider> ("gateKnob"), &e.control<voxtram::PercentSlider> ("smackKnob"), &e.control<voxtram::PercentSlider> ("loudKnob"), &e.control<voxtram::PercentSlider> ("widthKnob"), &e.control<voxtram::PercentSlider> ("airKnob"), &e.control<voxtram::PercentSlider> ("smartKnob"), &e.control<voxtram::PercentSlider> ("liveKnob"),
-                        &e.control<voxtram::PercentSlider> ("flavourKnob"), &e.control<voxtram::PercentSlider> ("beastKnob"), &e.control<voxtram::PercentSlider> ("subKnob"), &e.control<voxtram::PercentSlider> ("detailKnob") })
+    for (auto* knob : { &e.control<voxtram::PercentSlider> ("gateKnob"), &e.control<voxtram::PercentSlider> ("smackKnob"),
+                        &e.control<voxtram::PercentSlider> ("loudKnob"), &e.control<voxtram::PercentSlider> ("widthKnob"),
+                        &e.control<voxtram::PercentSlider> ("airKnob"), &e.control<voxtram::PercentSlider> ("smartKnob"),
+                        &e.control<voxtram::PercentSlider> ("liveKnob"), &e.control<voxtram::PercentSlider> ("flavourKnob"),
+                        &e.control<voxtram::PercentSlider> ("beastKnob"), &e.control<voxtram::PercentSlider> ("subKnob"),
+                        &e.control<voxtram::PercentSlider> ("detailKnob") })
         EXPECT_FALSE (knob->isEnabled());
 
     for (auto* c : std::initializer_list<juce::Component*> {
-             &e.control<juce::ToggleButton> ("satModuleButton"), &e.control<juce::ToggleButton> ("widthModuleButton"), &e.control<juce::TextButton> ("learnKickButton"), &e.control<juce::ToggleButton> ("cuppedButton"), &e.control<juce::ToggleButton> ("popFilterButton"), &e.control<voxtram::PercentSlider> ("eqAmountSlider"),
-             &e.control<voxtram::PercentSlider> ("antiPopSlider"), &e.control<voxtram::PercentSlider> ("transientAttackSlider"), &e.control<voxtram::PercentSlider> ("adaptMixPathSlider"), &e.control<juce::Label> ("chainLabel0") })
+             &e.control<juce::ToggleButton> ("satModuleButton"), &e.control<juce::ToggleButton> ("widthModuleButton"),
+             &e.control<juce::TextButton> ("learnKickButton"), &e.control<juce::ToggleButton> ("cuppedButton"),
+             &e.control<juce::ToggleButton> ("popFilterButton"), &e.control<voxtram::PercentSlider> ("eqAmountSlider"),
+             &e.control<voxtram::PercentSlider> ("antiPopSlider"), &e.control<voxtram::PercentSlider> ("transientAttackSlider"),
+             &e.control<voxtram::PercentSlider> ("adaptMixPathSlider"), &e.control<juce::Label> ("chainLabel0") })
     {
         EXPECT_FALSE (c->isEnabled());
         EXPECT_NEAR (c->getAlpha(), 0.38f, 1.0f / 255.0f);
     }
 
-    for (auto* c : std::initializer_list<juce::Component*> { &e.control<juce::ToggleButton> ("wildcardButton"), &e.control<juce::ToggleButton> ("wildcardHybridButton"), &e.control<juce::ToggleButton> ("bypassButton"),
-                                                             &e.control<juce::ToggleButton> ("voiceModeButton"), &e.control<juce::ToggleButton> ("eqModuleButton"), &e.control<juce::ToggleButton> ("dynModuleButton"),
-                                                             &e.control<juce::ToggleButton> ("revModuleButton"), &e.control<juce::ToggleButton> ("limModuleButton") })
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &e.control<juce::ToggleButton> ("wildcardButton"), &e.control<juce::ToggleButton> ("wildcardHybridButton"),
+             &e.control<juce::ToggleButton> ("bypassButton"), &e.control<juce::ToggleButton> ("voiceModeButton"),
+             &e.control<juce::ToggleButton> ("eqModuleButton"), &e.control<juce::ToggleButton> ("dynModuleButton"),
+             &e.control<juce::ToggleButton> ("revModuleButton"), &e.control<juce::ToggleButton> ("limModuleButton") })
     {
         EXPECT_TRUE (c->isEnabled());
         EXPECT_FLOAT_EQ (c->getAlpha(), 1.0f);
@@ -151,9 +160,13 @@ TEST_F (Workflow, ASwitchGreysOnlyWhatHangsOnIt)
 
     processor.setParameterValue ("dynamicson", 0.0f);
     ticks (1);
-    for (auto* knob : { &e.control<voxtram::PercentSlider> ("gateKnob"), &e.control<voxtram::PercentSlider> ("smackKnob"), &e.control<voxtram::PercentSlider> ("loudKnob"), &e.control<voxtram::PercentSlider> ("smartKnob"), &e.control<voxtram::PercentSlider> ("detailKnob") })
+    for (auto* knob : { &e.control<voxtram::PercentSlider> ("gateKnob"), &e.control<voxtram::PercentSlider> ("smackKnob"),
+                        &e.control<voxtram::PercentSlider> ("loudKnob"), &e.control<voxtram::PercentSlider> ("smartKnob"),
+                        &e.control<voxtram::PercentSlider> ("detailKnob") })
         EXPECT_FALSE (knob->isEnabled());
-    for (auto* knob : { &e.control<voxtram::PercentSlider> ("beastKnob"), &e.control<voxtram::PercentSlider> ("subKnob"), &e.control<voxtram::PercentSlider> ("liveKnob"), &e.control<voxtram::PercentSlider> ("flavourKnob"), &e.control<voxtram::PercentSlider> ("airKnob"), &e.control<voxtram::PercentSlider> ("widthKnob") })
+    for (auto* knob : { &e.control<voxtram::PercentSlider> ("beastKnob"), &e.control<voxtram::PercentSlider> ("subKnob"),
+                        &e.control<voxtram::PercentSlider> ("liveKnob"), &e.control<voxtram::PercentSlider> ("flavourKnob"),
+                        &e.control<voxtram::PercentSlider> ("airKnob"), &e.control<voxtram::PercentSlider> ("widthKnob") })
         EXPECT_TRUE (knob->isEnabled());
     EXPECT_FALSE (e.control<voxtram::PercentSlider> ("dynAmountSlider").isEnabled());
 
@@ -161,7 +174,8 @@ TEST_F (Workflow, ASwitchGreysOnlyWhatHangsOnIt)
     processor.setParameterValue ("loudknobon", 0.0f);
     ticks (1);
     EXPECT_FALSE (e.control<voxtram::PercentSlider> ("loudKnob").isEnabled());
-    EXPECT_EQ (e.control<voxtram::PercentSlider> ("loudKnob").findColour (juce::Slider::textBoxTextColourId), juce::Colour (0xff6c7480));
+    EXPECT_EQ (e.control<voxtram::PercentSlider> ("loudKnob").findColour (juce::Slider::textBoxTextColourId),
+               juce::Colour (0xff6c7480));
     EXPECT_TRUE (e.control<voxtram::PercentSlider> ("gateKnob").isEnabled());
     EXPECT_TRUE (e.control<juce::ToggleButton> ("loudKnobOnButton").isEnabled());
     EXPECT_TRUE (e.control<juce::ToggleButton> ("loudKnobOnButton").isVisible());
@@ -236,8 +250,9 @@ TEST_F (Workflow, AssistantsWaitWhileBypassed)
     processor.setParameterValue ("bypass", 1.0f);
     ticks (1);
 
-    for (auto* b : { &e.control<juce::TextButton> ("calibrateButton"), &e.control<juce::TextButton> ("analyzeButton"), &e.control<juce::TextButton> ("learnKickButton"), &e.control<juce::TextButton> ("learnSnareButton"), &e.control<juce::TextButton> ("learnHiHatButton"),
-                     &e.control<juce::TextButton> ("clearLearnButton") })
+    for (auto* b : { &e.control<juce::TextButton> ("calibrateButton"), &e.control<juce::TextButton> ("analyzeButton"),
+                     &e.control<juce::TextButton> ("learnKickButton"), &e.control<juce::TextButton> ("learnSnareButton"),
+                     &e.control<juce::TextButton> ("learnHiHatButton"), &e.control<juce::TextButton> ("clearLearnButton") })
         EXPECT_FALSE (b->isEnabled()) << b->getButtonText();
 
     processor.setParameterValue ("bypass", 0.0f);
@@ -301,9 +316,11 @@ TEST_F (Workflow, AssistantsAskedWithoutAudioSayTheyWaitUntilBlocksArrive)
     EXPECT_EQ (e.getAssistantsWaitingForAudio(), 0);
     EXPECT_EQ (e.getStatusMessageTicks(), 0);
     EXPECT_TRUE (processor.calibrating.load());
-    EXPECT_TRUE (e.control<juce::TextButton> ("analyzeButton").getButtonText().startsWith ("ANALYZE ")) << e.control<juce::TextButton> ("analyzeButton").getButtonText();
+    EXPECT_TRUE (e.control<juce::TextButton> ("analyzeButton").getButtonText().startsWith ("ANALYZE "))
+        << e.control<juce::TextButton> ("analyzeButton").getButtonText();
     EXPECT_FALSE (e.control<juce::TextButton> ("analyzeButton").getButtonText().contains ("WAITING"));
-    EXPECT_TRUE (e.control<juce::TextButton> ("learnSnareButton").getButtonText().startsWith ("SNARE ")) << e.control<juce::TextButton> ("learnSnareButton").getButtonText();
+    EXPECT_TRUE (e.control<juce::TextButton> ("learnSnareButton").getButtonText().startsWith ("SNARE "))
+        << e.control<juce::TextButton> ("learnSnareButton").getButtonText();
 }
 
 // At rest the editor repaints the moving wave alone (every other tick), not
@@ -493,7 +510,8 @@ TEST_F (Workflow, ANonFiniteProgressReadsAsNothingDone)
 TEST_F (Workflow, LabelsGivenTheInterfaceFaceShowIt)
 {
     auto& e = *editor;
-    for (auto* label : { &e.control<juce::Label> ("transientHeaderLabel"), &e.control<juce::Label> ("pathHeaderLabel"), &e.control<juce::Label> ("chainHeaderLabel"), &e.control<juce::Label> ("pathLabel0") })
+    for (auto* label : { &e.control<juce::Label> ("transientHeaderLabel"), &e.control<juce::Label> ("pathHeaderLabel"),
+                         &e.control<juce::Label> ("chainHeaderLabel"), &e.control<juce::Label> ("pathLabel0") })
     {
         const auto shown = label->getLookAndFeel().getLabelFont (*label);
         EXPECT_EQ (shown.getTypefaceName(), label->getFont().getTypefaceName()) << label->getText();

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/saturation/BeastSaturation.h"
 #include "engine/output/TruePeakLimiter.h"
+#include "engine/saturation/BeastSaturation.h"
 
 #include <deque>
 #include <functional>
@@ -27,7 +27,12 @@ void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float am
 
 TEST (SignalChain, AntiPopCornerFollowsVenueAndPopFilter)
 {
-    struct Case { int venue; bool pop; double cornerHz; };
+    struct Case
+    {
+        int venue;
+        bool pop;
+        double cornerHz;
+    };
     const Case cases[] = { { 1, false, 35.0 }, { 0, false, 55.0 }, { 0, true, 90.0 }, { 1, true, 70.0 } };
 
     for (const auto& c : cases)
@@ -121,8 +126,14 @@ TEST (SignalChain, MonoBlockEqualsTheLeftOfIdenticalStereo)
 
     const Case cases[] = {
         { { { "widthon", 0.0f } }, 2.0e-5f }, // defaults otherwise
-        { { { "widthon", 0.0f }, { "cupped", 1.0f }, { "fbfreq1", 9.0f }, { "fbfreq3", 14.0f },
-            { "transientattack", 0.9f }, { "mixmode", 2.0f }, { "speaker", 2.0f } }, 2.0e-6f },
+        { { { "widthon", 0.0f },
+            { "cupped", 1.0f },
+            { "fbfreq1", 9.0f },
+            { "fbfreq3", 14.0f },
+            { "transientattack", 0.9f },
+            { "mixmode", 2.0f },
+            { "speaker", 2.0f } },
+          2.0e-6f },
         { { { "widthon", 0.0f }, { "voicemode", 1.0f }, { "autogain", 1.0f }, { "dynpct", 0.2f } }, 0.0f },
         { { { "wildcardmode", 1.0f }, { "eqhigh", 6.0f } }, 0.0f },
     };
@@ -164,7 +175,11 @@ TEST (SignalChain, ModulesFadeOutOverAbout20msWhileTheEqSwitchActsAtOnce)
     constexpr double fs = 48000.0;
     constexpr int blockSize = 96; // 2 ms
 
-    struct Case { const char* module; bool fades; };
+    struct Case
+    {
+        const char* module;
+        bool fades;
+    };
     const Case cases[] = { { "dynamicson", true }, { "eqon", false } };
 
     for (const auto& c : cases)
@@ -334,8 +349,8 @@ TEST (SignalChain, AWiderLayoutRunsWithTheFirstTwoChannelsAsTheStereoPair)
 TEST (SignalChain, ParametersNoStageReadsLeaveTheAudioAlone)
 {
     const std::pair<const char*, float> changes[] = {
-        { "kickpunch", 0.9f }, { "revpredelay", 80.0f }, { "revlivepredelay", 40.0f },
-        { "revflavourpredelay", 100.0f }, { "loudnessmeter", 0.0f }, { "antifeedback", 0.0f },
+        { "kickpunch", 0.9f },     { "revpredelay", 80.0f }, { "revlivepredelay", 40.0f }, { "revflavourpredelay", 100.0f },
+        { "loudnessmeter", 0.0f }, { "antifeedback", 0.0f },
     };
 
     ZoreVizuroProcessor plain, changed;
@@ -407,7 +422,10 @@ TEST (SignalChain, WildcardWithHybridEffectsRunsTheFullChain)
         p.setParameterValue ("wildcardmode", 1.0f);
         p.setParameterValue ("wildcardhybridfx", 1.0f);
     };
-    const auto pure = [] (ZoreVizuroProcessor& p) { p.setParameterValue ("wildcardmode", 1.0f); };
+    const auto pure = [] (ZoreVizuroProcessor& p)
+    {
+        p.setParameterValue ("wildcardmode", 1.0f);
+    };
 
     EXPECT_EQ (largestDifference (plain, hybrid), 0.0f);
     EXPECT_GT (largestDifference (plain, pure), 1.0e-3f);
@@ -421,14 +439,17 @@ TEST (SignalChain, VoiceModeTakesTheTransientShaperOut)
         {
             p.setParameterValue ("voicemode", 1.0f);
             p.setParameterValue ("transientattack", attack);
-        };
+            };
     };
 
     EXPECT_EQ (largestDifference (voice (0.0f), voice (1.0f)), 0.0f);
 
     const auto beatbox = [] (float attack)
     {
-        return [attack] (ZoreVizuroProcessor& p) { p.setParameterValue ("transientattack", attack); };
+        return [attack] (ZoreVizuroProcessor& p)
+        {
+            p.setParameterValue ("transientattack", attack);
+            };
     };
 
     EXPECT_GT (largestDifference (beatbox (0.0f), beatbox (1.0f)), 1.0e-3f);

@@ -7,15 +7,15 @@ namespace voxtram::test
 
 void setIdentityChain (ZoreVizuroProcessor& p)
 {
-    for (const auto* id : { "eqon", "dynamicson", "saturationon", "reverbon", "widthon", "limiteron",
-                            "gateknobon", "smackknobon", "punchknobon", "loudknobon", "widthknobon", "airknobon",
-                            "smartknobon", "liveknobon", "flavourknobon", "beastknobon", "subknobon", "detailknobon",
-                            "wildcardmode", "voicemode", "autogain", "adaptivehit", "popfilter", "cupped" })
+    for (const auto* id : { "eqon",         "dynamicson",  "saturationon",  "reverbon",    "widthon",     "limiteron",
+                            "gateknobon",   "smackknobon", "punchknobon",   "loudknobon",  "widthknobon", "airknobon",
+                            "smartknobon",  "liveknobon",  "flavourknobon", "beastknobon", "subknobon",   "detailknobon",
+                            "wildcardmode", "voicemode",   "autogain",      "adaptivehit", "popfilter",   "cupped" })
         p.setParameterValue (id, 0.0f);
 
     const std::pair<const char*, float> values[] = {
-        { "mic", 0.0f }, { "outputtarget", 0.0f }, { "output", 0.0f }, { "outputgain", 0.0f },
-        { "inputgain", 0.0f }, { "speaker", 0.0f }, { "antipoppct", 1.0f }, { "makeuppct", 1.0f },
+        { "mic", 0.0f },       { "outputtarget", 0.0f }, { "output", 0.0f },     { "outputgain", 0.0f },
+        { "inputgain", 0.0f }, { "speaker", 0.0f },      { "antipoppct", 1.0f }, { "makeuppct", 1.0f },
     };
 
     for (const auto& [id, value] : values)

@@ -12,7 +12,7 @@ void setIdentityChain (ZoreVizuroProcessor& p);
 
 // Steady-state gain of the processor for a sine, in dB: output RMS over
 // input RMS across the last quarter of `seconds` of signal.
-float sineGainDb (ZoreVizuroProcessor& p, double sampleRate, double hz, float amplitude,
-                  int blockSize = 256, double seconds = 1.0, int channels = 2);
+float sineGainDb (ZoreVizuroProcessor& p, double sampleRate, double hz, float amplitude, int blockSize = 256,
+                  double seconds = 1.0, int channels = 2);
 
 } // namespace voxtram::test

@@ -173,7 +173,8 @@ TEST (HitDetector, OneSoundGivesOneHitAtItsSampleWhateverTheBlock)
             {
                 EXPECT_NEAR ((double) hits[h].onset, (double) take.hits[h].first, 0.003 * rate) << where << ", hit " << h;
                 EXPECT_GT (hits[h].knownAt, hits[h].onset) << where;
-                EXPECT_LT (hits[h].knownAt - take.hits[h].first, (int64_t) (0.025 * rate)) << where << ": named soon after it starts";
+                EXPECT_LT (hits[h].knownAt - take.hits[h].first, (int64_t) (0.025 * rate))
+                    << where << ": named soon after it starts";
                 EXPECT_EQ (hits[h].number, (uint32_t) h + 1) << where;
             }
 

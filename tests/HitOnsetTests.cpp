@@ -5,9 +5,9 @@
 // detector's bands run in.
 
 #include "EngineTestSupport.h"
-#include "engine/maths/FourLanes.h"
 #include "engine/hits/HitDetector.h"
 #include "engine/hits/HitMidi.h"
+#include "engine/maths/FourLanes.h"
 #include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>

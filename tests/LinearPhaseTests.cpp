@@ -2,8 +2,8 @@
 // and when it redesigns.
 
 #include "EngineTestSupport.h"
-#include "engine/maths/DspMath.h"
 #include "engine/eq/LinearPhaseEq.h"
+#include "engine/maths/DspMath.h"
 #include "reference/StraightLinearPhaseKernel.h"
 
 #include <gtest/gtest.h>

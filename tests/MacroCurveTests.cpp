@@ -11,8 +11,8 @@ namespace
 EngineParameters allKnobsOff()
 {
     EngineParameters p;
-    p.gateKnobOn = p.smackKnobOn = p.punchKnobOn = p.loudKnobOn = p.widthKnobOn = p.airKnobOn = p.smartKnobOn
-        = p.liveKnobOn = p.flavourKnobOn = p.beastKnobOn = p.subKnobOn = p.detailKnobOn = false;
+    p.gateKnobOn = p.smackKnobOn = p.punchKnobOn = p.loudKnobOn = p.widthKnobOn = p.airKnobOn = p.smartKnobOn = p.liveKnobOn =
+        p.flavourKnobOn = p.beastKnobOn = p.subKnobOn = p.detailKnobOn = false;
     return p;
 }
 } // namespace
@@ -53,8 +53,8 @@ TEST (MacroCurves, AllKnobsOffLeaveOnlyTheSmackAndAirOffsets)
     EXPECT_FLOAT_EQ (m.smackAmount, 0.06f);
     EXPECT_FLOAT_EQ (m.airAmount, 0.07f);
 
-    for (const float amount : { m.gateAmount, m.beastAmount, m.subAmount, m.detailAmount, m.loudAmount,
-                                m.widthAmount, m.smartAmount, m.liveSend, m.flavourSend })
+    for (const float amount : { m.gateAmount, m.beastAmount, m.subAmount, m.detailAmount, m.loudAmount, m.widthAmount,
+                                m.smartAmount, m.liveSend, m.flavourSend })
         EXPECT_EQ (amount, 0.0f);
 
     EXPECT_EQ (m.transientAttack, 0.0f);
@@ -74,8 +74,8 @@ TEST (MacroCurves, ResponseProfilesOrderTheAmounts)
         set[profile] = shapeMacros (p);
     }
 
-    for (const auto member : { &MacroSet::subAmount, &MacroSet::detailAmount, &MacroSet::loudAmount,
-                               &MacroSet::smackAmount, &MacroSet::airAmount })
+    for (const auto member :
+         { &MacroSet::subAmount, &MacroSet::detailAmount, &MacroSet::loudAmount, &MacroSet::smackAmount, &MacroSet::airAmount })
     {
         EXPECT_LT (set[0].*member, set[1].*member) << "Subtle below Balanced";
         EXPECT_LT (set[1].*member, set[2].*member) << "Balanced below Aggressive";
@@ -90,16 +90,16 @@ TEST (MacroCurves, EveryAmountStaysWithinZeroAndOne)
     {
         EngineParameters p;
 
-        for (auto* knob : { &p.gate, &p.smack, &p.transientAttack, &p.transientSustain, &p.beast, &p.sub, &p.detail,
-                            &p.loudness, &p.width, &p.air, &p.smart, &p.live, &p.flavour, &p.adaptMix })
+        for (auto* knob : { &p.gate, &p.smack, &p.transientAttack, &p.transientSustain, &p.beast, &p.sub, &p.detail, &p.loudness,
+                            &p.width, &p.air, &p.smart, &p.live, &p.flavour, &p.adaptMix })
             *knob = random.nextFloat();
 
         p.responseProfile = random.nextInt (3);
         const auto m = shapeMacros (p);
 
-        for (const float amount : { m.gateAmount, m.smackAmount, m.punchAmount, m.beastAmount, m.subAmount,
-                                    m.detailAmount, m.loudAmount, m.widthAmount, m.airAmount, m.smartAmount,
-                                    m.liveSend, m.flavourSend, m.adaptMixAmount })
+        for (const float amount :
+             { m.gateAmount, m.smackAmount, m.punchAmount, m.beastAmount, m.subAmount, m.detailAmount, m.loudAmount,
+               m.widthAmount, m.airAmount, m.smartAmount, m.liveSend, m.flavourSend, m.adaptMixAmount })
         {
             EXPECT_GE (amount, 0.0f);
             EXPECT_LE (amount, 1.0f);

@@ -2,8 +2,8 @@
 // write, and that a run that heard nothing writes nothing.
 
 #include "EngineTestSupport.h"
-#include "engine/maths/DspMath.h"
 #include "engine/chain/MacroCurves.h"
+#include "engine/maths/DspMath.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // stages use must stay within float precision of the library's.
 
 #include "DspTestSupport.h"
-#include "engine/maths/FastTanh.h"
 #include "engine/filters/Oversampler4x.h"
+#include "engine/maths/FastTanh.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>

@@ -31,9 +31,8 @@ std::vector<PublishedParameter> publishedParameters()
         c.addTokens (line, "\t", {});
         c.set (9, c[9]); // the choice column may be absent
 
-        rows.push_back ({ c[0], c[2], c[3], c[1].getIntValue(), c[4].getFloatValue(), c[5].getFloatValue(),
-                          c[6].getFloatValue(), c[7].getFloatValue(), c[8].getFloatValue(),
-                          juce::StringArray::fromTokens (c[9], "|", {}) });
+        rows.push_back ({ c[0], c[2], c[3], c[1].getIntValue(), c[4].getFloatValue(), c[5].getFloatValue(), c[6].getFloatValue(),
+                          c[7].getFloatValue(), c[8].getFloatValue(), juce::StringArray::fromTokens (c[9], "|", {}) });
         rows.back().choices.removeEmptyStrings();
     }
 
@@ -42,9 +41,12 @@ std::vector<PublishedParameter> publishedParameters()
 
 juce::String kindOf (juce::AudioProcessorParameter* p)
 {
-    if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)  return "float";
-    if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)   return "bool";
-    if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr) return "choice";
+    if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
+        return "float";
+    if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
+        return "bool";
+    if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr)
+        return "choice";
     return "other";
 }
 } // namespace
@@ -100,8 +102,13 @@ TEST (ParameterLayout, FreshChoicesReadAsTheirItemTexts)
 {
     ZoreVizuroProcessor p;
     const std::pair<const char*, const char*> cases[] = {
-        { "output", "-3 dB" }, { "venue", "Home" }, { "outputtarget", "YouTube -14 LUFS" },
-        { "responseprofile", "Balanced" }, { "mic", "Flat" }, { "fbfreq2", "Off" }, { "speaker", "Off" },
+        { "output", "-3 dB" },
+        { "venue", "Home" },
+        { "outputtarget", "YouTube -14 LUFS" },
+        { "responseprofile", "Balanced" },
+        { "mic", "Flat" },
+        { "fbfreq2", "Off" },
+        { "speaker", "Off" },
     };
 
     for (const auto& [id, text] : cases)
@@ -110,12 +117,23 @@ TEST (ParameterLayout, FreshChoicesReadAsTheirItemTexts)
 
 TEST (ParameterLayout, SetParameterValueSnapsToTheRange)
 {
-    struct Case { const char* id; float asked, stored; };
+    struct Case
+    {
+        const char* id;
+        float asked, stored;
+    };
     const Case cases[] = {
-        { "inputgain", 30.0f, 18.0f },        { "inputgain", -40.0f, -18.0f },    { "inputgain", 1.234f, 1.23f },
-        { "revlivelowcut", 99.6f, 100.0f },   { "revdamping", 1000.0f, 1200.0f }, { "revdecay", 2.456f, 2.46f },
-        { "mic", 7.4f, 7.0f },                { "mic", 40.0f, 14.0f },            { "bypass", 0.7f, 1.0f },
-        { "gate", 0.123456f, 0.123456f },     { "gate", -1.0f, 0.0f },
+        { "inputgain", 30.0f, 18.0f },
+        { "inputgain", -40.0f, -18.0f },
+        { "inputgain", 1.234f, 1.23f },
+        { "revlivelowcut", 99.6f, 100.0f },
+        { "revdamping", 1000.0f, 1200.0f },
+        { "revdecay", 2.456f, 2.46f },
+        { "mic", 7.4f, 7.0f },
+        { "mic", 40.0f, 14.0f },
+        { "bypass", 0.7f, 1.0f },
+        { "gate", 0.123456f, 0.123456f },
+        { "gate", -1.0f, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -143,10 +161,14 @@ TEST (ParameterLayout, GetChoiceIndexLimitsAndRejectsNonChoices)
     p.setParameterValue ("output", 2.0f);
     p.setParameterValue ("mic", 12.0f);
 
-    struct Case { const char* id; int maximum, expected; };
+    struct Case
+    {
+        const char* id;
+        int maximum, expected;
+    };
     const Case cases[] = {
-        { "output", 1, 1 }, { "output", 2, 2 }, { "output", 9, 2 }, { "mic", 14, 12 }, { "mic", 3, 3 },
-        { "gate", 5, 0 }, { "bypass", 5, 0 }, { "missing", 5, 0 }, { "venue", 1, 1 },
+        { "output", 1, 1 }, { "output", 2, 2 }, { "output", 9, 2 },  { "mic", 14, 12 }, { "mic", 3, 3 },
+        { "gate", 5, 0 },   { "bypass", 5, 0 }, { "missing", 5, 0 }, { "venue", 1, 1 },
     };
 
     for (const auto& c : cases)
@@ -155,8 +177,8 @@ TEST (ParameterLayout, GetChoiceIndexLimitsAndRejectsNonChoices)
 
 TEST (ParameterLayout, NotchChoicesMapToThirdOctaveCentres)
 {
-    const std::pair<int, float> cases[] = { { -5, 0.0f },   { -1, 0.0f },     { 0, 0.0f },     { 1, 160.0f },
-                                            { 4, 315.0f },  { 9, 1000.0f },   { 10, 1250.0f }, { 14, 3150.0f },
+    const std::pair<int, float> cases[] = { { -5, 0.0f },    { -1, 0.0f },    { 0, 0.0f },      { 1, 160.0f },
+                                            { 4, 315.0f },   { 9, 1000.0f },  { 10, 1250.0f },  { 14, 3150.0f },
                                             { 18, 8000.0f }, { 19, 8000.0f }, { 1000, 8000.0f } };
 
     for (const auto& [index, hz] : cases)

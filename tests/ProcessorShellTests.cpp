@@ -97,7 +97,7 @@ TEST (ProcessorShell, StatusValuesStartAtTheirDocumentedValues)
 
 TEST (ProcessorShell, HitClassNamesCoverEveryNumber)
 {
-    const std::pair<int, const char*> cases[] = { { 0, "None" }, { 1, "Kick" }, { 2, "Snare" }, { 3, "Hi-hat" },
+    const std::pair<int, const char*> cases[] = { { 0, "None" },     { 1, "Kick" }, { 2, "Snare" }, { 3, "Hi-hat" },
                                                   { 4, "Inward K" }, { 5, "None" }, { -1, "None" } };
     ZoreVizuroProcessor p;
 
@@ -159,8 +159,9 @@ TEST (Bypass, OutputIsTheInputBitForBitDelayedByTheLatencyAndPeaksStillUpdate)
     for (int c = 0; c < 2; ++c)
     {
         EXPECT_EQ (buffer.getMagnitude (c, 0, latency), 0.0f);
-        EXPECT_EQ (std::memcmp (buffer.getReadPointer (c, latency), input.getReadPointer (c), (size_t) (256 - latency) * sizeof (float)),
-                   0);
+        EXPECT_EQ (
+            std::memcmp (buffer.getReadPointer (c, latency), input.getReadPointer (c), (size_t) (256 - latency) * sizeof (float)),
+            0);
     }
 
     EXPECT_EQ (p.outputPeakLeft.load(), buffer.getMagnitude (0, 0, 256));
@@ -181,58 +182,58 @@ TEST (Bypass, OutputIsTheInputBitForBitDelayedByTheLatencyAndPeaksStillUpdate)
 TEST (Bypass, WithALatencyTheBypassedSignalIsTheInputThatMuchLater)
 {
     for (const bool linearPhase : { false, true })
-    for (const bool hostBypass : { false, true })
-    {
-        for (const int blockSize : { 1, 7, 64, 511, 4096 })
+        for (const bool hostBypass : { false, true })
         {
-            SCOPED_TRACE (std::string (hostBypass ? "host bypass" : "bypass parameter") + ", block "
-                          + std::to_string (blockSize) + (linearPhase ? ", linear phase" : ""));
-            ZoreVizuroProcessor p;
-            p.setParameterValue ("lineareq", linearPhase ? 1.0f : 0.0f);
-            p.prepareToPlay (48000.0, blockSize);
-            const int prepared = p.getLatencySamples();
-
-            juce::Random random (3);
-            std::vector<float> input, output;
-            juce::MidiBuffer midi;
-            const int total = 3 * 4096;
-            int latency = 0, switchedAt = -1;
-
-            for (int done = 0; done < total; done += blockSize)
+            for (const int blockSize : { 1, 7, 64, 511, 4096 })
             {
-                juce::AudioBuffer<float> block (2, blockSize);
-                for (int i = 0; i < blockSize; ++i)
+                SCOPED_TRACE (std::string (hostBypass ? "host bypass" : "bypass parameter") + ", block "
+                              + std::to_string (blockSize) + (linearPhase ? ", linear phase" : ""));
+                ZoreVizuroProcessor p;
+                p.setParameterValue ("lineareq", linearPhase ? 1.0f : 0.0f);
+                p.prepareToPlay (48000.0, blockSize);
+                const int prepared = p.getLatencySamples();
+
+                juce::Random random (3);
+                std::vector<float> input, output;
+                juce::MidiBuffer midi;
+                const int total = 3 * 4096;
+                int latency = 0, switchedAt = -1;
+
+                for (int done = 0; done < total; done += blockSize)
                 {
-                    const float x = random.nextFloat() - 0.5f;
-                    block.setSample (0, i, x);
-                    block.setSample (1, i, x);
-                    input.push_back (x);
+                    juce::AudioBuffer<float> block (2, blockSize);
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const float x = random.nextFloat() - 0.5f;
+                        block.setSample (0, i, x);
+                        block.setSample (1, i, x);
+                        input.push_back (x);
+                    }
+
+                    const bool bypassNow = done >= total / 3;
+                    if (bypassNow && switchedAt < 0)
+                        switchedAt = done;
+                    if (! hostBypass)
+                        p.setParameterValue ("bypass", bypassNow ? 1.0f : 0.0f);
+
+                    if (hostBypass && bypassNow)
+                        p.processBlockBypassed (block, midi);
+                    else
+                        p.processBlock (block, midi);
+
+                    latency = p.getLatencySamples();
+                    for (int i = 0; i < blockSize; ++i)
+                        output.push_back (block.getSample (1, i));
                 }
 
-                const bool bypassNow = done >= total / 3;
-                if (bypassNow && switchedAt < 0)
-                    switchedAt = done;
-                if (! hostBypass)
-                    p.setParameterValue ("bypass", bypassNow ? 1.0f : 0.0f);
-
-                if (hostBypass && bypassNow)
-                    p.processBlockBypassed (block, midi);
-                else
-                    p.processBlock (block, midi);
-
-                latency = p.getLatencySamples();
-                for (int i = 0; i < blockSize; ++i)
-                    output.push_back (block.getSample (1, i));
+                ASSERT_EQ (latency, prepared) << "known from preparation on";
+                ASSERT_GT (latency, linearPhase ? 128 : 0);
+                int wrong = 0;
+                for (size_t t = (size_t) switchedAt; t < output.size(); ++t)
+                    wrong += output[t] != input[t - (size_t) latency] ? 1 : 0;
+                EXPECT_EQ (wrong, 0);
             }
-
-            ASSERT_EQ (latency, prepared) << "known from preparation on";
-            ASSERT_GT (latency, linearPhase ? 128 : 0);
-            int wrong = 0;
-            for (size_t t = (size_t) switchedAt; t < output.size(); ++t)
-                wrong += output[t] != input[t - (size_t) latency] ? 1 : 0;
-            EXPECT_EQ (wrong, 0);
         }
-    }
 }
 
 TEST (OutputPeaks, OneChannelBlockPublishesTheSamePeakOnBothSides)

@@ -24,7 +24,10 @@ TEST (ProfileSlots, SlotArgumentsAreLimitedToTheFiveSlots)
 
 TEST (ProfileSlots, NamesAreTrimmedCutAndNeverEmpty)
 {
-    struct Case { juce::String given, stored; };
+    struct Case
+    {
+        juce::String given, stored;
+    };
     const Case cases[] = {
         { "   ", "Profile 3" },
         { "", "Profile 3" },
@@ -148,7 +151,11 @@ TEST (ProfileSlots, SnapshotIsACopyNotALiveView)
 
 TEST (Reset, EveryParameterReturnsToItsDefaultExceptTheVenueCoupling)
 {
-    struct Case { int venueBefore; float loudnessAfter; };
+    struct Case
+    {
+        int venueBefore;
+        float loudnessAfter;
+    };
     const Case cases[] = { { 0, 0.28f }, { 1, 0.42f } };
 
     for (const auto& c : cases)
@@ -200,8 +207,8 @@ TEST (FactoryPreset, SetsItsTableOverDefaultsAndVenueWinsOverLoudness)
 
     for (const auto& row : rows)
         if (! row.startsWith ("#"))
-            expected[row.fromFirstOccurrenceOf ("\t", false, false).upToFirstOccurrenceOf ("\t", false, false).toStdString()]
-                = row.fromLastOccurrenceOf ("\t", false, false).getFloatValue();
+            expected[row.fromFirstOccurrenceOf ("\t", false, false).upToFirstOccurrenceOf ("\t", false, false).toStdString()] =
+                row.fromLastOccurrenceOf ("\t", false, false).getFloatValue();
 
     expected["loudness"] = 0.09f; // venue "Stage" comes after loudness in the preset
 

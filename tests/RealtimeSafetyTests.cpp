@@ -45,19 +45,19 @@ struct HostMidiBuffer : juce::MidiBuffer
 } // namespace
 
 // GCC marks an AddressSanitizer build with __SANITIZE_ADDRESS__, clang with __has_feature.
-#if defined (__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
  #define VOXTRAM_ADDRESS_SANITIZER 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer)
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
   #define VOXTRAM_ADDRESS_SANITIZER 1
  #endif
 #endif
 
-#if ! defined (VOXTRAM_ADDRESS_SANITIZER)
+#if ! defined(VOXTRAM_ADDRESS_SANITIZER)
  #define VOXTRAM_COUNT_MALLOC 1
 #endif
 
-#if defined (VOXTRAM_COUNT_MALLOC)
+#if defined(VOXTRAM_COUNT_MALLOC)
 // JUCE's buffers allocate with malloc rather than new: count the C allocator
 // too (glibc's own entry points do the work). Sanitizer builds keep their
 // own allocator and count only new.
@@ -75,34 +75,95 @@ extern "C"
             allocations.fetch_add (1, std::memory_order_relaxed);
     }
 
-    void* malloc (std::size_t size) { countCall(); return __libc_malloc (size); }
-    void* calloc (std::size_t n, std::size_t size) { countCall(); return __libc_calloc (n, size); }
-    void* realloc (void* p, std::size_t size) { countCall(); return __libc_realloc (p, size); }
-    void* memalign (std::size_t alignment, std::size_t size) { countCall(); return __libc_memalign (alignment, size); }
-    void* aligned_alloc (std::size_t alignment, std::size_t size) { countCall(); return __libc_memalign (alignment, size); }
+    void* malloc (std::size_t size)
+    {
+        countCall();
+        return __libc_malloc (size);
+    }
+    void* calloc (std::size_t n, std::size_t size)
+    {
+        countCall();
+        return __libc_calloc (n, size);
+    }
+    void* realloc (void* p, std::size_t size)
+    {
+        countCall();
+        return __libc_realloc (p, size);
+    }
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        countCall();
+        return __libc_memalign (alignment, size);
+    }
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        countCall();
+        return __libc_memalign (alignment, size);
+    }
     int posix_memalign (void** out, std::size_t alignment, std::size_t size)
     {
         countCall();
         *out = __libc_memalign (alignment, size);
         return *out != nullptr ? 0 : 12; // ENOMEM
     }
-    void free (void* p) { __libc_free (p); }
+    void free (void* p)
+    {
+        __libc_free (p);
+    }
 }
 #endif
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
 
 using namespace voxtram;
 using namespace voxtram::test;
 
-#if defined (VOXTRAM_COUNT_MALLOC)
+#if defined(VOXTRAM_COUNT_MALLOC)
 constexpr bool countsMalloc = true;
 #else
 constexpr bool countsMalloc = false;
@@ -170,9 +231,9 @@ TEST (RealtimeSafety, HeaviestChainWithReverbsAndAssistantsRunningAllocatesNothi
     constexpr int maxBlock = 512;
     ZoreVizuroProcessor p;
     const std::pair<const char*, float> heaviest[] = {
-        { "mixmode", 2.0f }, { "cupped", 1.0f }, { "fbfreq1", 6.0f }, { "fbfreq2", 10.0f }, { "fbfreq3", 15.0f },
-        { "live", 1.0f }, { "flavour", 1.0f }, { "speaker", 1.0f }, { "transientattack", 0.9f }, { "gate", 0.4f },
-        { "autogain", 1.0f }, { "dynpct", 0.3f }, { "limpct", 0.6f }, { "satpct", 0.7f }, { "widpct", 0.8f },
+        { "mixmode", 2.0f },  { "cupped", 1.0f },  { "fbfreq1", 6.0f }, { "fbfreq2", 10.0f },        { "fbfreq3", 15.0f },
+        { "live", 1.0f },     { "flavour", 1.0f }, { "speaker", 1.0f }, { "transientattack", 0.9f }, { "gate", 0.4f },
+        { "autogain", 1.0f }, { "dynpct", 0.3f },  { "limpct", 0.6f },  { "satpct", 0.7f },          { "widpct", 0.8f },
     };
 
     for (const auto& [id, value] : heaviest)
@@ -226,9 +287,9 @@ TEST (RealtimeSafety, LearningNamingAndClearingHitsAllocatesNothing)
     using voxtram::sounds::Sound;
     ZoreVizuroProcessor p;
     p.prepareToPlay (48000.0, 512);
-    const auto take = voxtram::sounds::makeTake ({ Sound::kick, Sound::snare, Sound::hiHat, Sound::inwardK, Sound::kick,
-                                                   Sound::snare, Sound::hiHat, Sound::kick },
-                                                 48000.0, -12.0f, 0.2, 3, 6.0f);
+    const auto take = voxtram::sounds::makeTake (
+        { Sound::kick, Sound::snare, Sound::hiHat, Sound::inwardK, Sound::kick, Sound::snare, Sound::hiHat, Sound::kick },
+        48000.0, -12.0f, 0.2, 3, 6.0f);
     juce::AudioBuffer<float> buffer (2, 512);
     HostMidiBuffer midi;
     juce::Random random (9);
@@ -315,7 +376,9 @@ TEST (RealtimeSafety, NoSetUpRateLayoutOrBlockSizeOfTheTortureCasesAllocates)
                     {
                         for (int ch = 0; ch < channels; ++ch)
                             for (int i = 0; i < blockSize; ++i)
-                                buffer.setSample (ch, i, start < length / 2 ? programme (start + i, ch) : hostileSignals[2].second (start + i, ch));
+                                buffer.setSample (ch, i,
+                                                  start < length / 2 ? programme (start + i, ch)
+                                                                     : hostileSignals[2].second (start + i, ch));
 
                         if (start + blockSize >= length)
                             buffer.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
@@ -415,8 +478,9 @@ TEST (RealtimeSafety, AnOpenEditorAddsNoAllocationToAutomationOnTheAudioThread)
     };
 
     long counted = -1;
-    std::thread audio ([&]
-    {
+    std::thread audio (
+        [&]
+        {
         automate (0.0f); // the framework's own first-time set-up is not counted
         allocations = 0;
         {

@@ -35,7 +35,7 @@ struct Case
     std::string describe() const
     {
         return std::string (setUp->name) + ", " + layout->name + ", " + std::to_string ((int) rate) + " Hz, blocks of "
-             + (block == largerThanAnnounced ? std::string ("1500 (256 announced)") : std::to_string (block));
+               + (block == largerThanAnnounced ? std::string ("1500 (256 announced)") : std::to_string (block));
     }
 };
 
@@ -100,7 +100,10 @@ std::vector<Case> allCases()
     return cases;
 }
 
-int signalLength (const Case& c) { return c.block == 1 ? 768 : std::max (4096, 3 * c.delivered()); }
+int signalLength (const Case& c)
+{
+    return c.block == 1 ? 768 : std::max (4096, 3 * c.delivered());
+}
 } // namespace
 
 TEST (Torture, SilenceStaysFiniteAndQuiet)
@@ -111,8 +114,14 @@ TEST (Torture, SilenceStaysFiniteAndQuiet)
         bool finite = true;
         float loudest = 0.0f;
 
-        run (*p, c, signalLength (c), [] (int, int) { return 0.0f; }, [&] (const juce::AudioBuffer<float>& b, int)
-        {
+        run (
+            *p, c, signalLength (c),
+            [] (int, int)
+            {
+            return 0.0f;
+            },
+            [&] (const juce::AudioBuffer<float>& b, int)
+            {
             for (int ch = 0; ch < b.getNumChannels(); ++ch)
                 for (int i = 0; i < b.getNumSamples(); ++i)
                 {
@@ -130,15 +139,20 @@ TEST (Torture, HostileSignalsStayWithinTheCeilingAndTheirTailsDieDown)
 {
     for (const auto& c : allCases())
     {
-        auto p = makeProcessor (c, [] (ZoreVizuroProcessor& q) { q.setParameterValue ("limpct", 1.0f); });
+        auto p = makeProcessor (c,
+                                [] (ZoreVizuroProcessor& q)
+                                {
+            q.setParameterValue ("limpct", 1.0f);
+        });
         const float ceiling = effectiveCeiling (*p);
 
         for (const auto& [name, signal] : hostileSignals)
         {
             float peak = 0.0f;
             bool finite = true;
-            run (*p, c, signalLength (c), signal, [&] (const juce::AudioBuffer<float>& b, int)
-            {
+            run (*p, c, signalLength (c), signal,
+                 [&] (const juce::AudioBuffer<float>& b, int)
+                 {
                 for (int ch = 0; ch < b.getNumChannels(); ++ch)
                     for (int i = 0; i < b.getNumSamples(); ++i)
                     {
@@ -154,8 +168,14 @@ TEST (Torture, HostileSignalsStayWithinTheCeilingAndTheirTailsDieDown)
         // Then silence: what rings on (reverbs) falls, and stays finite.
         float first = 0.0f, last = 0.0f;
         const int length = signalLength (c);
-        run (*p, c, 2 * length, [] (int, int) { return 0.0f; }, [&] (const juce::AudioBuffer<float>& b, int start)
-        {
+        run (
+            *p, c, 2 * length,
+            [] (int, int)
+            {
+            return 0.0f;
+            },
+            [&] (const juce::AudioBuffer<float>& b, int start)
+            {
             for (int ch = 0; ch < b.getNumChannels(); ++ch)
             {
                 const float m = b.getMagnitude (ch, 0, b.getNumSamples());
@@ -181,8 +201,13 @@ TEST (Torture, RandomChunksGiveWhatWholeBlocksGive)
     // off) and everything else must come out the same to float rounding.
     const auto atRest = [] (ZoreVizuroProcessor& p)
     {
-        setAll (p, { { "outputtarget", 0.0f }, { "revducklive", 0.0f }, { "revduckflavour", 0.0f }, { "autogain", 0.0f },
-                     { "adaptivehit", 0.0f }, { "cupped", 0.0f }, { "airknobon", 0.0f } });
+        setAll (p, { { "outputtarget", 0.0f },
+                     { "revducklive", 0.0f },
+                     { "revduckflavour", 0.0f },
+                     { "autogain", 0.0f },
+                     { "adaptivehit", 0.0f },
+                     { "cupped", 0.0f },
+                     { "airknobon", 0.0f } });
     };
 
     for (const auto& c : allCases())
@@ -194,8 +219,9 @@ TEST (Torture, RandomChunksGiveWhatWholeBlocksGive)
         const int length = signalLength (c);
         std::vector<float> expected;
 
-        run (*whole, c, length, programme, [&] (const juce::AudioBuffer<float>& b, int)
-        {
+        run (*whole, c, length, programme,
+             [&] (const juce::AudioBuffer<float>& b, int)
+             {
             for (int i = 0; i < b.getNumSamples(); ++i)
                 expected.push_back (b.getSample (b.getNumChannels() - 1, i));
         });
@@ -238,19 +264,25 @@ TEST (Torture, AnOutputWithoutAnInputCarriesTheMonoInputNotOldMemory)
         std::vector<float> left, right;
 
         // The missing input channel holds NaN on every block (run() does that).
-        run (*p, c, 8192, programme, [&] (const juce::AudioBuffer<float>& b, int)
-        {
+        run (*p, c, 8192, programme,
+             [&] (const juce::AudioBuffer<float>& b, int)
+             {
             for (int i = 0; i < b.getNumSamples(); ++i)
                 right.push_back (b.getSample (1, i));
         });
 
         // As if the mono input had come on both sides.
-        run (*reference, { rate, 256, &layouts[1], &setUps[0] }, 8192, [] (int i, int) { return programme (i, 0); },
-             [&] (const juce::AudioBuffer<float>& b, int start)
-             {
-                 for (int i = 0; i < b.getNumSamples(); ++i)
-                     worst = std::max (worst, std::abs (b.getSample (1, i) - right[(size_t) (start + i)]));
-             });
+        run (
+            *reference, { rate, 256, &layouts[1], &setUps[0] }, 8192,
+            [] (int i, int)
+            {
+            return programme (i, 0);
+            },
+            [&] (const juce::AudioBuffer<float>& b, int start)
+            {
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (b.getSample (1, i) - right[(size_t) (start + i)]));
+        });
 
         EXPECT_EQ (worst, 0.0f) << rate;
     }

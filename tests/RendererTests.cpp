@@ -639,11 +639,11 @@ TEST (Renderer, ListsEveryParameterAndAnswersHelpAndVersion)
     EXPECT_EQ (list.code, 0);
     EXPECT_EQ (std::count (list.out.begin(), list.out.end(), '\n'), voxtram::numParameters);
     EXPECT_NE (list.out.find ("outputtarget\tOutput Target\tone of 0 \"Custom\""), std::string::npos);
-    for (const char* line : { "revpredelay\tReverb Pre-Delay\t0 .. 120 ms\tdefault 0 ms\n",
-                              "limiterceiling\tLimiter Ceiling\t-6 .. 0 dB\tdefault -1 dB\n",
-                              "revdamping\tReverb Damping\t1200 .. 18000 Hz\tdefault 6800 Hz\n",
-                              "revdecay\tReverb Decay\t0.3 .. 8 s\tdefault 2.1 s\n",
-                              "gate\tGate\t0 .. 1 (or 0% .. 100%)\tdefault 0.04\n" })
+    for (const char* line :
+         { "revpredelay\tReverb Pre-Delay\t0 .. 120 ms\tdefault 0 ms\n",
+           "limiterceiling\tLimiter Ceiling\t-6 .. 0 dB\tdefault -1 dB\n",
+           "revdamping\tReverb Damping\t1200 .. 18000 Hz\tdefault 6800 Hz\n",
+           "revdecay\tReverb Decay\t0.3 .. 8 s\tdefault 2.1 s\n", "gate\tGate\t0 .. 1 (or 0% .. 100%)\tdefault 0.04\n" })
         EXPECT_NE (list.out.find (line), std::string::npos) << line;
 
     EXPECT_EQ (renderWith ({ "--help" }).code, 0);

@@ -3,8 +3,8 @@
 
 #include "RendererTestSupport.h"
 #include "TestSupport.h"
-#include "tools/sounds/BeatboxSounds.h"
 #include "tools/render/RenderOptions.h"
+#include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
 

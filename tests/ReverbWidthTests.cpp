@@ -1,9 +1,9 @@
 // The two FDN reverbs and the width stage.
 
 #include "EngineTestSupport.h"
+#include "engine/chain/ReverbSends.h"
 #include "engine/maths/DspMath.h"
 #include "engine/space/FdnReverb.h"
-#include "engine/chain/ReverbSends.h"
 #include "engine/space/WidthStage.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,8 @@ juce::String profileXml (ZoreVizuroProcessor& p)
 {
     auto xml = xmlOf (saveState (p));
     auto* profiles = xml->getChildByName ("USER_PROFILES");
-    return profiles != nullptr ? profiles->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
+    return profiles != nullptr ? profiles->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                               : juce::String();
 }
 
 juce::String stateText (const juce::String& inner)
@@ -131,7 +132,12 @@ TEST (SavedState, RoundTripRestoresEverythingThatIsSaved)
 
 TEST (SavedState, RestoringKeepsSavedLoudnessWhateverTheVenueWas)
 {
-    struct Case { int savedVenue; float savedLoudness; int venueBefore; };
+    struct Case
+    {
+        int savedVenue;
+        float savedLoudness;
+        int venueBefore;
+    };
     const Case cases[] = { { 0, 0.6f, 1 }, { 1, 0.6f, 0 }, { 0, 0.6f, 0 }, { 1, 0.05f, 1 }, { 0, 0.28f, 1 } };
 
     for (const auto& c : cases)
@@ -315,7 +321,13 @@ TEST (SavedState, EmptyLearnedHitsElementClearsEveryProfile)
 
 TEST (SavedState, HitRecordsFoldClassesAndCounts)
 {
-    struct Case { const char* hit; int index; int count; float transient; };
+    struct Case
+    {
+        const char* hit;
+        int index;
+        int count;
+        float transient;
+    };
     const Case cases[] = {
         { "<HIT class=\"7\" count=\"4\" transient=\"0.5\"/>", 2, 4, 0.5f },
         { "<HIT class=\"0\" count=\"1\" transient=\"0.25\"/>", 0, 1, 0.25f },
@@ -359,15 +371,15 @@ TEST (SavedState, LaterHitOfTheSameClassWins)
 TEST (SavedState, ProfileSlotsFoldOutOfRangeIndicesAndLaterEntriesWin)
 {
     ZoreVizuroProcessor p;
-    loadState (p, blockFromText (stateText (
-        "<USER_PROFILES>"
-        "<PROFILE slot=\"9\" name=\"High\"/>"
-        "<PROFILE slot=\"-3\" name=\"Low\"><PARAMS><PARAM id=\"gate\" value=\"0.7\"/></PARAMS></PROFILE>"
-        "<PROFILE slot=\"0\" name=\"Renamed\"/>"
-        "<PROFILE name=\"No slot\"/>"
-        "<PROFILE slot=\"2\"/>"
-        "<OTHER slot=\"3\" name=\"Ignored\"/>"
-        "</USER_PROFILES>")));
+    loadState (p, blockFromText (
+                      stateText ("<USER_PROFILES>"
+                                 "<PROFILE slot=\"9\" name=\"High\"/>"
+                                 "<PROFILE slot=\"-3\" name=\"Low\"><PARAMS><PARAM id=\"gate\" value=\"0.7\"/></PARAMS></PROFILE>"
+                                 "<PROFILE slot=\"0\" name=\"Renamed\"/>"
+                                 "<PROFILE name=\"No slot\"/>"
+                                 "<PROFILE slot=\"2\"/>"
+                                 "<OTHER slot=\"3\" name=\"Ignored\"/>"
+                                 "</USER_PROFILES>")));
 
     EXPECT_EQ (p.getProfileName (4), "High");
     EXPECT_EQ (p.getProfileName (0), "No slot");

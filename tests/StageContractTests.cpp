@@ -3,15 +3,15 @@
 // same signal processed in uneven chunks.
 
 #include "DspTestSupport.h"
-#include "engine/saturation/AirExciter.h"
-#include "engine/saturation/BeastSaturation.h"
-#include "engine/eq/EqPass.h"
-#include "engine/space/FdnReverb.h"
 #include "engine/dynamics/MultibandDynamics.h"
+#include "engine/dynamics/TransientShaper.h"
+#include "engine/eq/EqPass.h"
 #include "engine/output/OutputLimiter.h"
 #include "engine/output/OutputStage.h"
+#include "engine/saturation/AirExciter.h"
+#include "engine/saturation/BeastSaturation.h"
 #include "engine/saturation/SubHarmonics.h"
-#include "engine/dynamics/TransientShaper.h"
+#include "engine/space/FdnReverb.h"
 #include "engine/space/WidthStage.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,10 @@ using Process = std::function<void (juce::AudioBuffer<float>&)>;
 template <typename Stage, typename Run>
 Process keep (std::shared_ptr<Stage> stage, Run run)
 {
-    return [stage, run] (juce::AudioBuffer<float>& b) { run (*stage, b); };
+    return [stage, run] (juce::AudioBuffer<float>& b)
+    {
+        run (*stage, b);
+        };
 }
 
 std::vector<StageUnderTest> stages()
@@ -43,77 +46,114 @@ std::vector<StageUnderTest> stages()
     return {
         { "BeastSaturation", [] (double, int maxBlock)
           {
-              auto s = std::make_shared<BeastSaturation>();
-              s->prepare (maxBlock);
-              return keep (s, [] (BeastSaturation& st, auto& b) { st.process (b, 3.4f, 0.6f); });
-          } },
+        auto s = std::make_shared<BeastSaturation>();
+        s->prepare (maxBlock);
+        return keep (s,
+                     [] (BeastSaturation& st, auto& b)
+                     {
+            st.process (b, 3.4f, 0.6f);
+        });
+         } },
         { "AirExciter", [] (double fs, int)
           {
-              auto e = std::make_shared<AirExciter>();
-              e->prepare (fs);
-              return keep (e, [] (AirExciter& st, auto& b) { st.process (b, AirExciter::settings (0.8f, true, 0.9f, false, false, 0.05f)); });
-          } },
+        auto e = std::make_shared<AirExciter>();
+        e->prepare (fs);
+        return keep (e,
+                     [] (AirExciter& st, auto& b)
+                     {
+            st.process (b, AirExciter::settings (0.8f, true, 0.9f, false, false, 0.05f));
+        });
+         } },
         { "SubHarmonics", [] (double fs, int)
           {
-              auto sub = std::make_shared<SubHarmonics>();
-              sub->prepare (fs);
-              return keep (sub, [] (SubHarmonics& st, auto& b) { st.process (b, 0.9f, 1.0f); });
-          } },
+        auto sub = std::make_shared<SubHarmonics>();
+        sub->prepare (fs);
+        return keep (sub,
+                     [] (SubHarmonics& st, auto& b)
+                     {
+            st.process (b, 0.9f, 1.0f);
+        });
+         } },
         { "WidthStage", [] (double fs, int maxBlock)
           {
-              auto w = std::make_shared<WidthStage>();
-              w->prepare (fs, maxBlock);
-              return keep (w, [] (WidthStage& st, auto& b) { st.process (b, 0.7f, WidthStage::sideFactor (false, 1, 0.7f)); });
-          } },
+        auto w = std::make_shared<WidthStage>();
+        w->prepare (fs, maxBlock);
+        return keep (w,
+                     [] (WidthStage& st, auto& b)
+                     {
+            st.process (b, 0.7f, WidthStage::sideFactor (false, 1, 0.7f));
+        });
+         } },
         { "FdnReverb", [] (double fs, int maxBlock)
           {
-              auto r = std::make_shared<FdnReverb>();
-              r->prepare (fs, maxBlock, 1.56f);
-              r->setParameters (3.6f, 0.0f, 5400.0f, 130.0f);
-              return keep (r, [] (FdnReverb& st, auto& b) { st.process (b, 0.3f, 0.8f); });
-          } },
+        auto r = std::make_shared<FdnReverb>();
+        r->prepare (fs, maxBlock, 1.56f);
+        r->setParameters (3.6f, 0.0f, 5400.0f, 130.0f);
+        return keep (r,
+                     [] (FdnReverb& st, auto& b)
+                     {
+            st.process (b, 0.3f, 0.8f);
+        });
+         } },
         { "Speaker", [] (double fs, int maxBlock)
           {
-              auto o = std::make_shared<OutputStage>();
-              o->prepare (fs, maxBlock);
-              return keep (o, [] (OutputStage& st, auto& b) { st.speaker (b, 1); });
-          } },
+        auto o = std::make_shared<OutputStage>();
+        o->prepare (fs, maxBlock);
+        return keep (o,
+                     [] (OutputStage& st, auto& b)
+                     {
+            st.speaker (b, 1);
+        });
+         } },
         { "OutputLimiter", [] (double fs, int maxBlock)
           {
-              auto l = std::make_shared<OutputLimiter>();
-              l->prepare (fs, maxBlock);
-              return keep (l, [] (OutputLimiter& st, auto& b) { st.process (b, true, -3.0f, 0.7f); });
-          } },
+        auto l = std::make_shared<OutputLimiter>();
+        l->prepare (fs, maxBlock);
+        return keep (l,
+                     [] (OutputLimiter& st, auto& b)
+                     {
+            st.process (b, true, -3.0f, 0.7f);
+        });
+         } },
         { "EqPass", [] (double fs, int)
           {
-              auto eq = std::make_shared<EqPass>();
-              eq->prepare (fs, 512);
-              EngineParameters p;
-              p.cupped = true;
-              p.feedbackNotch = { 4, 9, 15 };
-              p.eqLowDb = 4.0f;
-              const auto m = shapeMacros (p);
-              eq->setTargets (p, m, computeToneTargets (p, m));
-              return std::function<void (juce::AudioBuffer<float>&)> ([eq] (juce::AudioBuffer<float>& b)
-              {
-                  eq->process (b, { false, false, false, 0.4f, 0.9f });
-              });
-          } },
+        auto eq = std::make_shared<EqPass>();
+        eq->prepare (fs, 512);
+        EngineParameters p;
+        p.cupped = true;
+        p.feedbackNotch = { 4, 9, 15 };
+        p.eqLowDb = 4.0f;
+        const auto m = shapeMacros (p);
+        eq->setTargets (p, m, computeToneTargets (p, m));
+        return std::function<void (juce::AudioBuffer<float>&)> (
+            [eq] (juce::AudioBuffer<float>& b)
+            {
+            eq->process (b, { false, false, false, 0.4f, 0.9f });
+        });
+         } },
         { "TransientShaper", [] (double fs, int)
           {
-              auto shaper = std::make_shared<TransientShaper>();
-              shaper->prepare (fs, 512);
-              shaper->setBlock (true, 0.8f, 0.3f);
-              return std::function<void (juce::AudioBuffer<float>&)> ([shaper] (juce::AudioBuffer<float>& b) { shaper->process (b); });
-          } },
+        auto shaper = std::make_shared<TransientShaper>();
+        shaper->prepare (fs, 512);
+        shaper->setBlock (true, 0.8f, 0.3f);
+        return std::function<void (juce::AudioBuffer<float>&)> (
+            [shaper] (juce::AudioBuffer<float>& b)
+            {
+            shaper->process (b);
+        });
+         } },
         { "MultibandDynamics", [] (double fs, int maxBlock)
           {
-              auto dyn = std::make_shared<MultibandDynamics>();
-              dyn->prepare (fs, maxBlock);
-              dyn->setParameters ({ 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
-              return std::function<void (juce::AudioBuffer<float>&)> ([dyn] (juce::AudioBuffer<float>& b) { dyn->process (b); });
-          } },
-    };
+        auto dyn = std::make_shared<MultibandDynamics>();
+        dyn->prepare (fs, maxBlock);
+        dyn->setParameters ({ 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
+        return std::function<void (juce::AudioBuffer<float>&)> (
+            [dyn] (juce::AudioBuffer<float>& b)
+            {
+            dyn->process (b);
+        });
+         } },
+        };
 }
 
 juce::AudioBuffer<float> testSignal (int samples)
@@ -166,7 +206,8 @@ TEST (StageContract, SilenceStaysSilentAndChunkingChangesNothing)
                 {
                     silence.clear();
                     silentProcess (silence);
-                    loudest = std::max ({ loudest, silence.getMagnitude (0, 0, maxBlock), silence.getMagnitude (1, 0, maxBlock) });
+                    loudest =
+                        std::max ({ loudest, silence.getMagnitude (0, 0, maxBlock), silence.getMagnitude (1, 0, maxBlock) });
                 }
 
                 EXPECT_EQ (loudest, 0.0f);

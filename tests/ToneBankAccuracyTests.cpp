@@ -1,6 +1,6 @@
 #include "DspTestSupport.h"
-#include "engine/maths/FastTanh.h"
 #include "engine/eq/ToneFilterBank.h"
+#include "engine/maths/FastTanh.h"
 #include "reference/StraightBiquadSection.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +59,12 @@ TEST (ToneFilterBank, MatchesTheStraightforwardFormToFloatPrecision)
             {
                 float x = in[ch];
 
-                for (int s = 4; s < 7; ++s)  x = straight[s].process (ch, x);
-                for (int s = 0; s < 4; ++s)  x = straight[s].process (ch, x);
-                for (int s = 8; s < 11; ++s) x = straight[s].process (ch, x);
+                for (int s = 4; s < 7; ++s)
+                    x = straight[s].process (ch, x);
+                for (int s = 0; s < 4; ++s)
+                    x = straight[s].process (ch, x);
+                for (int s = 8; s < 11; ++s)
+                    x = straight[s].process (ch, x);
                 const float h = straight[7].process (ch, x);
 
                 worst = std::max ({ worst, std::abs ((ch == 0 ? l : r) - x), std::abs ((ch == 0 ? hl : hr) - h) });

@@ -1,7 +1,7 @@
 #include "DspTestSupport.h"
 #include "engine/eq/EqPass.h"
-#include "engine/filters/RbjDesign.h"
 #include "engine/eq/ToneFilterBank.h"
+#include "engine/filters/RbjDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,8 @@ TEST (ToneDesigns, FrequenciesAreLimitedSoNoDesignIsUnstable)
 {
     for (const double fs : { 8000.0, 16000.0, 44100.0 })
         for (const double hz : { 1.0, 5000.0, 12000.0, 30000.0 })
-            for (const auto& c : { rbj::highPass (fs, hz, 0.707), rbj::peak (fs, hz, 16.0, -8.0),
-                                   rbj::highShelf (fs, hz, 0.72, 6.0) })
+            for (const auto& c :
+                 { rbj::highPass (fs, hz, 0.707), rbj::peak (fs, hz, 16.0, -8.0), rbj::highShelf (fs, hz, 0.72, 6.0) })
             {
                 // Poles inside the unit circle: |a2| < 1 and |a1| < 1 + a2.
                 EXPECT_LT (std::abs (c.a2), 1.0) << fs << " " << hz;
@@ -91,7 +91,11 @@ TEST (ToneDesigns, HarshnessBandSitsAt6200HzOrBelowTheTopOfLowRates)
 TEST (ToneFilterBank, NotchDepthAtItsCentreFollowsTheVenue)
 {
     constexpr double fs = 48000.0;
-    struct Case { bool stage; double depthDb; };
+    struct Case
+    {
+        bool stage;
+        double depthDb;
+    };
 
     for (const auto& c : { Case { true, -8.0 }, Case { false, -6.5 } })
     {
@@ -100,8 +104,20 @@ TEST (ToneFilterBank, NotchDepthAtItsCentreFollowsTheVenue)
         const auto shape = notchShape (c.stage);
         bank.setNotches (1000.0, 0.0, 0.0, shape.q, shape.depthDb, true);
 
-        EXPECT_NEAR (measuredGainDb ([&] (double& l, double& r) { bank.processNotches (l, r); }, fs, 1000.0), c.depthDb, 0.05);
-        EXPECT_NEAR (measuredGainDb ([&] (double& l, double& r) { bank.processNotches (l, r); }, fs, 1500.0), 0.0, 0.3);
+        EXPECT_NEAR (measuredGainDb (
+                         [&] (double& l, double& r)
+                         {
+            bank.processNotches (l, r);
+                         },
+                         fs, 1000.0),
+                     c.depthDb, 0.05);
+        EXPECT_NEAR (measuredGainDb (
+                         [&] (double& l, double& r)
+                         {
+            bank.processNotches (l, r);
+                         },
+                         fs, 1500.0),
+                     0.0, 0.3);
     }
 }
 
@@ -111,10 +127,18 @@ TEST (ToneFilterBank, ANotchSwitchedOffFadesOutWhileTheOthersStay)
     ToneFilterBank bank;
     bank.prepare (fs);
     bank.setNotches (1000.0, 2000.0, 4000.0, 16.0, -8.0, true);
-    measuredGainDb ([&] (double& l, double& r) { bank.processNotches (l, r); }, fs, 500.0, 0.1);
+    measuredGainDb (
+        [&] (double& l, double& r)
+        {
+        bank.processNotches (l, r);
+        },
+        fs, 500.0, 0.1);
     bank.setNotches (0.0, 2000.0, 4000.0, 16.0, -8.0, true);
 
-    const auto through = [&] (double& l, double& r) { bank.processNotches (l, r); };
+    const auto through = [&] (double& l, double& r)
+    {
+        bank.processNotches (l, r);
+    };
     EXPECT_NEAR (measuredGainDb (through, fs, 1000.0), 0.0, 0.05);
     EXPECT_NEAR (measuredGainDb (through, fs, 2000.0), -8.0, 0.05);
     EXPECT_NEAR (measuredGainDb (through, fs, 4000.0), -8.0, 0.05);
@@ -138,7 +162,13 @@ TEST (ToneFilterBank, FreshSectionsPassAudioUnchanged)
 
 TEST (ToneTargets, CornerVoicingAndPresenceFollowTheSetUp)
 {
-    struct Case { int venue; bool voice, pop; int mic; float hpfHz; };
+    struct Case
+    {
+        int venue;
+        bool voice, pop;
+        int mic;
+        float hpfHz;
+    };
     const Case cases[] = {
         { 1, false, false, 0, 40.0f }, { 0, false, false, 0, 66.0f }, { 1, true, false, 0, 138.0f },
         { 1, false, true, 0, 36.0f },  { 0, true, true, 10, 172.0f },
@@ -182,11 +212,19 @@ TEST (EqPass, ThreeBandEqMovesItsBandsByTheShelfAndPeakResponses)
     constexpr double fs = 48000.0;
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
-    struct Case { float EngineParameters::* band; double hz; Coefficients::Ptr expected; };
+    struct Case
+    {
+        float EngineParameters::*band;
+        double hz;
+        Coefficients::Ptr expected;
+    };
     const Case cases[] = {
-        { &EngineParameters::eqLowDb, 80.0, Coefficients::makeLowShelf (fs, 120.0f, 0.75f, juce::Decibels::decibelsToGain (6.0f)) },
-        { &EngineParameters::eqMidDb, 1250.0, Coefficients::makePeakFilter (fs, 1250.0f, 0.9f, juce::Decibels::decibelsToGain (6.0f)) },
-        { &EngineParameters::eqHighDb, 12000.0, Coefficients::makeHighShelf (fs, 6200.0f, 0.72f, juce::Decibels::decibelsToGain (6.0f)) },
+        { &EngineParameters::eqLowDb, 80.0,
+          Coefficients::makeLowShelf (fs, 120.0f, 0.75f, juce::Decibels::decibelsToGain (6.0f)) },
+        { &EngineParameters::eqMidDb, 1250.0,
+          Coefficients::makePeakFilter (fs, 1250.0f, 0.9f, juce::Decibels::decibelsToGain (6.0f)) },
+        { &EngineParameters::eqHighDb, 12000.0,
+          Coefficients::makeHighShelf (fs, 6200.0f, 0.72f, juce::Decibels::decibelsToGain (6.0f)) },
     };
 
     for (const auto& c : cases)

@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
-  clang libclang-rt-14-dev libfuzzer-14-dev
+  clang clang-format libclang-rt-14-dev libfuzzer-14-dev
   lv2-dev lilv-utils liblilv-dev
   # the install and package checks: desktop-file-validate, groff, and file,
   # which CPack's Debian generator needs to work out the package's dependencies

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up everything and runs the whole test suite:
+#  0. every C++ file formatted as .clang-format says (tools/check_format.sh);
 #  1. the tests, the thread soak and short runs of both fuzzers in a clang
 #     build checked by AddressSanitizer and UBSan (build-sanitize/);
 #  2. the thread soak and the renderer's threads in a clang build checked by
@@ -12,6 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/bootstrap.sh
+
+echo "== Format: every C++ file as .clang-format says"
+bash tools/check_format.sh
 
 jobs=$(nproc)
 # ccache (installed above) makes a second build of unchanged code quick.

@@ -12,6 +12,8 @@ struct PresetValue
 };
 
 // "Veduver Uzuvo", applied in this order over a reset to defaults.
+// A table in columns, laid out by hand.
+// clang-format off
 constexpr std::array<PresetValue, 55> factoryPresetValues { {
     { "gate", 0.045f },          { "smack", 0.46f },           { "kickpunch", 0.58f },
     { "transientattack", 0.6f }, { "transientsustain", 0.47f }, { "beast", 0.24f },
@@ -33,5 +35,6 @@ constexpr std::array<PresetValue, 55> factoryPresetValues { {
     { "revflavourlowcut", 230.0f }, { "revflavourwidth", 0.6f }, { "revducklive", 1.0f },
     { "revduckflavour", 1.0f },
 } };
+// clang-format on
 
 } // namespace voxtram

@@ -15,8 +15,13 @@ constexpr const char* outputTargetsItems[] = { "Custom", "Live PA", "YouTube -14
 constexpr const char* limiterSpeedsItems[] = { "Punch", "Balanced", "Clamp" };
 constexpr const char* beastModesItems[] = { "Transparent", "Small Beast", "Total Beast" };
 constexpr const char* venuesItems[] = { "Stage", "Home" };
-constexpr const char* microphonesItems[] = { "Flat", "Shure SM7B", "AKG D5", "Shure SM58", "Shure PGA58", "Sennheiser e835", "DPA 2028", "DPA d:facto", "sE V7", "Shure Beta 58", "Audix OM7", "Shure KSM 9", "Sennheiser e945", "Mackie EM-89D", "AKG D7" };
-constexpr const char* notchChoicesItems[] = { "Off", "160 Hz", "200 Hz", "250 Hz", "315 Hz", "400 Hz", "500 Hz", "630 Hz", "800 Hz", "1.0 kHz", "1.25 kHz", "1.6 kHz", "2.0 kHz", "2.5 kHz", "3.15 kHz", "4.0 kHz", "5.0 kHz", "6.3 kHz", "8.0 kHz" };
+constexpr const char* microphonesItems[] = {
+    "Flat",  "Shure SM7B",    "AKG D5",    "Shure SM58",  "Shure PGA58",     "Sennheiser e835", "DPA 2028", "DPA d:facto",
+    "sE V7", "Shure Beta 58", "Audix OM7", "Shure KSM 9", "Sennheiser e945", "Mackie EM-89D",   "AKG D7"
+};
+constexpr const char* notchChoicesItems[] = { "Off",      "160 Hz",  "200 Hz",  "250 Hz",   "315 Hz",  "400 Hz",  "500 Hz",
+                                              "630 Hz",   "800 Hz",  "1.0 kHz", "1.25 kHz", "1.6 kHz", "2.0 kHz", "2.5 kHz",
+                                              "3.15 kHz", "4.0 kHz", "5.0 kHz", "6.3 kHz",  "8.0 kHz" };
 constexpr const char* speakersItems[] = { "Off", "Small Speaker", "Small Room", "Large Room" };
 constexpr const char* outputLevelsItems[] = { "0 dB", "-3 dB", "-6 dB" };
 
@@ -135,7 +140,10 @@ int indexOf (const char* id)
 
 } // namespace
 
-const std::array<ParameterSpec, numParameters>& parameterTable() { return table; }
+const std::array<ParameterSpec, numParameters>& parameterTable()
+{
+    return table;
+}
 
 const ParameterSpec* findParameterSpec (const juce::String& id)
 {

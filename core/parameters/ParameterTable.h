@@ -17,7 +17,12 @@ struct ChoiceList
 
 struct ParameterSpec
 {
-    enum class Kind { Float, Bool, Choice };
+    enum class Kind
+    {
+        Float,
+        Bool,
+        Choice
+    };
 
     const char* id;
     int hint;
@@ -26,7 +31,7 @@ struct ParameterSpec
     float start, end, interval, skew; // interval 0 = continuous; choices and bools span their indices
     float defaultValue;               // real value: units for floats, index for choices, 0/1 for bools
     ChoiceList choices;
-    const char* unit = "";            // of a float's real value: "dB", "ms", "s", "Hz"; "" for 0..1 amounts
+    const char* unit = ""; // of a float's real value: "dB", "ms", "s", "Hz"; "" for 0..1 amounts
 };
 
 constexpr int numParameters = 87;

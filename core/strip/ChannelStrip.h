@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/chain/EngineStatus.h"
-#include "engine/filters/LatencyDelay.h"
-#include "engine/chain/VoxtramEngine.h"
-#include "engine/hits/HitMidi.h"
-#include "core/strip/EngineParameterReader.h"
 #include "core/parameters/ParameterTable.h"
+#include "core/strip/EngineParameterReader.h"
 #include "core/strip/ParameterWriteBack.h"
 #include "core/strip/StripParameters.h"
+#include "engine/chain/EngineStatus.h"
+#include "engine/chain/VoxtramEngine.h"
+#include "engine/filters/LatencyDelay.h"
+#include "engine/hits/HitMidi.h"
 
 #include <array>
 #include <atomic>

@@ -28,9 +28,22 @@ private:
         float load() const noexcept;
     };
 
-    struct FloatField  { Source source; float EngineParameters::* field; };
-    struct SwitchField { Source source; bool EngineParameters::* field; };
-    struct ChoiceField { Source source; int* (*field) (EngineParameters&); int maximum; };
+    struct FloatField
+    {
+        Source source;
+        float EngineParameters::*field;
+    };
+    struct SwitchField
+    {
+        Source source;
+        bool EngineParameters::*field;
+    };
+    struct ChoiceField
+    {
+        Source source;
+        int* (*field) (EngineParameters&);
+        int maximum;
+    };
 
     static Source source (StripParameters& parameters, const char* id);
 

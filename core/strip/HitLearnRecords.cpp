@@ -16,9 +16,8 @@ namespace
 const juce::Identifier hitLearnType { "ADAPTIVE_HIT_LEARN" };
 const juce::Identifier hitType { "HIT" };
 const juce::Identifier printsType { "EXAMPLES" };
-const juce::Identifier classId { "class" }, countId { "count" }, transientId { "transient" },
-                       lowRatioId { "lowRatio" }, highRatioId { "highRatio" }, zcrId { "zcr" },
-                       layoutId { "exampleLayout" }, examplesId { "examples" };
+const juce::Identifier classId { "class" }, countId { "count" }, transientId { "transient" }, lowRatioId { "lowRatio" },
+    highRatioId { "highRatio" }, zcrId { "zcr" }, layoutId { "exampleLayout" }, examplesId { "examples" };
 
 // Longest example text worth reading: every value at its longest.
 constexpr int maxExamplesText = maxExamples * timbreSize * 24;
@@ -36,8 +35,8 @@ float toFeature (double value) noexcept
 int toInt (const juce::var& v) noexcept
 {
     if (v.isInt() || v.isInt64() || v.isBool())
-        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                                   (juce::int64) std::numeric_limits<int>::max(), (juce::int64) v);
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
+                                   (juce::int64) v);
     if (v.isDouble())
     {
         const auto d = (double) v;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/strip/StripParameters.h"
 #include "engine/chain/EngineParameters.h"
 #include "engine/meters/MeasurementCaptures.h"
-#include "core/strip/StripParameters.h"
 
 #include <array>
 #include <atomic>

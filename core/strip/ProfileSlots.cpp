@@ -1,7 +1,7 @@
 // The performer's five profile slots, the reset to defaults and the factory preset.
 
-#include "core/strip/ChannelStrip.h"
 #include "core/parameters/FactoryPreset.h"
+#include "core/strip/ChannelStrip.h"
 #include "core/strip/HitLearnRecords.h"
 
 namespace voxtram

@@ -71,8 +71,8 @@ bool skipEntity (Ptr& p) noexcept
     for (;; ++p, ++digits)
     {
         const auto c = *p;
-        const int value = hex ? juce::CharacterFunctions::getHexDigitValue (c)
-                              : (juce::CharacterFunctions::isDigit (c) ? (int) (c - '0') : -1);
+        const int value =
+            hex ? juce::CharacterFunctions::getHexDigitValue (c) : (juce::CharacterFunctions::isDigit (c) ? (int) (c - '0') : -1);
         if (value < 0)
             break;
 
@@ -291,8 +291,8 @@ int parseLeadingInt (const juce::String& text) noexcept
         value = std::min (limit, value * 10 + (juce::int64) (p.getAndAdvance() - '0'));
 
     value = negative ? -value : value;
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), value);
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
+                               value);
 }
 
 void encodeStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destData)

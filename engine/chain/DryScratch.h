@@ -20,8 +20,8 @@ public:
         const int channels = source.getNumChannels(), n = source.getNumSamples();
 
         if (channels > buffer.getNumChannels() || n > buffer.getNumSamples())
-            buffer.setSize (std::max (channels, buffer.getNumChannels()), std::max (n, buffer.getNumSamples()),
-                            true, false, true);
+            buffer.setSize (std::max (channels, buffer.getNumChannels()), std::max (n, buffer.getNumSamples()), true, false,
+                            true);
 
         for (int c = 0; c < channels; ++c)
         {

@@ -10,9 +10,9 @@ namespace voxtram
 struct EngineParameters
 {
     // Macro knobs, 0..1
-    float gate = 0.04f, smack = 0.48f, transientAttack = 0.38f, transientSustain = 0.66f, beast = 0.36f,
-          sub = 0.52f, detail = 0.64f, loudness = 0.42f, width = 0.28f, air = 0.3f, smart = 0.76f,
-          live = 0.12f, flavour = 0.1f, adaptMix = 0.58f;
+    float gate = 0.04f, smack = 0.48f, transientAttack = 0.38f, transientSustain = 0.66f, beast = 0.36f, sub = 0.52f,
+          detail = 0.64f, loudness = 0.42f, width = 0.28f, air = 0.3f, smart = 0.76f, live = 0.12f, flavour = 0.1f,
+          adaptMix = 0.58f;
 
     // Reverbs
     float revDecaySeconds = 2.1f, revDampingHz = 6800.0f, revLowCutHz = 95.0f;
@@ -33,9 +33,8 @@ struct EngineParameters
     bool bypass = false, autoGain = false, wildcardMode = false, wildcardHybridFx = false, adaptiveHit = false;
     bool eqOn = true, dynamicsOn = true, saturationOn = true, reverbOn = true, widthOn = true, limiterOn = true;
     bool linearEq = false, voiceMode = false, cupped = false, popFilter = false;
-    bool gateKnobOn = true, smackKnobOn = true, punchKnobOn = true, loudKnobOn = true, widthKnobOn = true,
-         airKnobOn = true, smartKnobOn = true, liveKnobOn = true, flavourKnobOn = true, beastKnobOn = true,
-         subKnobOn = true, detailKnobOn = true;
+    bool gateKnobOn = true, smackKnobOn = true, punchKnobOn = true, loudKnobOn = true, widthKnobOn = true, airKnobOn = true,
+         smartKnobOn = true, liveKnobOn = true, flavourKnobOn = true, beastKnobOn = true, subKnobOn = true, detailKnobOn = true;
 
     // Choices
     int responseProfile = 1, outputTarget = 2, lookahead = 1, mixMode = 0, venue = 1, mic = 0, speaker = 0, output = 1;

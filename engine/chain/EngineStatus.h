@@ -18,8 +18,8 @@ struct EngineStatus
 
     struct AnalyzeResult
     {
-        std::atomic<float> rmsDb { -90.0f }, peakDb { -90.0f }, lufsEstimate { -70.0f },
-                           ceiling { -1.0f }, attack { 0.42f }, sustain { 0.52f };
+        std::atomic<float> rmsDb { -90.0f }, peakDb { -90.0f }, lufsEstimate { -70.0f }, ceiling { -1.0f }, attack { 0.42f },
+            sustain { 0.52f };
     };
 
     std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f }; // linear, last block

@@ -1,7 +1,7 @@
 #include "engine/chain/GainStaging.h"
 
-#include "engine/maths/DspMath.h"
 #include "engine/chain/MicVoicing.h"
+#include "engine/maths/DspMath.h"
 
 namespace voxtram
 {

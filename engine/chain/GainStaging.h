@@ -19,7 +19,11 @@ public:
     static constexpr float maxBoostDb = 3.0f;
     static constexpr float maxCutDb = -4.0f;
 
-    void reset() noexcept { inLevel = outLevel = 0.08f; gain = 1.0f; }
+    void reset() noexcept
+    {
+        inLevel = outLevel = 0.08f;
+        gain = 1.0f;
+    }
 
     // Energies are block sums of (L^2 + R^2)/2. Returns the gain to apply
     // when engaged; when not engaged the gain drifts back to 1 and 1 is returned.

@@ -6,23 +6,38 @@ namespace voxtram
 {
 namespace
 {
+// A table in columns, laid out by hand.
+// clang-format off
 constexpr ProfileBend smackBend  { { 1.24f, 0.94f, 0.74f }, { 0.88f, 1.18f, 1.52f } };
 constexpr ProfileBend subBend    { { 1.26f, 0.96f, 0.74f }, { 0.90f, 1.18f, 1.56f } };
 constexpr ProfileBend detailBend { { 1.22f, 0.92f, 0.70f }, { 0.90f, 1.18f, 1.50f } };
 constexpr ProfileBend loudBend   { { 1.22f, 0.94f, 0.74f }, { 0.88f, 1.16f, 1.42f } };
 constexpr ProfileBend airBend    { { 1.24f, 0.94f, 0.72f }, { 0.88f, 1.18f, 1.54f } };
+// clang-format on
 
-float tapered (float x) noexcept { return macroTaper (logTaper (x)); }
-float knob (bool on, float value) noexcept { return on ? value : 0.0f; }
+float tapered (float x) noexcept
+{
+    return macroTaper (logTaper (x));
+}
+float knob (bool on, float value) noexcept
+{
+    return on ? value : 0.0f;
+}
 
 // Knee points of the punch and air curves (computed at load, not on the audio thread).
 const float punchKnee = tapered (0.36f);
 const float airKnee = tapered (0.30f);
 } // namespace
 
-float logTaper (float x) noexcept { return std::log10 (9.0f * clamp01 (x) + 1.0f); }
+float logTaper (float x) noexcept
+{
+    return std::log10 (9.0f * clamp01 (x) + 1.0f);
+}
 
-float macroTaper (float x) noexcept { return clamp01 (1.16f * std::pow (clamp01 (x), 0.82f)); }
+float macroTaper (float x) noexcept
+{
+    return clamp01 (1.16f * std::pow (clamp01 (x), 0.82f));
+}
 
 float kneeCurve (float x, float knee, float powerLow, float powerHigh) noexcept
 {

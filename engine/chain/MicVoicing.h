@@ -7,6 +7,8 @@ namespace voxtram
 {
 
 // How each microphone choice voices the tone path.
+// A table in columns, laid out by hand.
+// clang-format off
 struct MicVoicing
 {
     float hpfOffsetHz; // added to the high-pass corner
@@ -34,6 +36,7 @@ constexpr std::array<MicVoicing, 15> micVoicings { {
     { 10.0f, -0.2f, -0.5f,  0.1f, 0.06f }, // Mackie EM-89D
     { 12.0f, -0.9f, -0.9f,  0.2f, 0.04f }, // AKG D7
 } };
+// clang-format on
 
 inline const MicVoicing& micVoicing (int index) noexcept
 {

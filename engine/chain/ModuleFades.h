@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/maths/DspMath.h"
 #include "engine/chain/EngineParameters.h"
+#include "engine/maths/DspMath.h"
 
 #include <algorithm>
 
@@ -27,7 +27,10 @@ struct ModuleFades
     void update (const EngineParameters& p, int numSamples, double sampleRate) noexcept
     {
         const float u = shareOver (numSamples, 0.02, sampleRate);
-        const auto follow = [u] (float& level, bool on) { level += ((on ? 1.0f : 0.0f) - level) * u; };
+        const auto follow = [u] (float& level, bool on)
+        {
+            level += ((on ? 1.0f : 0.0f) - level) * u;
+        };
         follow (eq, p.eqOn);
         follow (dynamics, p.dynamicsOn);
         follow (saturation, p.saturationOn);

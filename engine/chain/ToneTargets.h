@@ -20,6 +20,9 @@ struct NotchShape
     float q, depthDb;
 };
 
-inline NotchShape notchShape (bool stage) noexcept { return stage ? NotchShape { 16.0f, -8.0f } : NotchShape { 14.0f, -6.5f }; }
+inline NotchShape notchShape (bool stage) noexcept
+{
+    return stage ? NotchShape { 16.0f, -8.0f } : NotchShape { 14.0f, -6.5f };
+}
 
 } // namespace voxtram

@@ -1,8 +1,8 @@
 #include "engine/chain/VoxtramEngine.h"
 
+#include "engine/chain/ToneTargets.h"
 #include "engine/maths/DspMath.h"
 #include "engine/output/OutputTargets.h"
-#include "engine/chain/ToneTargets.h"
 
 namespace voxtram
 {
@@ -272,8 +272,8 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
 
     // Output staging, speaker, limiter.
     status.targetLufs = outputTarget (p.outputTarget).targetLufs;
-    const float ceilingDb = output.stage (buffer, { p.outputTarget, p.limiterCeilingDb, p.limiterOn, p.output,
-                                                    p.outputGainDb, status.measuredLufs.load() });
+    const float ceilingDb = output.stage (
+        buffer, { p.outputTarget, p.limiterCeilingDb, p.limiterOn, p.output, p.outputGainDb, status.measuredLufs.load() });
     output.speaker (buffer, p.speaker);
     limiter.process (buffer, p.limiterOn, ceilingDb, p.limPct);
 

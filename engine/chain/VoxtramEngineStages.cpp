@@ -3,9 +3,9 @@
 
 #include "engine/chain/VoxtramEngine.h"
 
+#include "engine/chain/ToneTargets.h"
 #include "engine/maths/DspMath.h"
 #include "engine/output/OutputTargets.h"
-#include "engine/chain/ToneTargets.h"
 
 namespace voxtram
 {

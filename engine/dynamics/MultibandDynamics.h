@@ -18,8 +18,7 @@ class MultibandDynamics
 public:
     struct Settings
     {
-        float loudAmount = 0, smartAmount = 0, beastAmount = 0, subAmount = 0, detailAmount = 0,
-              smackAmount = 0, airAmount = 0;
+        float loudAmount = 0, smartAmount = 0, beastAmount = 0, subAmount = 0, detailAmount = 0, smackAmount = 0, airAmount = 0;
         bool voiceMode = false, stage = false;
         int limiterSpeed = 1; // 0 "Punch", 1 "Balanced", 2 "Clamp"
 

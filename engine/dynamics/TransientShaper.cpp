@@ -1,8 +1,8 @@
 #include "engine/dynamics/TransientShaper.h"
 
-#include "engine/maths/DspMath.h"
 #include "engine/chain/MacroCurves.h"
 #include "engine/filters/MonoFilterBlock.h"
+#include "engine/maths/DspMath.h"
 
 namespace voxtram
 {
@@ -58,8 +58,8 @@ float TransientShaper::applyGain (int channel, float x, float low) noexcept
             const float q = clamp01 (std::max (s.fast - s.slow, 0.0f) / (s.slow + 2.5e-5f) * 0.58f);
             const float l = clamp01 (2.25f * q);
             const float w = clamp01 (s.slow / (s.fast + 1.0e-6f));
-            const float v = 5.8f * attackShape * q
-                          - 6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) * (1.0f - 0.85f * l) * w;
+            const float v =
+                5.8f * attackShape * q - 6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) * (1.0f - 0.85f * l) * w;
             targetDb = std::clamp (v, maxCutDb, maxBoostDb);
         }
     }

@@ -23,7 +23,10 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    float processSample (int channel, float x) noexcept { return applyGain (channel, x, state[(size_t) channel].lowPass.processSample (x)); }
+    float processSample (int channel, float x) noexcept
+    {
+        return applyGain (channel, x, state[(size_t) channel].lowPass.processSample (x));
+    }
 
     float gainDb (int channel) const noexcept { return state[(size_t) channel].gainDb; }
     bool isActive() const noexcept { return active; }

@@ -1,7 +1,7 @@
 #include "engine/eq/EqPass.h"
 
-#include "engine/maths/DspMath.h"
 #include "engine/eq/FeedbackNotches.h"
+#include "engine/maths/DspMath.h"
 
 namespace voxtram
 {
@@ -9,7 +9,10 @@ namespace
 {
 using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 
-float gainFactor (float db) noexcept { return dbToGain (db); }
+float gainFactor (float db) noexcept
+{
+    return dbToGain (db);
+}
 
 // A JUCE design at `hz`, limited to 0.45 x the rate; a peak or shelf whose
 // corner lies at or above Nyquist has no band to act on and passes the
@@ -92,20 +95,32 @@ void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const Ton
                           notchFrequency (p.feedbackNotch[2]), shape.q, shape.depthDb, true);
     }
 
-    *wildHighPass.coefficients = ArrayCoefficients::makeHighPass (fs, std::clamp (0.84f * tone.hpfHz - 6.0f, 40.0f, 125.0f),
-                                                                  0.70710677f);
+    *wildHighPass.coefficients =
+        ArrayCoefficients::makeHighPass (fs, std::clamp (0.84f * tone.hpfHz - 6.0f, 40.0f, 125.0f), 0.70710677f);
     const float presenceGain = gainFactor (std::clamp (0.6f * tone.presenceDb, -6.0f, 6.0f));
-    *wildPresence.coefficients = designedAt (fs, tone.presenceHz, [&] (float hz)
-                                             { return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, presenceGain); });
+    *wildPresence.coefficients = designedAt (fs, tone.presenceHz,
+                                             [&] (float hz)
+                                             {
+        return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, presenceGain);
+    });
     const float airGain = gainFactor (std::clamp (0.56f * tone.airDb, -4.0f, 6.2f));
-    *wildAir.coefficients = designedAt (fs, std::clamp (7350.0f + 3000.0f * m.airAmount, 7200.0f, 11200.0f), [&] (float hz)
-                                        { return ArrayCoefficients::makeHighShelf (fs, hz, 0.76f, airGain); });
+    *wildAir.coefficients = designedAt (fs, std::clamp (7350.0f + 3000.0f * m.airAmount, 7200.0f, 11200.0f),
+                                        [&] (float hz)
+                                        {
+        return ArrayCoefficients::makeHighShelf (fs, hz, 0.76f, airGain);
+    });
 
     *lowShelf.coefficients = ArrayCoefficients::makeLowShelf (fs, 120.0f, 0.75f, gainFactor (p.eqLowDb));
-    *midPeak.coefficients = designedAt (fs, 1250.0f, [&] (float hz)
-                                        { return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, gainFactor (p.eqMidDb)); });
-    *highShelf.coefficients = designedAt (fs, 6200.0f, [&] (float hz)
-                                          { return ArrayCoefficients::makeHighShelf (fs, hz, 0.72f, gainFactor (p.eqHighDb)); });
+    *midPeak.coefficients = designedAt (fs, 1250.0f,
+                                        [&] (float hz)
+                                        {
+        return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, gainFactor (p.eqMidDb));
+    });
+    *highShelf.coefficients = designedAt (fs, 6200.0f,
+                                          [&] (float hz)
+                                          {
+        return ArrayCoefficients::makeHighShelf (fs, hz, 0.72f, gainFactor (p.eqHighDb));
+    });
 
     for (auto* band : { &lowShelf, &midPeak, &highShelf, &wildHighPass, &wildPresence, &wildAir })
         band->filter.setCoefficients (band->coefficients->getRawCoefficients());

@@ -2,9 +2,9 @@
 
 #include "engine/chain/EngineParameters.h"
 #include "engine/chain/MacroCurves.h"
-#include "engine/maths/StereoPair.h"
-#include "engine/eq/ToneFilterBank.h"
 #include "engine/chain/ToneTargets.h"
+#include "engine/eq/ToneFilterBank.h"
+#include "engine/maths/StereoPair.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -80,12 +80,21 @@ private:
 
     // Working copies: dry left and right, scratch left and right, and the
     // right channel of a mono block, and the harshness envelope's trace.
-    enum WorkChannel { dryLeft, dryRight, scratchLeft, scratchRight, monoRight, harshTraceChannel, numWorkChannels };
+    enum WorkChannel
+    {
+        dryLeft,
+        dryRight,
+        scratchLeft,
+        scratchRight,
+        monoRight,
+        harshTraceChannel,
+        numWorkChannels
+    };
 
     double sampleRate = 44100.0;
     std::unique_ptr<ToneFilterBank> bank;
-    StereoBand lowShelf, midPeak, highShelf;                // IIR 3-band EQ
-    StereoBand wildHighPass, wildPresence, wildAir;         // wildcard tone path
+    StereoBand lowShelf, midPeak, highShelf;        // IIR 3-band EQ
+    StereoBand wildHighPass, wildPresence, wildAir; // wildcard tone path
     juce::AudioBuffer<float> work;
     float cupped = 0.0f, harshEnv = 0.0f;
     using TargetInputs = std::array<float, 15>;

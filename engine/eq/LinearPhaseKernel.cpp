@@ -1,7 +1,7 @@
 #include "engine/eq/LinearPhaseKernel.h"
 
-#include "engine/maths/DspMath.h"
 #include "engine/filters/RbjDesign.h"
+#include "engine/maths/DspMath.h"
 
 #include <juce_core/juce_core.h>
 

@@ -18,8 +18,8 @@ void ToneFilterBank::prepare (double newSampleRate) noexcept
     sections[7].setTarget (rbj::harshBandPass (sampleRate), 1.0, 1.0);
 }
 
-void ToneFilterBank::setTone (double hpfHz, double mudDb, double presenceHz, double presenceQ, double presenceDb,
-                              double airHz, double airDb) noexcept
+void ToneFilterBank::setTone (double hpfHz, double mudDb, double presenceHz, double presenceQ, double presenceDb, double airHz,
+                              double airDb) noexcept
 {
     sections[0].setTarget (rbj::highPass (sampleRate, hpfHz, 0.707), 1.1, 1.0);
     sections[1].setTarget (rbj::peak (sampleRate, 320.0, 1.0, mudDb), 1.05, 1.0);
@@ -34,8 +34,7 @@ void ToneFilterBank::setNotches (double f1, double f2, double f3, double q, doub
     for (size_t i = 0; i < 3; ++i)
     {
         const double f = frequencies[i];
-        sections[8 + i].setTarget (rbj::peak (sampleRate, std::max (30.0, f), q, depthDb), 1.02,
-                                   enabled && f > 0.0 ? 1.0 : 0.0);
+        sections[8 + i].setTarget (rbj::peak (sampleRate, std::max (30.0, f), q, depthDb), 1.02, enabled && f > 0.0 ? 1.0 : 0.0);
     }
 }
 

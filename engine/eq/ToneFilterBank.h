@@ -16,12 +16,18 @@ namespace voxtram
 class ToneFilterBank
 {
 public:
-    enum class Group { tone, cupped, harshBand, notches };
+    enum class Group
+    {
+        tone,
+        cupped,
+        harshBand,
+        notches
+    };
 
     void prepare (double sampleRate) noexcept;
 
-    void setTone (double hpfHz, double mudDb, double presenceHz, double presenceQ, double presenceDb,
-                  double airHz, double airDb) noexcept;
+    void setTone (double hpfHz, double mudDb, double presenceHz, double presenceQ, double presenceDb, double airHz,
+                  double airDb) noexcept;
 
     // A notch at frequency 0, or with enabled false, fades out through its mix.
     void setNotches (double f1, double f2, double f3, double q, double depthDb, bool enabled) noexcept;
@@ -43,10 +49,10 @@ public:
         processBlock ({ group }, left, right, numSamples);
     }
 
-    void processTone (double& left, double& right) noexcept      { process (Group::tone, left, right); }
-    void processCupped (double& left, double& right) noexcept    { process (Group::cupped, left, right); }
+    void processTone (double& left, double& right) noexcept { process (Group::tone, left, right); }
+    void processCupped (double& left, double& right) noexcept { process (Group::cupped, left, right); }
     void processHarshBand (double& left, double& right) noexcept { process (Group::harshBand, left, right); }
-    void processNotches (double& left, double& right) noexcept   { process (Group::notches, left, right); }
+    void processNotches (double& left, double& right) noexcept { process (Group::notches, left, right); }
 
     const BiquadSection& section (int index) const noexcept { return sections[(size_t) index]; }
 
@@ -55,10 +61,14 @@ private:
     {
         switch (group)
         {
-            case Group::tone:      return { 0, 4 };
-            case Group::cupped:    return { 4, 7 };
-            case Group::harshBand: return { 7, 8 };
-            case Group::notches:   return { 8, 11 };
+            case Group::tone:
+                return { 0, 4 };
+            case Group::cupped:
+                return { 4, 7 };
+            case Group::harshBand:
+                return { 7, 8 };
+            case Group::notches:
+                return { 8, 11 };
         }
 
         return { 0, 0 };

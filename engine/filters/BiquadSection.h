@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/maths/FastTanh.h"
 #include "engine/filters/RbjDesign.h"
+#include "engine/maths/FastTanh.h"
 
 namespace voxtram
 {

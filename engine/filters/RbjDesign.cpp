@@ -50,12 +50,9 @@ BiquadCoefficients highShelf (double sampleRate, double frequency, double slope,
     const double alpha = std::sin (w) / 2.0 * std::sqrt ((a + 1.0 / a) * (1.0 / s - 1.0) + 2.0);
     const double twoRootAAlpha = 2.0 * std::sqrt (a) * alpha;
 
-    return normalise (a * ((a + 1.0) + (a - 1.0) * cosW + twoRootAAlpha),
-                      -2.0 * a * ((a - 1.0) + (a + 1.0) * cosW),
-                      a * ((a + 1.0) + (a - 1.0) * cosW - twoRootAAlpha),
-                      (a + 1.0) - (a - 1.0) * cosW + twoRootAAlpha,
-                      2.0 * ((a - 1.0) - (a + 1.0) * cosW),
-                      (a + 1.0) - (a - 1.0) * cosW - twoRootAAlpha);
+    return normalise (a * ((a + 1.0) + (a - 1.0) * cosW + twoRootAAlpha), -2.0 * a * ((a - 1.0) + (a + 1.0) * cosW),
+                      a * ((a + 1.0) + (a - 1.0) * cosW - twoRootAAlpha), (a + 1.0) - (a - 1.0) * cosW + twoRootAAlpha,
+                      2.0 * ((a - 1.0) - (a + 1.0) * cosW), (a + 1.0) - (a - 1.0) * cosW - twoRootAAlpha);
 }
 
 BiquadCoefficients harshBandPass (double sampleRate) noexcept

@@ -19,10 +19,10 @@ struct BiquadCoefficients
 // 18 Hz .. 0.48 x sampleRate, Q to at least 0.2 and shelf slope to at least 0.1.
 namespace rbj
 {
-    BiquadCoefficients highPass (double sampleRate, double frequency, double q) noexcept;
-    BiquadCoefficients peak (double sampleRate, double frequency, double q, double gainDb) noexcept;
-    BiquadCoefficients highShelf (double sampleRate, double frequency, double slope, double gainDb) noexcept;
-    BiquadCoefficients harshBandPass (double sampleRate) noexcept; // min(0.48 fs, 6200 Hz), Q 0.85
+BiquadCoefficients highPass (double sampleRate, double frequency, double q) noexcept;
+BiquadCoefficients peak (double sampleRate, double frequency, double q, double gainDb) noexcept;
+BiquadCoefficients highShelf (double sampleRate, double frequency, double slope, double gainDb) noexcept;
+BiquadCoefficients harshBandPass (double sampleRate) noexcept; // min(0.48 fs, 6200 Hz), Q 0.85
 } // namespace rbj
 
 } // namespace voxtram

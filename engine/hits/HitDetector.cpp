@@ -1,7 +1,7 @@
 #include "engine/hits/HitDetector.h"
 
-#include "engine/maths/DspMath.h"
 #include "engine/hits/HitMidi.h"
+#include "engine/maths/DspMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/maths/DspMath.h"
 #include "engine/hits/HitProfile.h"
+#include "engine/maths/DspMath.h"
 
 namespace voxtram
 {

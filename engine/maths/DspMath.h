@@ -6,10 +6,16 @@
 namespace voxtram
 {
 
-inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+inline float clamp01 (float x) noexcept
+{
+    return std::clamp (x, 0.0f, 1.0f);
+}
 
 // 10^(dB/20); -100 dB and below give silence.
-inline float dbToGain (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, db * 0.05f); }
+inline float dbToGain (float db) noexcept
+{
+    return db <= -100.0f ? 0.0f : std::pow (10.0f, db * 0.05f);
+}
 
 // 20 log10(gain), floored at -100 dB.
 inline float gainToDb (float gain) noexcept

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#if defined (__SSE2__)
+#if defined(__SSE2__)
  #include <emmintrin.h>
  #define VOXTRAM_BIQUAD_SSE2 1
 #else
@@ -49,13 +49,19 @@ inline __m128d fastTanh (__m128d x) noexcept
         return _mm_set_pd (fastTanh (lanes[1]), fastTanh (lanes[0]));
     }
 
-    const auto c = [] (double v) { return _mm_set1_pd (v); };
+    const auto c = [] (double v)
+    {
+        return _mm_set1_pd (v);
+    };
     const __m128d t = _mm_mul_pd (x, x);
+    // Laid out by hand: the two polynomials in Horner form, a power a line.
+    // clang-format off
     const __m128d p = _mm_add_pd (c (654729075.0), _mm_mul_pd (t, _mm_add_pd (c (91891800.0), _mm_mul_pd (t,
                       _mm_add_pd (c (2837835.0), _mm_mul_pd (t, _mm_add_pd (c (25740.0), _mm_mul_pd (t, c (55.0)))))))));
     const __m128d q = _mm_add_pd (c (654729075.0), _mm_mul_pd (t, _mm_add_pd (c (310134825.0), _mm_mul_pd (t,
                       _mm_add_pd (c (18918900.0), _mm_mul_pd (t, _mm_add_pd (c (315315.0), _mm_mul_pd (t,
                       _mm_add_pd (c (1485.0), t)))))))));
+    // clang-format on
     return _mm_div_pd (_mm_mul_pd (x, p), q);
 }
 
@@ -65,7 +71,10 @@ inline __m128d fastTanh (__m128d x) noexcept
 // division for four values.
 inline __m128 fastTanh (__m128 x) noexcept
 {
-    const auto c = [] (float v) { return _mm_set1_ps (v); };
+    const auto c = [] (float v)
+    {
+        return _mm_set1_ps (v);
+    };
     const __m128 clamped = _mm_max_ps (_mm_min_ps (x, c (7.90531110763549805f)), c (-7.90531110763549805f));
     const __m128 x2 = _mm_mul_ps (clamped, clamped);
 

@@ -284,7 +284,7 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
             // Feedback network: damp each line's output, mix, feed back with the input.
             const float loopGain = fb * loopLoss;
             float sumL, sumR;
-    #if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_BIQUAD_SSE2
             const __m128 dampV = _mm_set1_ps (damp);
             const __m128 readA = _mm_setr_ps (at[0][t], at[1][t], at[2][t], at[3][t]);
             const __m128 readB = _mm_setr_ps (at[4][t], at[5][t], at[6][t], at[7][t]);
@@ -317,7 +317,7 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
             _mm_store_ps (sumLanes, sums);
             sumL = sumLanes[0];
             sumR = sumLanes[1];
-    #else
+#else
             float feed[numLines];
 
             for (int i = 0; i < numLines; ++i)
@@ -332,19 +332,19 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
                 sumL += tapLeft[i] * dampedNow[i];
                 sumR += tapRight[i] * dampedNow[i];
             }
-    #endif
+#endif
 
             for (int i = 0; i < numLines; ++i)
                 at[i][t] = feed[i];
 
-    #if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_BIQUAD_SSE2
             alignas (16) double taps[2];
             _mm_store_pd (taps, fastTanh (_mm_mul_pd (_mm_set1_pd (1.04), _mm_setr_pd ((double) sumL, (double) sumR))));
             const float tL = 0.91f * (float) taps[0], tR = 0.91f * (float) taps[1];
-    #else
+#else
             const float tL = 0.91f * (float) fastTanh (1.04 * sumL);
             const float tR = 0.91f * (float) fastTanh (1.04 * sumR);
-    #endif
+#endif
 
             // Return: low-cut, soften, width.
             lowL += (tL - lowL) * cut;

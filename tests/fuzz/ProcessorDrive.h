@@ -29,7 +29,7 @@ constexpr float maxOutput = 1.0e7f;
 class ByteReader
 {
 public:
-    ByteReader (const std::uint8_t* d, std::size_t n) : data (d), size (n) {}
+    ByteReader (const std::uint8_t* d, std::size_t n) : data (d), size (n) { }
 
     bool done() const { return position >= size; }
     std::uint8_t byte() { return position < size ? data[position++] : 0; }
@@ -60,14 +60,22 @@ inline float hostValue (ByteReader& in)
 
     switch (in.byte() % 8)
     {
-        case 0: return 0.0f;
-        case 1: return 1.0f;
-        case 2: return -0.5f;
-        case 3: return 1.5f;
-        case 4: return nan;
-        case 5: return in.byte() % 2 == 0 ? inf : -inf;
-        case 6: return in.rawFloat();
-        default: return (float) in.byte() / 255.0f;
+        case 0:
+            return 0.0f;
+        case 1:
+            return 1.0f;
+        case 2:
+            return -0.5f;
+        case 3:
+            return 1.5f;
+        case 4:
+            return nan;
+        case 5:
+            return in.byte() % 2 == 0 ? inf : -inf;
+        case 6:
+            return in.rawFloat();
+        default:
+            return (float) in.byte() / 255.0f;
     }
 }
 
@@ -95,12 +103,24 @@ inline void fillBlock (ByteReader& in, juce::AudioBuffer<float>& buffer, int inp
 
             switch (kind)
             {
-                case 0: x = 0.0f; break;
-                case 1: x = level * noise; break;
-                case 2: x = (t / 24u) % 2u == 0u ? level : -level; break;
-                case 3: x = 10.0f * noise; break;
-                case 4: x = dc; break;
-                default: x = level * (float) std::sin (0.05 * t); break;
+                case 0:
+                    x = 0.0f;
+                    break;
+                case 1:
+                    x = level * noise;
+                    break;
+                case 2:
+                    x = (t / 24u) % 2u == 0u ? level : -level;
+                    break;
+                case 3:
+                    x = 10.0f * noise;
+                    break;
+                case 4:
+                    x = dc;
+                    break;
+                default:
+                    x = level * (float) std::sin (0.05 * t);
+                    break;
             }
 
             buffer.setSample (ch, i, x);
@@ -257,11 +277,21 @@ inline std::string driveProcessor (const std::uint8_t* data, std::size_t size)
             {
                 switch (in.byte() % 6)
                 {
-                    case 0: p.startCalibration(); break;
-                    case 1: p.startAnalysis(); break;
-                    case 2: p.startLearning (in.byte() % 8); break;
-                    case 3: p.clearLearnedHits(); break;
-                    case 4: p.applyPendingParameterWrites(); break;
+                    case 0:
+                        p.startCalibration();
+                        break;
+                    case 1:
+                        p.startAnalysis();
+                        break;
+                    case 2:
+                        p.startLearning (in.byte() % 8);
+                        break;
+                    case 3:
+                        p.clearLearnedHits();
+                        break;
+                    case 4:
+                        p.applyPendingParameterWrites();
+                        break;
                     default:
                         p.prepareToPlay (rate, announced);
                         history.clear (p.getTotalNumOutputChannels());

@@ -7,9 +7,9 @@
 // host, and its named presets.
 
 #include "SnareLikeBursts.h"
+#include "core/ZoreVizuroProcessor.h"
 #include "core/parameters/ParameterTable.h"
 #include "core/strip/StateEnvelope.h"
-#include "core/ZoreVizuroProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -26,8 +26,8 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -301,8 +301,6 @@ std::string fixtureText (const char* name)
     return text.str();
 }
 
-
-
 // Stereo test programme: bursts over a quiet floor.
 std::vector<float> programme (int samples, int seed)
 {
@@ -561,8 +559,7 @@ TEST (Lv2Host, AHitArrivesAsItsNoteAtItsSampleAndEnds50msLater)
             direct.processBlock (buffer, midi);
 
             for (const auto m : midi)
-                fromProcessor.emplace_back (start + m.samplePosition,
-                                            std::vector<uint8_t> (m.data, m.data + m.numBytes));
+                fromProcessor.emplace_back (start + m.samplePosition, std::vector<uint8_t> (m.data, m.data + m.numBytes));
         }
 
         ASSERT_EQ (fromHost.size(), 6u) << "block " << block << ": three notes, each on and off";

@@ -6,8 +6,8 @@
 // Exit 0: a whole state; 1: the file is not a settings file; 2: no saved
 // state in it; 3: the state block is damaged; 4: the state lacks parameters.
 
-#include "core/strip/StateEnvelope.h"
 #include "core/ZoreVizuroProcessor.h"
+#include "core/strip/StateEnvelope.h"
 
 #include <cstdio>
 

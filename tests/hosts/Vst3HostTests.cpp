@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <map>
 
 namespace
 {

@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace
 {
 using voxtram::test::runMessagesFor;
@@ -102,8 +101,9 @@ int main (int argc, char** argv)
     std::atomic<long> blocks { 0 }, nonFinite { 0 }, moves { 0 };
     SavedStates saved;
 
-    std::thread audio ([&]
-    {
+    std::thread audio (
+        [&]
+        {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
@@ -124,8 +124,9 @@ int main (int argc, char** argv)
         }
     });
 
-    std::thread automation ([&]
-    {
+    std::thread automation (
+        [&]
+        {
         juce::Random random (1);
         const auto& parameters = processor.getParameters();
 
@@ -144,8 +145,9 @@ int main (int argc, char** argv)
         }
     });
 
-    std::thread hostSaver ([&]
-    {
+    std::thread hostSaver (
+        [&]
+        {
         while (! stop.load())
         {
             juce::MemoryBlock block;

@@ -112,8 +112,7 @@ private:
 };
 
 // Writes the block's hits to the dump, with the last one's measurements.
-void dumpHits (const Strip& strip, std::ostream* dump, const std::string& session, const std::string& what,
-               double sampleRate)
+void dumpHits (const Strip& strip, std::ostream* dump, const std::string& session, const std::string& what, double sampleRate)
 {
     const auto* d = strip.detector();
 
@@ -134,8 +133,7 @@ void dumpHits (const Strip& strip, std::ostream* dump, const std::string& sessio
     }
 }
 
-void teachClass (Strip& p, const Audio& audio, int hitClass, int blockSize, std::ostream* dump,
-                 const std::string& session)
+void teachClass (Strip& p, const Audio& audio, int hitClass, int blockSize, std::ostream* dump, const std::string& session)
 {
     if (audio.samples.empty())
         return;
@@ -157,8 +155,8 @@ void teachClass (Strip& p, const Audio& audio, int hitClass, int blockSize, std:
 }
 
 // What the strip reported over one recording.
-std::vector<ReportedHit> play (Strip& p, const Audio& audio, const std::string& name, int blockSize,
-                               std::ostream* dump, const std::string& session)
+std::vector<ReportedHit> play (Strip& p, const Audio& audio, const std::string& name, int blockSize, std::ostream* dump,
+                               const std::string& session)
 {
     p.prepare (audio.sampleRate, blockSize);
     Feeder feeder (p, blockSize);
@@ -221,7 +219,6 @@ std::vector<float> quietestStretch (const std::vector<float>& x, double fs, doub
 
     return { x.begin() + (long) best, x.begin() + (long) (best + length) };
 }
-
 
 std::vector<ReportedHit> playRecording (const Audio& audio, int blockSize, const HitOnsetTuning& tuning)
 {

@@ -1,8 +1,8 @@
 #include "Lv2Bundle.h"
 
+#include "core/parameters/ParameterTable.h"
 #include "core/strip/ChannelStrip.h"
 #include "core/strip/ParameterSet.h"
-#include "core/parameters/ParameterTable.h"
 
 #include <regex>
 #include <set>

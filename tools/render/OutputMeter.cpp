@@ -1,7 +1,7 @@
 #include "OutputMeter.h"
 
-#include "engine/meters/LoudnessMeter.h"
 #include "engine/filters/TruePeakFilter.h"
+#include "engine/meters/LoudnessMeter.h"
 
 #include <cmath>
 

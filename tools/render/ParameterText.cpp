@@ -77,13 +77,17 @@ bool parseWithUnit (const juce::String& text, const ParameterSpec& spec, float& 
         double factor;
     };
 
-    static const Conversion conversions[] = { { "ms", "s", 0.001 }, { "s", "ms", 1000.0 }, { "khz", "hz", 1000.0 },
-                                              { "%", "", 0.01 } };
+    static const Conversion conversions[] = {
+        { "ms", "s", 0.001 }, { "s", "ms", 1000.0 }, { "khz", "hz", 1000.0 }, { "%", "", 0.01 }
+    };
 
     if (written.isNotEmpty() && written != unit)
     {
         const auto* c = std::find_if (std::begin (conversions), std::end (conversions),
-                                      [&] (const Conversion& k) { return written == k.from && unit == k.to; });
+                                      [&] (const Conversion& k)
+                                      {
+            return written == k.from && unit == k.to;
+        });
 
         if (c == std::end (conversions))
             return false;

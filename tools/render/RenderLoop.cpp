@@ -5,9 +5,9 @@
 #include "WriteBehind.h"
 
 #include "core/strip/StateEnvelope.h"
+#include "engine/hits/HitMidi.h"
 #include "engine/maths/DspMath.h"
 #include "engine/output/OutputTargets.h"
-#include "engine/hits/HitMidi.h"
 
 #include <chrono>
 #include <unistd.h>

@@ -51,8 +51,8 @@ struct RenderOptions
     double tailSeconds = 0.0;
     int bits = 24; // WAV: 16, 24 or 32 (float); FLAC: 16 or 24
     bool calibrate = false, analyze = false, force = false, quiet = false;
-    bool normalize = false;                         // one gain onto the target loudness after the render
-    std::optional<double> targetLufs;               // --target; otherwise the output target's
+    bool normalize = false;           // one gain onto the target loudness after the render
+    std::optional<double> targetLufs; // --target; otherwise the output target's
 };
 
 inline bool wantsTimelines (const RenderOptions& o)

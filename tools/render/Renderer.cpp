@@ -68,8 +68,10 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
         inputs.push_back ({ "a label track to learn from", take.labels });
     }
 
-    const NamedFile named[] = { { "output", o.output },         { "the state to save", o.saveStateFile },
-                                { "the hits file", o.hitsFile }, { "the MIDI file", o.midiFile },
+    const NamedFile named[] = { { "output", o.output },
+                                { "the state to save", o.saveStateFile },
+                                { "the hits file", o.hitsFile },
+                                { "the MIDI file", o.midiFile },
                                 { "the label track", o.labelsFile } };
 
     for (const auto& file : named)
@@ -163,7 +165,11 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     }
 
     reached ("written");
-    staged.commit ([] { reached ("placing"); });
+    staged.commit (
+        []
+        {
+        reached ("placing");
+    });
     reached ("committed");
 
     // The run's speed is the whole run's: reading, learning, rendering,
