@@ -25,8 +25,12 @@ snapshot="$build/tools/snapshot/voxtram-snapshot"
 fixtures="$root/tests/fixtures/beatbox"
 
 rm -rf "$out"
-mkdir -p "$out"
+mkdir -p "$out/in"
 cd "$out"
+# The inputs copied in, so that the summaries name the same paths wherever
+# the tree and the build are.
+cp "$fixtures"/*.flac in/
+fixtures=in
 
 # A run's summary without its wall-clock line.
 run() {
@@ -88,5 +92,5 @@ shot --panel waiting --out waiting.png
 shot --view advanced --size 1680x1140 --out advanced-largest.png
 shot --view simple --hits --out hits.png
 
-sha256sum -- * | grep -v ' SHA256SUMS$' >SHA256SUMS
+sha256sum -- *.* | grep -v ' SHA256SUMS$' >SHA256SUMS
 echo "$(wc -l <SHA256SUMS) outputs in $out/SHA256SUMS"
