@@ -1,0 +1,65 @@
+# voxtram_check_layers(ROOT folder [NOT_ABOVE top...] LAYER name [USES other...] ...)
+# Fails the configuration if a file in ROOT/name includes a project header
+# from a folder that LAYER name does not list after USES (a folder always
+# uses itself), or if any file under ROOT includes one from a top-level
+# folder listed after NOT_ABOVE (those that build on ROOT). A folder of ROOT
+# that no LAYER names fails too, so that a new family has to take its place.
+# Includes are read as written: every project header is named from the
+# project's root ("engine/eq/EqPass.h").
+function(voxtram_check_layers)
+    set(words ${ARGN})
+    set(root "")
+    set(above "")
+    set(layers "")
+    set(mode "")
+    set(current "")
+
+    while(words)
+        list(POP_FRONT words word)
+        if(word MATCHES "^(ROOT|NOT_ABOVE|LAYER|USES)$")
+            set(mode ${word})
+        elseif(mode STREQUAL "ROOT")
+            set(root ${word})
+        elseif(mode STREQUAL "NOT_ABOVE")
+            list(APPEND above ${word})
+        elseif(mode STREQUAL "LAYER")
+            set(current ${word})
+            list(APPEND layers ${current})
+            set(uses_${current} ${current})
+        elseif(mode STREQUAL "USES")
+            list(APPEND uses_${current} ${word})
+        endif()
+    endwhile()
+
+    set(root_dir "${PROJECT_SOURCE_DIR}/${root}")
+    file(GLOB children RELATIVE "${root_dir}" "${root_dir}/*")
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY "${root_dir}/${child}" AND NOT child IN_LIST layers)
+            message(FATAL_ERROR "${root}/${child} has no place in the layers of ${root}/ (see voxtram_check_layers)")
+        endif()
+    endforeach()
+
+    list(JOIN above "|" above_pattern)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS "${root_dir}/*.h" "${root_dir}/*.cpp")
+    foreach(file IN LISTS files)
+        file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${file}")
+        string(REGEX MATCH "^${root}/([^/]+)/" in_layer "${shown}")
+        set(layer "${CMAKE_MATCH_1}")
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+
+        foreach(line IN LISTS includes)
+            string(STRIP "${line}" line)
+            if(above_pattern AND line MATCHES "\"(${above_pattern})/")
+                message(FATAL_ERROR "${shown}: ${line}: ${root}/ must not depend on what builds on it")
+            endif()
+            if(in_layer AND line MATCHES "\"${root}/")
+                string(REGEX MATCH "\"${root}/([^/\"]+)/" found "${line}")
+                set(used "${CMAKE_MATCH_1}")
+                if(NOT found OR NOT used IN_LIST uses_${layer})
+                    message(FATAL_ERROR "${shown}: ${line} runs against the layers: ${root}/${layer} uses only "
+                                        "${uses_${layer}}")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
