@@ -1,6 +1,6 @@
 #include "engine/hits/HitDetector.h"
 
-#include "engine/hits/HitMidi.h"
+#include "engine/hits/HitVelocity.h"
 #include "engine/maths/DspMath.h"
 
 #include <algorithm>

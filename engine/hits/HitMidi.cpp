@@ -15,14 +15,6 @@ int noteForHit (int hitClass) noexcept
     return 0;
 }
 
-int velocityForPeak (float peakDb) noexcept
-{
-    if (! std::isfinite (peakDb))
-        return 1;
-
-    return std::clamp ((int) std::lround (1.0 + 126.0 * (std::clamp (peakDb, -40.0f, 0.0f) + 40.0) / 40.0), 1, 127);
-}
-
 void HitMidiOut::prepare (double sampleRate) noexcept
 {
     noteSamples = std::max (1, (int) std::lround (noteSeconds * std::max (1.0, sampleRate)));

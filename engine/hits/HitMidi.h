@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/hits/HitDetector.h"
+#include "engine/hits/HitVelocity.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -25,9 +26,6 @@ constexpr HitNote hitNotes[] = {
 
 // The note of a hit class, 0 for none.
 int noteForHit (int hitClass) noexcept;
-
-// A hit's peak level onto a velocity: -40 dBFS and below 1, 0 dBFS 127.
-int velocityForPeak (float peakDb) noexcept;
 
 // Turns the hits the detector names into MIDI: a note-on at the sample
 // where each hit is known, its note-off 50 ms later, across blocks. A note
