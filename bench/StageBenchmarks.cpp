@@ -232,46 +232,49 @@ void subHarmonics (benchmark::State& state)
 void widthStage (benchmark::State& state)
 {
     WidthStage width;
-    width.prepare (bench::sampleRate, blockSize);
+    width.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        width.process (b, 0.4f, WidthStage::sideFactor (false, 2, 0.4f));
+        width.setSettings ({ 0.4f, WidthStage::sideFactor (false, 2, 0.4f) });
+        width.process (b);
     });
 }
 
 void fdnReverb (benchmark::State& state)
 {
-    FdnReverb reverb;
-    reverb.prepare (bench::sampleRate, blockSize, 1.56f);
+    FdnReverb reverb (1.56f);
+    reverb.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        reverb.setParameters (3.6f, 0.0f, 5000.0f, 130.0f);
-        reverb.process (b, 0.05f, 0.85f);
+        reverb.setSettings ({ 3.6f, 0.0f, 5000.0f, 130.0f, 0.05f, 0.85f });
+        reverb.process (b);
     });
 }
 
 void outputStageAndSpeaker (benchmark::State& state)
 {
     OutputStage output;
-    output.prepare (bench::sampleRate, blockSize);
+    output.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        output.stage (b, { 2, -1.0f, true, 1, -3.0f, -16.0f });
-        output.speaker (b, 2);
+        output.setSettings ({ 2, -1.0f, true, 1, -3.0f, -16.0f, 2 });
+        output.stage (b);
+        output.speaker (b);
     });
 }
 
 void outputLimiter (benchmark::State& state)
 {
     OutputLimiter limiter;
-    limiter.prepare (48000.0, blockSize);
+    limiter.prepare ({ 48000.0, (juce::uint32) blockSize, 2 });
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        limiter.process (b, true, -1.0f, 1.0f);
+        limiter.setSettings ({ true, -1.0f, 1.0f });
+        limiter.process (b);
     });
 }
 
@@ -279,8 +282,8 @@ void loudnessAndTruePeak (benchmark::State& state)
 {
     IntegratedLoudnessMeter loudness;
     TruePeakMeter truePeak;
-    loudness.prepare (bench::sampleRate);
-    truePeak.prepare (blockSize);
+    loudness.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
+    truePeak.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
     std::atomic<float> lufs { -70.0f }, peakDb { -90.0f };
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)

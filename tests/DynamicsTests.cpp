@@ -294,12 +294,12 @@ TEST (GainStaging, AutoGainIsBoundedAndIgnoresSmallDifferences)
     for (const auto& c : cases)
     {
         AutoGain gain;
-        gain.reset();
+        gain.prepare ({ fs, (juce::uint32) n, 2 });
         const double outRms = 0.1, inRms = outRms * std::pow (10.0, c.differenceDb / 20.0);
         float applied = 1.0f;
 
         for (int block = 0; block < 2000; ++block)
-            applied = gain.update (true, inRms * inRms * n, outRms * outRms * n, n, fs);
+            applied = gain.update (true, inRms * inRms * n, outRms * outRms * n, n);
 
         EXPECT_NEAR (juce::Decibels::gainToDecibels (applied), c.expectedDb, 0.05f) << c.differenceDb << " dB apart";
     }
@@ -308,15 +308,15 @@ TEST (GainStaging, AutoGainIsBoundedAndIgnoresSmallDifferences)
 TEST (GainStaging, DisengagedAutoGainDriftsToUnityWithoutActing)
 {
     AutoGain gain;
-    gain.reset();
+    gain.prepare ({ 48000.0, 480, 2 });
 
     for (int block = 0; block < 500; ++block)
-        gain.update (true, 1.0 * 480, 0.01 * 480, 480, 48000.0);
+        gain.update (true, 1.0 * 480, 0.01 * 480, 480);
 
     ASSERT_GT (gain.currentGain(), 1.3f);
 
     for (int block = 0; block < 1000; ++block)
-        EXPECT_EQ (gain.update (false, 1.0 * 480, 0.01 * 480, 480, 48000.0), 1.0f);
+        EXPECT_EQ (gain.update (false, 1.0 * 480, 0.01 * 480, 480), 1.0f);
 
     EXPECT_NEAR (gain.currentGain(), 1.0f, 1.0e-3f);
 }

@@ -70,7 +70,7 @@ TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGainThroughT
     juce::dsp::Oversampling<float> ceiling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     ceiling.initProcessing ((size_t) blockSize);
     TruePeakLimiter lookahead;
-    lookahead.prepare (fs);
+    lookahead.prepare ({ fs, (juce::uint32) blockSize, 2 });
     const auto delay = (size_t) (BeastSaturation::delaySamples() + lookahead.latencySamples());
     std::vector<std::deque<float>> delayed (2, std::deque<float> (delay, 0.0f));
 

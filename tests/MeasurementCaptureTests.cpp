@@ -338,3 +338,97 @@ TEST (Assistants, ReleaseStopsAnalyzeButNotCalibrate)
     EXPECT_FALSE (p.calibrating.load());
     EXPECT_TRUE (p.calibrateDone.load());
 }
+
+// Both assistants alike: once a run has finished with a result, `...Done`
+// stays set for as long as that result stands, through a second run that is
+// still going, one stopped by a new stream and one that heard nothing; the
+// result changes only when a later run finishes with one of its own.
+TEST (Assistants, AFinishedResultStaysReadableUntilAnotherRunReplacesIt)
+{
+    struct Assistant
+    {
+        const char* name;
+        void (*start) (ZoreVizuroProcessor&);
+        std::atomic<bool> CaptureStatus::*running;
+        std::atomic<bool> CaptureStatus::*done;
+        std::atomic<bool> CaptureStatus::*noInput;
+        float (*reading) (const ZoreVizuroProcessor&); // a figure of the result that follows the level
+    };
+
+    const Assistant assistants[] = {
+        { "CALIBRATE", [] (ZoreVizuroProcessor& p) { p.startCalibration(); }, &CaptureStatus::calibrating,
+          &CaptureStatus::calibrateDone, &CaptureStatus::calibrateNoInput,
+          [] (const ZoreVizuroProcessor& p) { return p.calibrateResult.peakDb.load(); } },
+        { "ANALYZE", [] (ZoreVizuroProcessor& p) { p.startAnalysis(); }, &CaptureStatus::analyzing,
+          &CaptureStatus::analyzeDone, &CaptureStatus::analyzeNoInput,
+          [] (const ZoreVizuroProcessor& p) { return p.analyzeResult.peakDb.load(); } },
+    };
+
+    const auto level = [] (float gain)
+    {
+        return [gain] (juce::int64 i)
+        {
+            return gain * steadySquare (i);
+            };
+    };
+
+    for (const auto& a : assistants)
+    {
+        SCOPED_TRACE (a.name);
+        ZoreVizuroProcessor p;
+        p.prepareToPlay (fs, 512);
+        const auto runToTheEnd = [&] (const std::function<float (juce::int64)>& signal)
+        {
+            a.start (p);
+            feed (
+                p, 512, signal,
+                []
+                {
+                return false;
+                },
+                512);
+            ASSERT_TRUE ((p.*a.running).load());
+            feed (
+                p, 512, signal,
+                [&]
+                {
+                return ! (p.*a.running).load();
+                },
+                (juce::int64) (6 * fs));
+            ASSERT_FALSE ((p.*a.running).load());
+        };
+
+        runToTheEnd (level (1.0f)); // -20 dBFS
+        ASSERT_TRUE ((p.*a.done).load());
+        const float first = a.reading (p);
+        EXPECT_NEAR (first, -20.0f, 1.0e-3f);
+
+        // A second run, stopped by a new stream before it finishes.
+        a.start (p);
+        feed (
+            p, 512, level (2.0f),
+            []
+            {
+            return false;
+            },
+            (juce::int64) fs);
+        EXPECT_TRUE ((p.*a.running).load());
+        EXPECT_TRUE ((p.*a.done).load()) << "the first result stands while a second run goes";
+        p.prepareToPlay (fs, 512);
+        EXPECT_FALSE ((p.*a.running).load());
+        EXPECT_TRUE ((p.*a.done).load()) << "a stopped run replaces nothing";
+        EXPECT_EQ (a.reading (p), first);
+
+        // A run that hears nothing says so and leaves the result.
+        runToTheEnd (level (0.0f));
+        EXPECT_TRUE ((p.*a.noInput).load());
+        EXPECT_TRUE ((p.*a.done).load());
+        EXPECT_EQ (a.reading (p), first);
+
+        // One that finishes with a result of its own replaces it.
+        runToTheEnd (level (2.0f)); // -14 dBFS
+        EXPECT_FALSE ((p.*a.noInput).load());
+        EXPECT_TRUE ((p.*a.done).load());
+        EXPECT_NEAR (a.reading (p), -20.0f + gainToDb (2.0f), 1.0e-3f);
+    }
+}

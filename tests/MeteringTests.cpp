@@ -15,7 +15,7 @@ namespace
 float integratedLoudnessOf (double fs, std::initializer_list<std::pair<float, double>> programme, int channels = 2)
 {
     IntegratedLoudnessMeter meter;
-    meter.prepare (fs);
+    meter.prepare ({ fs, 480, (juce::uint32) channels });
     std::atomic<float> reading { -70.0f };
     juce::AudioBuffer<float> block (channels, 480);
     juce::int64 position = 0;
@@ -62,7 +62,7 @@ TEST (LoudnessMeter, AGatingBlockEndsEvery100msOnceTheFirst400msAreIn)
 {
     constexpr double fs = 48000.0;
     IntegratedLoudnessMeter meter;
-    meter.prepare (fs);
+    meter.prepare ({ fs, 96, 2 });
     std::atomic<float> reading { 1.0f };    // no reading ever gives +1
     juce::AudioBuffer<float> block (2, 96); // 2 ms
     std::vector<int> updatedAtMs;
@@ -86,7 +86,7 @@ TEST (LoudnessMeter, AGatingBlockEndsEvery100msOnceTheFirst400msAreIn)
 TEST (TruePeakMeter, ReadsThePeakBetweenSamplesAndFallsAtMost04DbPerBlock)
 {
     TruePeakMeter meter;
-    meter.prepare (256);
+    meter.prepare ({ 48000.0, 256, 2 });
     std::atomic<float> reading { -90.0f };
     juce::AudioBuffer<float> block (2, 256);
 

@@ -166,9 +166,10 @@ TEST (OutputLimiter, SwitchedOffItPassesEverythingBelowTheSoftKnee)
     OutputLimiter limiter;
     Oversampler4x roundTrip;
     TruePeakLimiter lookahead;
-    limiter.prepare (fs, 256);
+    limiter.prepare ({ fs, 256, 2 });
+    limiter.setSettings ({ false, 0.0f, 1.0f });
     roundTrip.prepare (256);
-    lookahead.prepare (fs);
+    lookahead.prepare ({ fs, 256, 2 });
     const int delay = lookahead.latencySamples();
     EXPECT_EQ (limiter.latencySamples(), Oversampler4x::delaySamples() + delay);
 
@@ -179,7 +180,7 @@ TEST (OutputLimiter, SwitchedOffItPassesEverythingBelowTheSoftKnee)
     {
         fillSine (a, fs, 1000.0, 0.9f, block * 256);
         b.makeCopyOf (a);
-        limiter.process (a, false, 0.0f, 1.0f);
+        limiter.process (a);
         roundTrip.process (b, [] (float*, int) {});
         limited.insert (limited.end(), a.getReadPointer (1), a.getReadPointer (1) + 256);
         reference.insert (reference.end(), b.getReadPointer (1), b.getReadPointer (1) + 256);
@@ -198,7 +199,8 @@ TEST (OutputLimiter, ItsBlendWithTheUnlimitedSignalDoesNotComb)
     for (const double hz : { 200.0, 2000.0, 7000.0, 12000.0, 16000.0 })
     {
         OutputLimiter limiter;
-        limiter.prepare (fs, 256);
+        limiter.prepare ({ fs, 256, 2 });
+        limiter.setSettings ({ true, -1.0f, 0.5f });
         juce::AudioBuffer<float> in (2, 256), out (2, 256);
         double inEnergy = 0.0, outEnergy = 0.0;
 
@@ -206,7 +208,7 @@ TEST (OutputLimiter, ItsBlendWithTheUnlimitedSignalDoesNotComb)
         {
             fillSine (in, fs, hz, 0.1f, block * 256);
             out.makeCopyOf (in);
-            limiter.process (out, true, -1.0f, 0.5f);
+            limiter.process (out);
 
             for (int i = 0; i < 256 && block >= 20; ++i)
             {
@@ -235,13 +237,14 @@ TEST (OutputStage, AUserCeilingBelowTheTargetsLowersThePreGainAndTheCeiling)
     // -6 dB with "YouTube -14 LUFS" (ceiling offset -1): effective ceiling -6,
     // pre-gain -5 dB, limiter ceiling 10^(-6/20) with its threshold at 0.78 of it.
     OutputStage output;
-    output.prepare (fs, 64);
+    output.prepare ({ fs, 64, 2 });
     juce::AudioBuffer<float> ones (2, 64);
 
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (ones.getWritePointer (c), 1.0f, 64);
 
-    const float e = output.stage (ones, { 2, -6.0f, true, 0, 0.0f, -70.0f });
+    output.setSettings ({ 2, -6.0f, true, 0, 0.0f, -70.0f });
+    const float e = output.stage (ones);
     EXPECT_FLOAT_EQ (e, -6.0f);
 
     const float trimAfterOneBlock = blockShare (0.08f, 64, fs) * -2.2f; // gliding from 0 toward the -2.2 dB base
@@ -253,9 +256,10 @@ TEST (OutputStage, AUserCeilingBelowTheTargetsLowersThePreGainAndTheCeiling)
 
     // Switched off, the limiter takes no pre-gain.
     OutputStage off;
-    off.prepare (fs, 64);
+    off.prepare ({ fs, 64, 2 });
     juce::FloatVectorOperations::fill (ones.getWritePointer (0), 1.0f, 64);
-    off.stage (ones, { 0, -6.0f, false, 2, 0.0f, -70.0f });
+    off.setSettings ({ 0, -6.0f, false, 2, 0.0f, -70.0f });
+    off.stage (ones);
     EXPECT_NEAR (gainToDb (ones.getSample (0, 0)), -6.0f, 1.0e-4f) << "the -6 dB pad alone";
 }
 
@@ -264,7 +268,10 @@ TEST (OutputStage, SmallRoomLowPassesFortyFourPercentAt5kHz)
     const auto gainDb = [] (double hz)
     {
         OutputStage output;
-        output.prepare (fs, 256);
+        output.prepare ({ fs, 256, 2 });
+        OutputStage::Settings smallRoom;
+        smallRoom.speaker = 2;
+        output.setSettings (smallRoom);
         juce::AudioBuffer<float> in (2, 256), out (2, 256);
         double inEnergy = 0.0, outEnergy = 0.0;
 
@@ -272,7 +279,7 @@ TEST (OutputStage, SmallRoomLowPassesFortyFourPercentAt5kHz)
         {
             fillSine (in, fs, hz, 0.3f, block * 256);
             out.makeCopyOf (in);
-            output.speaker (out, 2);
+            output.speaker (out);
 
             for (int i = 0; i < 256 && block >= 20; ++i)
             {
@@ -297,7 +304,8 @@ TEST (TruePeakLimiter, BelowTheCeilingItIsAWholeSampleDelayAndReturnsToOneAfterA
     for (const int blockSize : { 1, 64, 500 })
     {
         TruePeakLimiter limiter;
-        limiter.prepare (fs);
+        limiter.prepare ({ fs, (juce::uint32) blockSize, 1 });
+        limiter.setSettings ({ 0.891f });
         const int delay = limiter.latencySamples();
         juce::Random random (4);
         std::vector<float> in, out;
@@ -313,7 +321,7 @@ TEST (TruePeakLimiter, BelowTheCeilingItIsAWholeSampleDelayAndReturnsToOneAfterA
                 in.push_back (block.getSample (0, i));
             }
 
-            limiter.process (block, 0.891f);
+            limiter.process (block);
             out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
         }
 

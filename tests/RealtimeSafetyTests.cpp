@@ -271,7 +271,7 @@ TEST (RealtimeSafety, HeaviestChainWithReverbsAndAssistantsRunningAllocatesNothi
             p.processBlock (buffer, midi);
         }
         worst = std::max (worst, allocations.load());
-        finishedRuns += wasAnalyzing && p.analyzeDone.load() ? 1 : 0;
+        finishedRuns += wasAnalyzing && ! p.analyzing.load() && p.analyzeDone.load() ? 1 : 0;
     }
 
     EXPECT_EQ (worst, 0);

@@ -19,9 +19,9 @@ constexpr double fs = 48000.0;
 // returns, its fall from -5 to -25 dB extrapolated to 60 dB (T20).
 double measureRt60 (float sizeScale, float decaySeconds, float dampingHz = 18000.0f, float lowCutHz = 20.0f)
 {
-    FdnReverb reverb;
-    reverb.prepare (fs, 512, sizeScale);
-    reverb.setParameters (decaySeconds, 0.0f, dampingHz, lowCutHz);
+    FdnReverb reverb (sizeScale);
+    reverb.prepare ({ fs, 512, 2 });
+    reverb.setSettings ({ decaySeconds, 0.0f, dampingHz, lowCutHz, 1.0f, 1.0f });
 
     juce::AudioBuffer<float> block (2, 512);
 
@@ -29,7 +29,7 @@ double measureRt60 (float sizeScale, float decaySeconds, float dampingHz = 18000
     for (int i = 0; i < 40; ++i)
     {
         block.clear();
-        reverb.process (block, 1.0f, 1.0f);
+        reverb.process (block);
     }
 
     const int total = (int) ((1.2 * decaySeconds + 0.5) * fs);
@@ -42,7 +42,7 @@ double measureRt60 (float sizeScale, float decaySeconds, float dampingHz = 18000
         if (start == 0)
             block.setSample (0, 0, 1.0f), block.setSample (1, 0, 1.0f);
 
-        reverb.process (block, 1.0f, 1.0f);
+        reverb.process (block);
 
         for (int i = 0; i < 512 && start + i < total; ++i)
         {
@@ -82,8 +82,8 @@ TEST (FdnReverb, MeasuredDecayTracksTheDecaySettingWhereTheFeedbackLimitAllows)
     // 0.40 s x size, set a floor under the shortest.
     for (const float scale : { 0.84f, 1.56f })
     {
-        FdnReverb probe;
-        probe.prepare (fs, 512, scale);
+        FdnReverb probe (scale);
+        probe.prepare ({ fs, 512, 2 });
         const double longest =
             3.0 * probe.meanLoopDelaySeconds() / -std::log10 ((double) FdnReverb::maxFeedback * FdnReverb::loopLoss);
         const double diffuserRt60 = 60.0 / -gainToDb (0.62f) * 0.0277 * scale;
@@ -177,9 +177,9 @@ TEST (FdnReverb, InputDiffusersAreAllPasses)
 
 TEST (FdnReverb, AMonoBlockGetsTheLeftReturn)
 {
-    FdnReverb mono, stereo;
-    mono.prepare (fs, 256, 0.84f);
-    stereo.prepare (fs, 256, 0.84f);
+    FdnReverb mono (0.84f), stereo (0.84f);
+    mono.prepare ({ fs, 256, 1 });
+    stereo.prepare ({ fs, 256, 2 });
     juce::Random random (3);
     float worst = 0.0f, side = 0.0f;
 
@@ -196,10 +196,10 @@ TEST (FdnReverb, AMonoBlockGetsTheLeftReturn)
         }
 
         for (auto* r : { &mono, &stereo })
-            r->setParameters (1.6f, 0.0f, 7000.0f, 100.0f);
+            r->setSettings ({ 1.6f, 0.0f, 7000.0f, 100.0f, 0.5f, 1.0f });
 
-        mono.process (m, 0.5f, 1.0f);
-        stereo.process (s, 0.5f, 1.0f);
+        mono.process (m);
+        stereo.process (s);
 
         for (int i = 0; i < 256; ++i)
         {
@@ -317,6 +317,11 @@ TEST (FdnReverb, ASettingMovedAfterTheOthersCameToRestStillTakesEffect)
         { "send", 2.0f, 0.0f, 6000.0f, 100.0f, 0.2f, 0.7f },    { "width", 2.0f, 0.0f, 6000.0f, 100.0f, 0.5f, 0.1f },
     };
 
+    const auto settingsOf = [] (const Move& m) -> FdnReverb::Settings
+    {
+        return { m.decay, m.preDelayMs, m.dampingHz, m.lowCutHz, m.send, m.width };
+    };
+
     for (const auto& move : moves)
     {
         FdnReverb still, moved;
@@ -326,8 +331,8 @@ TEST (FdnReverb, ASettingMovedAfterTheOthersCameToRestStillTakesEffect)
 
         for (auto* r : { &still, &moved })
         {
-            r->prepare (fs, 512, 1.0f);
-            r->setParameters (before.decay, before.preDelayMs, before.dampingHz, before.lowCutHz);
+            r->prepare ({ fs, 512, 2 });
+            r->setSettings (settingsOf (before));
         }
 
         for (int block = 0; block < 400; ++block)
@@ -335,14 +340,13 @@ TEST (FdnReverb, ASettingMovedAfterTheOthersCameToRestStillTakesEffect)
             const bool afterMove = block >= 200;
             const auto& m = afterMove ? move : before;
 
-            if (block == 200)
-                moved.setParameters (m.decay, m.preDelayMs, m.dampingHz, m.lowCutHz);
+            moved.setSettings (settingsOf (m));
 
             for (int i = 0; i < 512; ++i)
                 a.setSample (0, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f)), a.setSample (1, i, a.getSample (0, i));
             b.makeCopyOf (a);
-            still.process (a, before.send, before.width);
-            moved.process (b, m.send, m.width);
+            still.process (a);
+            moved.process (b);
 
             for (int c = 0; c < 2 && block >= 300; ++c)
                 for (int i = 0; i < 512; ++i)
@@ -358,7 +362,8 @@ TEST (FdnReverb, ASettingMovedAfterTheOthersCameToRestStillTakesEffect)
 TEST (WidthStage, BelowTheCrossoverTheOutputIsMono)
 {
     WidthStage width;
-    width.prepare (fs, 256);
+    width.prepare ({ fs, 256, 2 });
+    width.setSettings ({ 0.5f, WidthStage::sideFactor (false, 0, 0.5f) });
     juce::AudioBuffer<float> buffer (2, 256);
     double sideEnergy = 0.0, energy = 0.0;
 
@@ -377,7 +382,7 @@ TEST (WidthStage, BelowTheCrossoverTheOutputIsMono)
                 buffer.setSample (1, i, -v);
             }
 
-            width.process (buffer, 0.5f, WidthStage::sideFactor (false, 0, 0.5f));
+            width.process (buffer);
 
             for (int i = 0; i < 256 && start >= 24000; ++i)
             {
@@ -399,7 +404,8 @@ TEST (WidthStage, BelowTheCrossoverTheOutputIsMono)
 TEST (WidthStage, AtZeroWidthItOnlyFoldsTheLows)
 {
     WidthStage width;
-    width.prepare (fs, 128);
+    width.prepare ({ fs, 128, 2 });
+    width.setSettings ({ 0.0f, WidthStage::sideFactor (false, 2, 0.0f) });
     juce::dsp::LinkwitzRileyFilter<float> splitL, splitR;
 
     for (auto* s : { &splitL, &splitR })
@@ -429,7 +435,7 @@ TEST (WidthStage, AtZeroWidthItOnlyFoldsTheLows)
             expected.setSample (1, i, 0.5f * (lowL + lowR) + highR);
         }
 
-        width.process (buffer, 0.0f, WidthStage::sideFactor (false, 2, 0.0f));
+        width.process (buffer);
         worst = std::max (worst, largestDifference (buffer, expected));
     }
 
@@ -441,7 +447,8 @@ TEST (WidthStage, StaysFiniteWhereItsAllPassCornersLieAboveNyquist)
     for (const double rate : { 8000.0, 12000.0, 16000.0 })
     {
         WidthStage width;
-        width.prepare (rate, 128);
+        width.prepare ({ rate, 128, 2 });
+        width.setSettings ({ 1.0f, WidthStage::sideFactor (false, 2, 1.0f) });
         juce::Random random (2);
         juce::AudioBuffer<float> buffer (2, 128);
         float peak = 0.0f;
@@ -452,7 +459,7 @@ TEST (WidthStage, StaysFiniteWhereItsAllPassCornersLieAboveNyquist)
                 for (int c = 0; c < 2; ++c)
                     buffer.setSample (c, i, random.nextFloat() - 0.5f);
 
-            width.process (buffer, 1.0f, WidthStage::sideFactor (false, 2, 1.0f));
+            width.process (buffer);
             peak = std::max ({ peak, buffer.getMagnitude (0, 0, 128), buffer.getMagnitude (1, 0, 128) });
         }
 

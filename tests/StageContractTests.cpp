@@ -6,8 +6,10 @@
 #include "engine/dynamics/MultibandDynamics.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/eq/EqPass.h"
+#include "engine/meters/LoudnessMeter.h"
 #include "engine/output/OutputLimiter.h"
 #include "engine/output/OutputStage.h"
+#include "engine/output/TruePeakLimiter.h"
 #include "engine/saturation/AirExciter.h"
 #include "engine/saturation/BeastSaturation.h"
 #include "engine/saturation/SubHarmonics.h"
@@ -77,42 +79,69 @@ std::vector<StageUnderTest> stages()
         { "WidthStage", [] (double fs, int maxBlock)
           {
         auto w = std::make_shared<WidthStage>();
-        w->prepare (fs, maxBlock);
+        w->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        w->setSettings ({ 0.7f, WidthStage::sideFactor (false, 1, 0.7f) });
         return keep (w,
                      [] (WidthStage& st, auto& b)
                      {
-            st.process (b, 0.7f, WidthStage::sideFactor (false, 1, 0.7f));
+            st.process (b);
         });
          } },
         { "FdnReverb", [] (double fs, int maxBlock)
           {
-        auto r = std::make_shared<FdnReverb>();
-        r->prepare (fs, maxBlock, 1.56f);
-        r->setParameters (3.6f, 0.0f, 5400.0f, 130.0f);
+        auto r = std::make_shared<FdnReverb> (1.56f);
+        r->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        r->setSettings ({ 3.6f, 0.0f, 5400.0f, 130.0f, 0.3f, 0.8f });
         return keep (r,
                      [] (FdnReverb& st, auto& b)
                      {
-            st.process (b, 0.3f, 0.8f);
+            st.process (b);
         });
          } },
         { "Speaker", [] (double fs, int maxBlock)
           {
         auto o = std::make_shared<OutputStage>();
-        o->prepare (fs, maxBlock);
+        o->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        OutputStage::Settings s;
+        s.speaker = 1;
+        o->setSettings (s);
         return keep (o,
                      [] (OutputStage& st, auto& b)
                      {
-            st.speaker (b, 1);
+            st.speaker (b);
         });
          } },
         { "OutputLimiter", [] (double fs, int maxBlock)
           {
         auto l = std::make_shared<OutputLimiter>();
-        l->prepare (fs, maxBlock);
+        l->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        l->setSettings ({ true, -3.0f, 0.7f });
         return keep (l,
                      [] (OutputLimiter& st, auto& b)
                      {
-            st.process (b, true, -3.0f, 0.7f);
+            st.process (b);
+        });
+         } },
+        { "OutputLimiterAtFullAmount", [] (double fs, int maxBlock)
+          {
+        auto l = std::make_shared<OutputLimiter>();
+        l->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        l->setSettings ({ true, -6.0f, 1.0f });
+        return keep (l,
+                     [] (OutputLimiter& st, auto& b)
+                     {
+            st.process (b);
+        });
+         } },
+        { "TruePeakLimiter", [] (double fs, int maxBlock)
+          {
+        auto l = std::make_shared<TruePeakLimiter>();
+        l->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        l->setSettings ({ 0.3f });
+        return keep (l,
+                     [] (TruePeakLimiter& st, auto& b)
+                     {
+            st.process (b);
         });
          } },
         { "EqPass", [] (double fs, int)
@@ -233,6 +262,106 @@ TEST (StageContract, SilenceStaysSilentAndChunkingChangesNothing)
                         worst = std::max (worst, std::abs (whole.getSample (c, i) - chunked.getSample (c, i)));
 
                 EXPECT_LT (worst, 1.0e-5f);
+            }
+        }
+    }
+}
+
+namespace
+{
+// A meter under the contract: what it reads after the signal it was given.
+struct MeterUnderTest
+{
+    const char* name;
+    std::function<std::pair<Process, std::function<float()>> (double sampleRate, int maxBlock)> make;
+};
+
+std::vector<MeterUnderTest> meters()
+{
+    return {
+        { "IntegratedLoudnessMeter", [] (double fs, int maxBlock)
+          {
+        auto m = std::make_shared<IntegratedLoudnessMeter>();
+        auto published = std::make_shared<std::atomic<float>> (IntegratedLoudnessMeter::silenceLufs);
+        m->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        return std::make_pair (Process (
+                                   [m, published] (juce::AudioBuffer<float>& b)
+                                   {
+            m->process (b, *published);
+        }),
+                               std::function<float()> (
+                                   [m, published]
+                                   {
+            EXPECT_EQ (published->load(), m->integratedLufs()) << "it publishes what it reads";
+            return m->integratedLufs();
+                               }));
+         } },
+        // The largest true peak it read; the published reading falls by a
+        // step per block and so depends on the blocks by design.
+        { "TruePeakMeter", [] (double fs, int maxBlock)
+          {
+        auto m = std::make_shared<TruePeakMeter>();
+        auto largest = std::make_shared<float> (0.0f);
+        m->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        return std::make_pair (Process (
+                                   [m, largest] (juce::AudioBuffer<float>& b)
+                                   {
+            *largest = std::max (*largest, m->blockPeak (b));
+        }),
+                               std::function<float()> (
+                                   [largest]
+                                   {
+            return *largest;
+                               }));
+         } },
+        };
+}
+} // namespace
+
+TEST (StageContract, AMeterReadsTheSameInOneBlockOrInChunks)
+{
+    const double rates[] = { 22050.0, 48000.0, 96000.0 };
+    const int blocks[] = { 32, 512 };
+
+    for (const auto& meter : meters())
+    {
+        for (const double fs : rates)
+        {
+            for (const int maxBlock : blocks)
+            {
+                SCOPED_TRACE (std::string (meter.name) + " at " + std::to_string ((int) fs) + " Hz, blocks of "
+                              + std::to_string (maxBlock));
+
+                // Long enough for a few of the loudness meter's 400 ms gating blocks.
+                const int length = (int) (1.3 * fs) / maxBlock * maxBlock;
+                auto [silentProcess, silentReading] = meter.make (fs, maxBlock);
+                const float unfed = silentReading();
+                juce::AudioBuffer<float> silence (2, maxBlock);
+
+                for (int start = 0; start < length; start += maxBlock)
+                {
+                    silence.clear();
+                    silentProcess (silence);
+                }
+
+                EXPECT_EQ (silentReading(), unfed) << "silence reads as nothing";
+
+                auto signal = testSignal (length);
+                auto copy = signal;
+                auto [wholeProcess, wholeReading] = meter.make (fs, maxBlock);
+                auto [chunkedProcess, chunkedReading] = meter.make (fs, maxBlock);
+                juce::Random random (21);
+
+                for (int start = 0; start < length; start += maxBlock)
+                {
+                    juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, maxBlock);
+                    wholeProcess (block);
+                }
+
+                processInChunks (chunkedProcess, copy, maxBlock, random);
+
+                EXPECT_NE (wholeReading(), unfed) << "the signal was read";
+                EXPECT_NEAR (chunkedReading(), wholeReading(), 1.0e-4f);
             }
         }
     }

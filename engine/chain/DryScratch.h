@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace voxtram
 {
@@ -10,9 +10,16 @@ namespace voxtram
 class DryScratch
 {
 public:
-    // Sizes the copy for the announced block (allocates; not on the audio thread).
-    void prepare (int channels, int maxBlock) { buffer.setSize (channels, maxBlock, false, false, false); }
+    // Sizes the copy for the announced block and channels (allocates; not on
+    // the audio thread).
+    void prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        buffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, false, false);
+    }
     void release() { buffer.setSize (0, 0); }
+
+    // Nothing carries from one block to the next: every blend follows a capture.
+    void reset() noexcept { buffer.clear(); }
 
     // Copies every channel, growing first only when a block is larger than announced.
     void capture (const juce::AudioBuffer<float>& source)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/meters/CaptureStatus.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -7,21 +9,11 @@ namespace voxtram
 {
 
 // Values the audio thread publishes for the editor, plus the two requests the
-// editor raises. Every field is a separate lock-free atomic; a reader may see
-// values from different blocks.
-struct EngineStatus
+// editor raises (CALIBRATE and ANALYZE's, with their progress and results, in
+// the captures' own part). Every field is a separate lock-free atomic; a
+// reader may see values from different blocks.
+struct EngineStatus : CaptureStatus
 {
-    struct CalibrateResult
-    {
-        std::atomic<float> gate { 0.0f }, loudness { 0.0f }, smart { 0.0f }, floorDb { -90.0f }, peakDb { 0.0f };
-    };
-
-    struct AnalyzeResult
-    {
-        std::atomic<float> rmsDb { -90.0f }, peakDb { -90.0f }, lufsEstimate { -70.0f }, ceiling { -1.0f }, attack { 0.42f },
-            sustain { 0.52f };
-    };
-
     std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f }; // linear, last block
 
     // Blocks processed so far, bypassed ones included: while it stands still
@@ -42,21 +34,8 @@ struct EngineStatus
     std::atomic<float> measuredLufs { -70.0f }, shortTermLufs { -70.0f }, truePeakDb { -90.0f };
     std::atomic<float> targetLufs { -14.0f };
 
-    std::atomic<bool> calibrateRequested { false }, calibrating { false }, calibrateDone { false };
-    std::atomic<float> calibrateProgress { 0.0f };
-    CalibrateResult calibrateResult;
-
-    std::atomic<bool> analyzeRequested { false }, analyzing { false }, analyzeDone { false };
-    std::atomic<float> analyzeProgress { 0.0f };
-    AnalyzeResult analyzeResult;
-
-    // The last run ended without hearing anything (its peak never rose above
-    // -80 dBFS): it chose and wrote nothing, and the previous result stands.
-    // Cleared when a new run starts.
-    std::atomic<bool> calibrateNoInput { false }, analyzeNoInput { false };
-
     // A new stream (the engine prepared again): no hit heard yet, the meters
-    // and the assistants' runs back at rest. Requests and results stand.
+    // and the assistants' runs back at rest. Requests and finished results stand.
     void startStream() noexcept
     {
         detectedHitClass = 0;
@@ -67,12 +46,7 @@ struct EngineStatus
         targetLufs = -14.0f;
         measuredLufs = -70.0f;
         truePeakDb = -90.0f;
-
-        calibrating = false;
-        calibrateProgress = 0.0f;
-        analyzing = false;
-        analyzeProgress = 0.0f;
-        analyzeDone = false;
+        stopRuns();
     }
 };
 

@@ -26,11 +26,10 @@ float makeupGain (const EngineParameters& p, const MacroSet& m) noexcept
     return 1.0f + (a * body - 1.0f) * clamp01 (p.makeupPct);
 }
 
-float AutoGain::update (bool engaged, double inputEnergy, double outputEnergy, int numSamples, double sampleRate) noexcept
+float AutoGain::update (bool engaged, double inputEnergy, double outputEnergy, int numSamples) noexcept
 {
     const double n = (double) std::max (1, numSamples);
-    const double fs = sampleRate;
-    const auto rate = [numSamples, fs] (double seconds)
+    const auto rate = [this, numSamples] (double seconds)
     {
         return shareOver (numSamples, seconds, fs);
     };

@@ -3,6 +3,8 @@
 #include "engine/chain/EngineParameters.h"
 #include "engine/chain/MacroCurves.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace voxtram
 {
 
@@ -19,6 +21,12 @@ public:
     static constexpr float maxBoostDb = 3.0f;
     static constexpr float maxCutDb = -4.0f;
 
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
+    {
+        fs = spec.sampleRate;
+        reset();
+    }
+
     void reset() noexcept
     {
         inLevel = outLevel = 0.08f;
@@ -27,11 +35,12 @@ public:
 
     // Energies are block sums of (L^2 + R^2)/2. Returns the gain to apply
     // when engaged; when not engaged the gain drifts back to 1 and 1 is returned.
-    float update (bool engaged, double inputEnergy, double outputEnergy, int numSamples, double sampleRate) noexcept;
+    float update (bool engaged, double inputEnergy, double outputEnergy, int numSamples) noexcept;
 
     float currentGain() const noexcept { return gain; }
 
 private:
+    double fs = 44100.0;
     float inLevel = 0.08f, outLevel = 0.08f, gain = 1.0f;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +24,9 @@ public:
     static constexpr double holdSeconds = 0.25;
     static constexpr double fadeSeconds = 0.01;
 
-    void prepare (double sampleRate) noexcept
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
     {
-        const double fs = std::max (1000.0, sampleRate);
+        const double fs = std::max (1000.0, spec.sampleRate);
         holdSamples = (int) std::lround (holdSeconds * fs);
         fadeStep = (float) (1.0 / (fadeSeconds * fs));
         reset();

@@ -9,8 +9,8 @@ namespace voxtram
 VoxtramEngine::VoxtramEngine()
     : linearPhase (std::make_unique<LinearPhaseEq>()),
       multiband (std::make_unique<MultibandDynamics>()),
-      live (std::make_unique<FdnReverb>()),
-      flavour (std::make_unique<FdnReverb>()),
+      live (std::make_unique<FdnReverb> (0.84f)),
+      flavour (std::make_unique<FdnReverb> (1.56f)),
       loudnessMeter (std::make_unique<IntegratedLoudnessMeter>()),
       detector (std::make_unique<HitDetector>())
 {
@@ -47,20 +47,20 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     eq.prepare (fs, maxBlock);
     exciter.prepare (fs);
     shaper.prepare (fs, maxBlock);
-    width.prepare (fs, maxBlock);
-    output.prepare (fs, maxBlock);
+    width.prepare (stereo);
+    output.prepare (stereo);
 
     saturation.prepare (maxBlock);
-    truePeak.prepare (maxBlock);
-    limiter.prepare (fs, maxBlock);
+    truePeak.prepare (stereo);
+    limiter.prepare (stereo);
     chainLatency = (int) std::lround (Oversampler4x::delaySamples() + limiter.latencySamples());
-    dryScratch.prepare (std::max (2, numChannels), maxBlock);
+    dryScratch.prepare ({ fs, (juce::uint32) maxBlock, (juce::uint32) std::max (2, numChannels) });
 
     if (live != nullptr)
-        live->prepare (fs, maxBlock, 0.84f);
+        live->prepare (stereo);
 
     if (flavour != nullptr)
-        flavour->prepare (fs, maxBlock, 1.56f);
+        flavour->prepare (stereo);
 
     if (multiband != nullptr)
     {
@@ -72,7 +72,7 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     }
 
     if (loudnessMeter != nullptr)
-        loudnessMeter->prepare (fs);
+        loudnessMeter->prepare (stereo);
 
     if (detector != nullptr)
         detector->prepare (fs);
@@ -80,10 +80,10 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     if (linearPhase != nullptr)
         linearPhase->prepare (fs, maxBlock, linearPhaseInputs (params, computeToneTargets (params, shapeMacros (params))));
 
-    micInput.prepare (fs);
-    captures.prepare (fs);
+    micInput.prepare (stereo);
+    captures.prepare (stereo);
     subHarmonics.prepare (fs);
-    outputAutoGain.reset();
+    outputAutoGain.prepare (stereo);
     autoGainApplied = 1.0f;
     output.jumpTrimTo (OutputStage::trimTargetDb (params.outputTarget, IntegratedLoudnessMeter::silenceLufs));
     fades.jumpTo (params);
@@ -263,7 +263,7 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     runReverb (flavour.get(), buffer, reverbsRun && m.flavourSend > 1.0e-4f, flavourReverbSetting (p, duck, fades.reverb));
 
     const bool autoGainEngaged = p.autoGain && ! pure && p.dynamicsOn;
-    const float autoGainNow = outputAutoGain.update (autoGainEngaged, inputEnergy, outputEnergy, n, fs);
+    const float autoGainNow = outputAutoGain.update (autoGainEngaged, inputEnergy, outputEnergy, n);
 
     if (autoGainEngaged)
         buffer.applyGainRamp (0, n, autoGainApplied, autoGainNow);
@@ -272,10 +272,12 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
 
     // Output staging, speaker, limiter.
     status.targetLufs = outputTarget (p.outputTarget).targetLufs;
-    const float ceilingDb = output.stage (
-        buffer, { p.outputTarget, p.limiterCeilingDb, p.limiterOn, p.output, p.outputGainDb, status.measuredLufs.load() });
-    output.speaker (buffer, p.speaker);
-    limiter.process (buffer, p.limiterOn, ceilingDb, p.limPct);
+    output.setSettings (
+        { p.outputTarget, p.limiterCeilingDb, p.limiterOn, p.output, p.outputGainDb, status.measuredLufs.load(), p.speaker });
+    const float ceilingDb = output.stage (buffer);
+    output.speaker (buffer);
+    limiter.setSettings ({ p.limiterOn, ceilingDb, p.limPct });
+    limiter.process (buffer);
 
     runMeters (buffer, p.outputTarget != 0, status);
     return outcome;

@@ -62,7 +62,8 @@ void VoxtramEngine::applyCapturedSettings (EngineParameters& p, const Measuremen
 void VoxtramEngine::runWidth (juce::AudioBuffer<float>& buffer, const EngineParameters& p, float amount) noexcept
 {
     dryScratch.capture (buffer);
-    width.process (buffer, blockMacros.widthAmount, WidthStage::sideFactor (p.voiceMode, p.mixMode, blockMacros.widthAmount));
+    width.setSettings ({ blockMacros.widthAmount, WidthStage::sideFactor (p.voiceMode, p.mixMode, blockMacros.widthAmount) });
+    width.process (buffer);
     dryScratch.blend (buffer, amount);
 }
 
@@ -72,10 +73,10 @@ void VoxtramEngine::runReverb (FdnReverb* reverb, juce::AudioBuffer<float>& buff
     if (reverb == nullptr)
         return;
 
-    if (on)
-        reverb->setParameters (setting.decaySeconds, 0.0f, setting.dampingHz, setting.lowCutHz);
-
-    reverb->process (buffer, on ? setting.send : 0.0f, setting.width);
+    // Off, it rings out with no send and keeps the tone it had.
+    reverb->setSettings (
+        { setting.decaySeconds, 0.0f, setting.dampingHz, setting.lowCutHz, on ? setting.send : 0.0f, setting.width, ! on });
+    reverb->process (buffer);
 }
 
 void VoxtramEngine::runMeters (const juce::AudioBuffer<float>& buffer, bool metering, EngineStatus& status) noexcept

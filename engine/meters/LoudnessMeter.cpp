@@ -19,9 +19,9 @@ const double absoluteGatePower = std::pow (10.0, (-70.0 - lufsOffset) / 10.0);
 
 IntegratedLoudnessMeter::IntegratedLoudnessMeter() : history ((size_t) historyBlocks, 0.0f) { }
 
-void IntegratedLoudnessMeter::prepare (double sampleRate)
+void IntegratedLoudnessMeter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    fs = std::max (1.0, sampleRate);
+    fs = std::max (1.0, spec.sampleRate);
     stepSamples = std::max (1, (int) std::lround (0.1 * fs));
 
     // K-weighting: a 38 Hz high-pass, then a +4 dB shelf above 1.5 kHz
@@ -127,11 +127,6 @@ float IntegratedLoudnessMeter::gatedLoudness (const float* powers, int count) no
         }
 
     return gated > 0 ? lufsOfPower (gatedSum / gated) : lufsOfPower (sum / kept);
-}
-
-void TruePeakMeter::prepare (int maxBlock)
-{
-    oversampler.prepare (maxBlock);
 }
 
 float TruePeakMeter::blockPeak (const juce::AudioBuffer<float>& buffer) noexcept

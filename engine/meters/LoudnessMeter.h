@@ -26,7 +26,7 @@ public:
 
     IntegratedLoudnessMeter();
 
-    void prepare (double sampleRate);
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
     // Accumulates the block; whenever a gating block completes, stores the
@@ -63,7 +63,7 @@ private:
 class TruePeakMeter
 {
 public:
-    void prepare (int maxBlock);
+    void prepare (const juce::dsp::ProcessSpec& spec) { oversampler.prepare ((int) spec.maximumBlockSize); }
     void reset() noexcept { oversampler.reset(); }
     bool isReady() const noexcept { return oversampler.isReady(); }
 

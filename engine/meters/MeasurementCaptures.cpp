@@ -132,93 +132,108 @@ AnalyzeCapture::Settings AnalyzeCapture::settingsFor (const Measurement& m) noex
 }
 
 //==============================================================================
-void MeasurementCaptures::prepare (double sampleRate) noexcept
+void MeasurementCaptures::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-    fs = std::max (1.0, sampleRate);
+    fs = std::max (1.0, spec.sampleRate);
+    reset();
+}
+
+void MeasurementCaptures::reset() noexcept
+{
     calibrate.stop();
     analyze.stop();
 }
 
-MeasurementCaptures::Outcome MeasurementCaptures::process (const juce::AudioBuffer<float>& buffer, EngineStatus& status) noexcept
+namespace
+{
+// One run's flags in the status.
+struct RunFlags
+{
+    std::atomic<bool>&requested, &running, &done, &noInput;
+    std::atomic<float>& progress;
+};
+
+// The state machine both captures share: a request starts a run, the run
+// measures block after block, and when it completes it either publishes
+// (heard input) or says it heard nothing. `done` is left standing when a run
+// starts: it says a finished run's result is there to read, and that result
+// stands until another run publishes (see CaptureStatus). Returns what
+// `publish` returned for a run that completed with input.
+template <typename Capture, typename Publish>
+auto runCapture (Capture& capture, double fs, const juce::AudioBuffer<float>& buffer, RunFlags flags, Publish publish) noexcept
+    -> decltype (publish())
+{
+    if (flags.requested.exchange (false))
+    {
+        capture.start (fs);
+        flags.noInput = false;
+        flags.running = true;
+        flags.progress = 0.0f;
+    }
+
+    decltype (publish()) chosen;
+
+    if (! capture.isRunning())
+        return chosen;
+
+    const bool finished = capture.consume (buffer);
+    flags.progress = capture.progress();
+
+    if (finished)
+    {
+        if (capture.heardInput())
+        {
+            chosen = publish();
+            flags.done = true;
+        }
+        else
+        {
+            flags.noInput = true;
+        }
+
+        flags.running = false;
+        flags.progress = 1.0f;
+    }
+
+    return chosen;
+}
+} // namespace
+
+MeasurementCaptures::Outcome MeasurementCaptures::process (const juce::AudioBuffer<float>& buffer, CaptureStatus& status) noexcept
 {
     Outcome outcome;
 
-    if (status.calibrateRequested.exchange (false))
-    {
-        calibrate.start (fs);
-        status.calibrateNoInput = false;
-        status.calibrating = true;
-        status.calibrateProgress = 0.0f;
-    }
+    outcome.calibrated = runCapture (calibrate, fs, buffer,
+                                     { status.calibrateRequested, status.calibrating, status.calibrateDone,
+                                       status.calibrateNoInput, status.calibrateProgress },
+                                     [this, &status]
+                                     {
+        const auto s = calibrate.settings();
+        auto& r = status.calibrateResult;
+        r.gate = s.gate;
+        r.loudness = s.loudness;
+        r.smart = s.smart;
+        r.floorDb = calibrate.floorDb();
+        r.peakDb = calibrate.peakDb();
+        return std::optional<CalibrateCapture::Settings> (s);
+    });
 
-    if (calibrate.isRunning())
-    {
-        const bool finished = calibrate.consume (buffer);
-        status.calibrateProgress = calibrate.progress();
-
-        if (finished)
+    outcome.analysed = runCapture (
+        analyze, fs, buffer,
+        { status.analyzeRequested, status.analyzing, status.analyzeDone, status.analyzeNoInput, status.analyzeProgress },
+        [this, &status]
         {
-            if (calibrate.heardInput())
-            {
-                const auto s = calibrate.settings();
-                outcome.calibrated = s;
-                auto& r = status.calibrateResult;
-                r.gate = s.gate;
-                r.loudness = s.loudness;
-                r.smart = s.smart;
-                r.floorDb = calibrate.floorDb();
-                r.peakDb = calibrate.peakDb();
-                status.calibrateDone = true;
-            }
-            else
-            {
-                status.calibrateNoInput = true;
-            }
-
-            status.calibrating = false;
-            status.calibrateProgress = 1.0f;
-        }
-    }
-
-    if (status.analyzeRequested.exchange (false))
-    {
-        analyze.start (fs);
-        status.analyzeDone = false;
-        status.analyzeNoInput = false;
-        status.analyzing = true;
-        status.analyzeProgress = 0.0f;
-    }
-
-    if (analyze.isRunning())
-    {
-        const bool finished = analyze.consume (buffer);
-        status.analyzeProgress = analyze.progress();
-
-        if (finished)
-        {
-            if (analyze.heardInput())
-            {
-                const auto m = analyze.measurement();
-                const auto s = AnalyzeCapture::settingsFor (m);
-                outcome.analysed = s;
-                auto& r = status.analyzeResult;
-                r.rmsDb = m.rmsDb;
-                r.peakDb = m.peakDb;
-                r.lufsEstimate = m.lufsEstimate;
-                r.ceiling = s.ceilingDb;
-                r.attack = s.attack;
-                r.sustain = s.sustain;
-                status.analyzeDone = true;
-            }
-            else
-            {
-                status.analyzeNoInput = true;
-            }
-
-            status.analyzing = false;
-            status.analyzeProgress = 1.0f;
-        }
-    }
+        const auto m = analyze.measurement();
+        const auto s = AnalyzeCapture::settingsFor (m);
+        auto& r = status.analyzeResult;
+        r.rmsDb = m.rmsDb;
+        r.peakDb = m.peakDb;
+        r.lufsEstimate = m.lufsEstimate;
+        r.ceiling = s.ceilingDb;
+        r.attack = s.attack;
+        r.sustain = s.sustain;
+        return std::optional<AnalyzeCapture::Settings> (s);
+        });
 
     return outcome;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/chain/EngineStatus.h"
+#include "engine/meters/CaptureStatus.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <optional>
 
@@ -98,10 +98,14 @@ public:
         std::optional<AnalyzeCapture::Settings> analysed;
     };
 
-    void prepare (double sampleRate) noexcept;
+    // Stops both runs; a request raised before waits for the next block.
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void reset() noexcept;
     void stopAnalysis() noexcept { analyze.stop(); }
 
-    Outcome process (const juce::AudioBuffer<float>& buffer, EngineStatus& status) noexcept;
+    // Starts a requested run, measures the block for each run going on and
+    // publishes progress and results into `status` (see CaptureStatus).
+    Outcome process (const juce::AudioBuffer<float>& buffer, CaptureStatus& status) noexcept;
 
     bool isCalibrating() const noexcept { return calibrate.isRunning(); }
     bool isAnalyzing() const noexcept { return analyze.isRunning(); }

@@ -24,10 +24,10 @@ float OutputLimiter::softCeiling (float x, const Ceiling& l) noexcept
     return std::copysign (bent, x);
 }
 
-void OutputLimiter::prepare (double sampleRate, int maxBlock)
+void OutputLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    oversampler.prepare (maxBlock);
-    truePeak.prepare (sampleRate);
+    oversampler.prepare ((int) spec.maximumBlockSize);
+    truePeak.prepare (spec);
 }
 
 void OutputLimiter::reset() noexcept
@@ -36,10 +36,11 @@ void OutputLimiter::reset() noexcept
     truePeak.reset();
 }
 
-void OutputLimiter::process (juce::AudioBuffer<float>& buffer, bool limiterOn, float ceilingDb, float amount) noexcept
+void OutputLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto ceiling = ceilingFor (limiterOn, ceilingDb);
-    const float a = clamp01 (amount);
+    const bool limiterOn = settings.limiterOn;
+    const auto ceiling = ceilingFor (limiterOn, settings.ceilingDb);
+    const float a = clamp01 (settings.amount);
     const bool blend = limiterOn && a < 0.999f;
     const float wet = blend ? a : 1.0f;
 
@@ -82,7 +83,8 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer, bool limiterOn, f
     // delayed alike).
     const bool holdTruePeak = limiterOn && ! blend;
     const float limit = holdTruePeak ? ceiling.c : 1.0f;
-    truePeak.process (buffer, holdTruePeak ? ceiling.c : 0.0f);
+    truePeak.setSettings ({ holdTruePeak ? ceiling.c : 0.0f });
+    truePeak.process (buffer);
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         juce::FloatVectorOperations::clip (buffer.getWritePointer (ch), buffer.getReadPointer (ch), -limit, limit,

@@ -25,23 +25,31 @@ public:
     // |x| up to t passes; above it the excess bends into the knee, never past c.
     static float softCeiling (float x, const Ceiling& ceiling) noexcept;
 
-    void prepare (double sampleRate, int maxBlock);
+    struct Settings
+    {
+        bool limiterOn = true;
+        float ceilingDb = -1.0f; // the effective ceiling
+        float amount = 1.0f;     // limpct
+    };
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    void setSettings (const Settings& s) noexcept { settings = s; }
     bool isReady() const noexcept { return oversampler.isReady(); }
 
     // The oversampling filters' delay at low frequencies and the look-ahead.
     double latencySamples() const { return Oversampler4x::delaySamples() + truePeak.latencySamples(); }
 
-    // limiterOn, the effective ceiling in dB and the limiter amount (limpct).
     // Below an amount of 0.999 part of the unlimited signal is mixed back in
     // (inside the oversampled loop, so both parts line up in time); the
     // result is then held within the 0 dBFS safety ceiling. The true peak is
     // held at the full amount only.
-    void process (juce::AudioBuffer<float>& buffer, bool limiterOn, float ceilingDb, float amount) noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
 
 private:
     Oversampler4x oversampler;
     TruePeakLimiter truePeak;
+    Settings settings;
 };
 
 } // namespace voxtram

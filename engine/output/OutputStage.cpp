@@ -6,10 +6,10 @@
 namespace voxtram
 {
 
-void OutputStage::prepare (double sampleRate, int maxBlock)
+void OutputStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    fs = std::max (1.0, sampleRate);
-    const juce::dsp::ProcessSpec mono { fs, (juce::uint32) std::max (1, maxBlock), 1 };
+    fs = std::max (1.0, spec.sampleRate);
+    const juce::dsp::ProcessSpec mono { fs, std::max (1u, spec.maximumBlockSize), 1 };
 
     for (auto* lp : { &lowPassLeft, &lowPassRight })
     {
@@ -46,8 +46,9 @@ float OutputStage::trimTargetDb (int target, float measuredLufs) noexcept
     return w;
 }
 
-float OutputStage::stage (juce::AudioBuffer<float>& buffer, const Settings& s) noexcept
+float OutputStage::stage (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const auto& s = settings;
     const auto& row = outputTarget (s.target);
     trim += (trimTargetDb (s.target, s.measuredLufs) - trim) * blockShare (0.08f, buffer.getNumSamples(), fs);
 
@@ -67,9 +68,9 @@ float OutputStage::stage (juce::AudioBuffer<float>& buffer, const Settings& s) n
     return effectiveCeilingDb;
 }
 
-void OutputStage::speaker (juce::AudioBuffer<float>& buffer, int choice) noexcept
+void OutputStage::speaker (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int index = std::clamp (choice, 0, 3);
+    const int index = std::clamp (settings.speaker, 0, 3);
 
     if (index == 0)
     {

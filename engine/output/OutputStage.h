@@ -19,17 +19,19 @@ public:
         int pad = 0; // output: 0 dB, -3 dB, -6 dB
         float outputGainDb = 0.0f;
         float measuredLufs = -70.0f; // integrated loudness of the output so far
+        int speaker = 0;             // the speaker choice; 0 "Off"
     };
 
-    void prepare (double sampleRate, int maxBlock);
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    void setSettings (const Settings& s) noexcept { settings = s; }
 
     // Glides the trim one block further and applies the staging gain. Returns
     // the effective ceiling in dB for the limiter.
-    float stage (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
+    float stage (juce::AudioBuffer<float>& buffer) noexcept;
 
-    // Speaker simulation for the `speaker` choice (0 "Off" does nothing).
-    void speaker (juce::AudioBuffer<float>& buffer, int choice) noexcept;
+    // Speaker simulation for the speaker choice (0 "Off" does nothing).
+    void speaker (juce::AudioBuffer<float>& buffer) noexcept;
 
     float trimDb() const noexcept { return trim; }
 
@@ -45,6 +47,7 @@ private:
     double fs = 44100.0;
     float trim = 0.0f;
     float appliedGain = -1.0f; // the last block's total gain; below 0 before the first
+    Settings settings;
 };
 
 } // namespace voxtram

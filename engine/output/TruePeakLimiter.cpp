@@ -117,9 +117,9 @@ void TruePeakLimiter::GainPath::restAt (juce::int64 time) noexcept
 }
 
 //==============================================================================
-void TruePeakLimiter::prepare (double sampleRate)
+void TruePeakLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const double fs = std::max (1.0, sampleRate);
+    const double fs = std::max (1.0, spec.sampleRate);
     lookahead = std::max (4, (int) std::lround (0.001 * fs));
     recovery = (float) std::exp (-1.0 / (0.05 * fs));
 
@@ -212,8 +212,10 @@ float TruePeakLimiter::wantedGain (const float* window, float& before, float cei
     return peak > ceiling ? ceiling / peak : 1.0f;
 }
 
-void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer, float ceiling) noexcept
+void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const float ceiling = settings.ceiling;
+
     const int channels = std::min (2, buffer.getNumChannels());
     const int n = buffer.getNumSamples();
     const int length = latencySamples();

@@ -2,7 +2,7 @@
 
 #include "engine/filters/TruePeakFilter.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <vector>
@@ -24,15 +24,20 @@ class TruePeakLimiter
 public:
     static constexpr int halfSpan = TruePeakFilter::before + 1; // input samples each side of an inter-sample value
 
+    struct Settings
+    {
+        float ceiling = 0.0f; // linear; 0 or less only delays
+    };
+
     // Sizes the delay for the rate (allocates).
-    void prepare (double sampleRate);
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    void setSettings (const Settings& s) noexcept { settings = s; }
 
     int latencySamples() const noexcept { return lookahead + halfSpan - 1; }
 
     // The first two channels, in place (a mono block is its own pair).
-    // ceiling: linear; 0 or less only delays.
-    void process (juce::AudioBuffer<float>& buffer, float ceiling) noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
 
 private:
     // One side's gain: the lowest wanted gain over the look-ahead (a queue
@@ -84,6 +89,7 @@ private:
 
     std::array<GainPath, 2> gains;
     juce::int64 now = 0;
+    Settings settings;
 };
 
 } // namespace voxtram

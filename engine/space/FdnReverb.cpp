@@ -50,11 +50,12 @@ int ringLength (double sampleRate, double ms, float scale, int minimum) noexcept
 }
 } // namespace
 
-void FdnReverb::prepare (double sampleRate, int samplesPerBlock, float sizeScale)
+FdnReverb::FdnReverb (float sizeScale) noexcept : scale (std::clamp (sizeScale, 0.6f, 1.8f)) { }
+
+void FdnReverb::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    fs = std::max (1.0, sampleRate);
-    scale = std::clamp (sizeScale, 0.6f, 1.8f);
-    layOutRings (fs, std::max (1, samplesPerBlock));
+    fs = std::max (1.0, spec.sampleRate);
+    layOutRings (fs, std::max (1, (int) spec.maximumBlockSize));
 
     feedbackGoal = feedback = 0.6f;
     dampingGoal = damping = onePoleForCorner (fs, 6000.0);
@@ -137,7 +138,16 @@ float FdnReverb::feedbackForDecay (float decaySeconds) const noexcept
     return std::clamp ((float) (perPass / loopLoss), minFeedback, maxFeedback);
 }
 
-void FdnReverb::setParameters (float decaySeconds, float preDelayMs, float dampingHz, float lowCutHz) noexcept
+void FdnReverb::setSettings (const Settings& s) noexcept
+{
+    if (! s.keepTone)
+        setTone (s.decaySeconds, s.preDelayMs, s.dampingHz, s.lowCutHz);
+
+    sendSetting = s.send;
+    widthSetting = s.width;
+}
+
+void FdnReverb::setTone (float decaySeconds, float preDelayMs, float dampingHz, float lowCutHz) noexcept
 {
     const float decay = std::clamp (decaySeconds, 0.3f, 8.0f);
     const float dampingCorner = std::clamp (dampingHz, 1200.0f, 18000.0f);
@@ -149,9 +159,9 @@ void FdnReverb::setParameters (float decaySeconds, float preDelayMs, float dampi
     lowCutGoal = onePoleForCorner (fs, lowCutCorner);
 }
 
-void FdnReverb::process (juce::AudioBuffer<float>& block, float send, float width) noexcept
+void FdnReverb::process (juce::AudioBuffer<float>& block) noexcept
 {
-    const float s = clamp01 (send), w = clamp01 (width);
+    const float s = clamp01 (sendSetting), w = clamp01 (widthSetting);
 
     if (block.getNumChannels() == 0 || storage.empty())
         return;

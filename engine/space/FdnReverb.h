@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <vector>
@@ -43,20 +43,34 @@ public:
     static constexpr float minFeedback = 0.05f, maxFeedback = 0.93f;
     static constexpr float loopLoss = 0.987f; // fixed loss inside the loop
 
+    struct Settings
+    {
+        float decaySeconds = 2.0f; // 0.3 .. 8 s
+        float preDelayMs = 0.0f;
+        float dampingHz = 6000.0f;       // 1.2 .. 18 kHz
+        float lowCutHz = 85.0f;          // 20 .. 600 Hz
+        float send = 0.0f, width = 1.0f; // 0..1
+        // Leaves the network's decay, pre-delay, damping and low-cut goals
+        // where they were: a reverb ringing out with no send keeps its tone.
+        bool keepTone = false;
+    };
+
+    // The size scale (0.6 .. 1.8) stretches every delay line; it is fixed
+    // for the instance.
+    explicit FdnReverb (float sizeScale = 1.0f) noexcept;
+
     // Allocates every ring for the sample rate, the block size and the size
-    // scale (0.6 .. 1.8), then resets.
-    void prepare (double sampleRate, int samplesPerBlock, float sizeScale);
+    // scale, then resets.
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
-    // decay 0.3 .. 8 s, damping 1.2 .. 18 kHz, low-cut 20 .. 600 Hz.
-    void setParameters (float decaySeconds, float preDelayMs, float dampingHz, float lowCutHz) noexcept;
+    void setSettings (const Settings& s) noexcept;
 
     // Adds the reverb of the block to the block (mono in, stereo out; a mono
-    // block gets the left return). send and width are 0..1. Once the send and
-    // the wet level have both fallen to nothing, the call does nothing and
-    // the network is cleared, so a later return starts from silence rather
-    // than from a stale tail.
-    void process (juce::AudioBuffer<float>& block, float send, float width) noexcept;
+    // block gets the left return). Once the send and the wet level have both
+    // fallen to nothing, the call does nothing and the network is cleared,
+    // so a later return starts from silence rather than from a stale tail.
+    void process (juce::AudioBuffer<float>& block) noexcept;
 
     // The loop feedback for a decay time: every pass through a delay line of
     // the mean loop length loses 60 dB over `decaySeconds`, limited to
@@ -77,11 +91,13 @@ private:
 
     void layOutRings (double sampleRate, int samplesPerBlock);
     void clearNetwork() noexcept;
+    void setTone (float decaySeconds, float preDelayMs, float dampingHz, float lowCutHz) noexcept;
     template <bool gliding>
     void run (float* left, float* right, int numSamples, float send, float width) noexcept;
 
     double fs = 44100.0;
     float scale = 1.0f;
+    float sendSetting = 0.0f, widthSetting = 1.0f;
     std::vector<float> storage;
     Ring preDelay;
     std::array<AllPass, numAllPasses> allPasses;

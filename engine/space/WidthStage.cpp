@@ -14,9 +14,9 @@ float WidthStage::sideFactor (bool voiceMode, int mixMode, float w) noexcept
     return 1.0f + w * perMode[std::clamp (mixMode, 0, 2)];
 }
 
-void WidthStage::prepare (double sampleRate, int)
+void WidthStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const double fs = std::max (1.0, sampleRate);
+    const double fs = std::max (1.0, spec.sampleRate);
 
     // As juce::dsp::LinkwitzRileyFilter computes them.
     const double crossover = std::max (1.0, designableCornerHz (540.0, fs));
@@ -46,8 +46,10 @@ void WidthStage::reset() noexcept
     follower = 0.0f;
 }
 
-void WidthStage::process (juce::AudioBuffer<float>& buffer, float widthAmount, float f) noexcept
+void WidthStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const float widthAmount = settings.widthAmount, f = settings.sideFactor;
+
     if (buffer.getNumChannels() == 0)
         return;
 

@@ -17,11 +17,18 @@ public:
     // f = 1 + 0.75 w in voice mode, else 1 + w x (3.2 Total Beast, 2.7 Small Beast, 2.25 Transparent).
     static float sideFactor (bool voiceMode, int mixMode, float widthAmount) noexcept;
 
-    void prepare (double sampleRate, int maxBlock);
+    struct Settings
+    {
+        float widthAmount = 0.0f; // 0..1, also the decorrelation's share
+        float sideFactor = 1.0f;  // as sideFactor() gives it
+    };
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    void setSettings (const Settings& s) noexcept { settings = s; }
 
     // In place; a mono block gets only its left output.
-    void process (juce::AudioBuffer<float>& buffer, float widthAmount, float sideFactor) noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
 
 private:
     // JUCE's Linkwitz-Riley crossover (540 Hz) and first-order TPT all-passes
@@ -31,6 +38,7 @@ private:
     StereoPair s1, s2, s3, s4;
     StereoPair allPassG, allPassOn, allPassState;
     float follower = 0.0f, followerCoefficient = 0.0f;
+    Settings settings;
 };
 
 } // namespace voxtram
