@@ -383,8 +383,8 @@ TEST (StereoDynamics, SampleForSampleWhatJucesCompressorAndLimiterGive)
     compressor.setThreshold (-20.0f), stereoCompressor.setThreshold (-20.0f);
     limiter.setThreshold (-1.8f), stereoLimiter.setThreshold (-1.8f);
     limiter.setRelease (50.0f), stereoLimiter.setRelease (50.0f);
-    compressor.prepare (spec), stereoCompressor.prepare (fs);
-    limiter.prepare (spec), stereoLimiter.prepare (fs);
+    compressor.prepare (spec), stereoCompressor.prepare (spec);
+    limiter.prepare (spec), stereoLimiter.prepare (spec);
 
     juce::Random random (12);
     juce::AudioBuffer<float> juce (2, 256), ours (2, 256);

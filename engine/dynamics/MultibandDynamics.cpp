@@ -24,12 +24,13 @@ void MultibandDynamics::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = std::max (1.0, spec.sampleRate);
     appliedAtThisRate = false;
+    const juce::dsp::ProcessSpec bandSpec { sampleRate, spec.maximumBlockSize, spec.numChannels };
 
     for (auto& c : compressors)
-        c.prepare (sampleRate);
+        c.prepare (bandSpec);
 
     for (auto& l : limiters)
-        l.prepare (sampleRate);
+        l.prepare (bandSpec);
 
     reset();
 }
