@@ -143,6 +143,33 @@ TEST (BeastSaturation, ItsBlendWithTheCleanSignalDoesNotComb)
     }
 }
 
+// Off, the stage keeps the chain's timing: the block comes out exactly as it
+// went in, delaySamples() late, and a switch back to saturating finds the
+// delay already filled.
+TEST (BeastSaturation, NotSaturatingItDelaysTheBlockByItsWholeSamples)
+{
+    const int delay = BeastSaturation::delaySamples();
+    ASSERT_GT (delay, 0);
+    BeastSaturation saturation;
+    saturation.prepare ({ 48000.0, 64, 2 });
+    saturation.setSettings ({ false, 3.4f, 1.0f });
+
+    std::vector<float> in (1000);
+    juce::Random random (3);
+
+    for (auto& x : in)
+        x = random.nextFloat() - 0.5f;
+
+    const auto out = runInBlocks (in, 37,
+                                  [&] (auto& b)
+                                  {
+        saturation.process (b);
+    });
+
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ (out[i], i >= (size_t) delay ? in[i - (size_t) delay] : 0.0f) << i;
+}
+
 TEST (AirExciter, AddsNothingOnSilenceAndLeavesTheLowsAlone)
 {
     AirExciter exciter;

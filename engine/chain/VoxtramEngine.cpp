@@ -233,8 +233,8 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     // When it does not saturate, the saturation delays the block by its
     // oversampler's whole samples, so the audio keeps its timing (within a
     // fraction of a sample) through every switch.
-    saturation.setSettings ({ ! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode,
-                              BeastSaturation::drive (p.mixMode, m.beastAmount, m.subAmount, m.punchAmount),
+    const bool saturates = ! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode;
+    saturation.setSettings ({ saturates, BeastSaturation::drive (p.mixMode, m.beastAmount, m.subAmount, m.punchAmount),
                               clamp01 (p.satPct) * fades.saturation });
     saturation.process (buffer);
 
