@@ -2,6 +2,7 @@
 
 #include "BenchSupport.h"
 
+#include "engine/chain/StageSettings.h"
 #include "engine/dynamics/MultibandDynamics.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/eq/EqPass.h"
@@ -58,16 +59,16 @@ EngineParameters heavyTone()
 void eqPass (benchmark::State& state)
 {
     EqPass eq;
-    eq.prepare (bench::sampleRate, 128);
+    eq.prepare ({ bench::sampleRate, 128, 2 });
     const auto p = heavyTone();
     const auto m = shapeMacros (p);
 
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        eq.setTargets (p, m, computeToneTargets (p, m));
+        eq.setSettings (eqPassSettings (p, m, computeToneTargets (p, m), false));
         eq.updateCuppedLevel (true, 512);
-        eq.process (b, { false, false, false, m.smartAmount, p.eqPct });
+        eq.process (b);
     });
 }
 
@@ -75,7 +76,7 @@ void eqPass (benchmark::State& state)
 void toneBank (benchmark::State& state)
 {
     ToneFilterBank bank;
-    bank.prepare (bench::sampleRate);
+    bank.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
     bank.setTone (40.0, -2.0, 2600.0, 0.78, 3.0, 9000.0, 2.0);
     bank.setNotches (500.0, 1250.0, 4000.0, 16.0, -8.0, true);
 
@@ -137,11 +138,11 @@ void toneBankStraightforward (benchmark::State& state)
 void transientShaper (benchmark::State& state)
 {
     TransientShaper shaper;
-    shaper.prepare (bench::sampleRate, 128);
+    shaper.prepare ({ bench::sampleRate, 128, 2 });
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        shaper.setBlock (true, 0.8f, 0.66f);
+        shaper.setSettings (transientShaperSettings (true, 0.8f, 0.66f));
         shaper.process (b);
     });
 }
@@ -149,11 +150,11 @@ void transientShaper (benchmark::State& state)
 void multibandDynamics (benchmark::State& state)
 {
     MultibandDynamics dyn;
-    dyn.prepare (bench::sampleRate, blockSize);
+    dyn.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        dyn.setParameters ({ 0.5f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
+        dyn.setSettings ({ 0.5f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
         dyn.process (b);
     });
 }
@@ -197,35 +198,43 @@ void antiPopAndGate (benchmark::State& state)
 void beastSaturation (benchmark::State& state)
 {
     BeastSaturation saturation;
-    saturation.prepare (blockSize);
+    saturation.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
     const float drive = BeastSaturation::drive (BeastSaturation::totalBeast, 0.6f, 0.5f, 0.4f);
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        saturation.process (b, drive, 0.52f);
+        saturation.setSettings ({ true, drive, 0.52f });
+        saturation.process (b);
     });
 }
 
 void airExciter (benchmark::State& state)
 {
     AirExciter exciter;
-    exciter.prepare (bench::sampleRate);
-    const auto settings = AirExciter::settings (0.5f, true, 0.82f, false, false, 0.0f);
+    exciter.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
+    EngineParameters p;
+    p.eqOn = true;
+    p.eqPct = 0.82f;
+    p.popFilter = false;
+    p.voiceMode = false;
+    const auto settings = airExciterSettings (p, 0.5f, 0.0f);
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        exciter.process (b, settings);
+        exciter.setSettings (settings);
+        exciter.process (b);
     });
 }
 
 void subHarmonics (benchmark::State& state)
 {
     SubHarmonics sub;
-    sub.prepare (bench::sampleRate);
+    sub.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        sub.process (b, 0.6f, 1.0f);
+        sub.setSettings ({ 0.6f, 1.0f });
+        sub.process (b);
     });
 }
 

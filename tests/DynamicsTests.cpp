@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "engine/chain/GainStaging.h"
+#include "engine/chain/StageSettings.h"
 #include "engine/dynamics/MultibandDynamics.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/filters/StereoHighPass.h"
@@ -87,8 +88,8 @@ TEST (TransientShaper, GainStaysWithinPlus5Point8AndMinus4Point8Decibels)
     for (int trial = 0; trial < 12; ++trial)
     {
         TransientShaper shaper;
-        shaper.prepare (fs, 512);
-        shaper.setBlock (true, random.nextFloat(), random.nextFloat());
+        shaper.prepare ({ fs, 512, 2 });
+        shaper.setSettings (transientShaperSettings (true, random.nextFloat(), random.nextFloat()));
         const int burst = 200 + random.nextInt (4000), gap = 200 + random.nextInt (20000);
 
         const auto [lowest, highest] = shaperGainRange (
@@ -105,8 +106,8 @@ TEST (TransientShaper, GainStaysWithinPlus5Point8AndMinus4Point8Decibels)
 
     // Full attack after silence reaches the top of the range.
     TransientShaper shaper;
-    shaper.prepare (fs, 512);
-    shaper.setBlock (true, 1.0f, 1.0f);
+    shaper.prepare ({ fs, 512, 2 });
+    shaper.setSettings (transientShaperSettings (true, 1.0f, 1.0f));
     const auto [lowest, highest] = shaperGainRange (
         shaper,
         [] (int i)
@@ -126,8 +127,8 @@ TEST (TransientShaper, SteadyToneLowersTheGainByTheSustainDepth)
     for (const auto& [attack, sustain] : settings)
     {
         TransientShaper shaper;
-        shaper.prepare (fs, 512);
-        shaper.setBlock (true, attack, sustain);
+        shaper.prepare ({ fs, 512, 2 });
+        shaper.setSettings (transientShaperSettings (true, attack, sustain));
         // A constant level below 160 Hz: the fast and slow envelopes meet.
         const auto [lowest, highest] = shaperGainRange (
             shaper,
@@ -149,8 +150,8 @@ TEST (TransientShaper, InactiveShaperGlidesBackToUnityWithA14msSmoother)
 {
     constexpr double fs = 48000.0;
     TransientShaper shaper;
-    shaper.prepare (fs, 512);
-    shaper.setBlock (true, 0.0f, 0.0f);
+    shaper.prepare ({ fs, 512, 2 });
+    shaper.setSettings (transientShaperSettings (true, 0.0f, 0.0f));
     shaperGainRange (
         shaper,
         [] (int)
@@ -161,7 +162,7 @@ TEST (TransientShaper, InactiveShaperGlidesBackToUnityWithA14msSmoother)
     const float start = shaper.gainDb (0);
     ASSERT_LT (start, -1.0f);
 
-    shaper.setBlock (true, 0.0f, 1.0f); // attack 0, sustain 1: nothing to shape
+    shaper.setSettings (transientShaperSettings (true, 0.0f, 1.0f)); // attack 0, sustain 1: nothing to shape
     EXPECT_FALSE (shaper.isActive());
     const int samples = (int) (0.014 * fs);
     shaperGainRange (
@@ -178,12 +179,12 @@ TEST (TransientShaper, InactiveShaperGlidesBackToUnityWithA14msSmoother)
 TEST (MultibandDynamics, SettingsFollowLoudnessVenueSpeedAndVoice)
 {
     MultibandDynamics dyn;
-    dyn.prepare (48000.0, 256);
+    dyn.prepare ({ 48000.0, 256, 2 });
 
     MultibandDynamics::Settings s;
     s.beastAmount = 0.5f;
     s.limiterSpeed = 0;
-    dyn.setParameters (s);
+    dyn.setSettings (s);
     const float o = 1.1f * 0.5f;
     EXPECT_FLOAT_EQ (dyn.band (0).ratio, 1.34f + 0.38f * o) << "loudness 0";
     EXPECT_FLOAT_EQ (dyn.band (0).thresholdDb, -24.0f);
@@ -194,7 +195,7 @@ TEST (MultibandDynamics, SettingsFollowLoudnessVenueSpeedAndVoice)
     s.stage = true;
     s.voiceMode = true;
     s.loudAmount = s.smartAmount = s.detailAmount = 1.0f;
-    dyn.setParameters (s);
+    dyn.setSettings (s);
 
     for (int b = 0; b < 3; ++b)
         EXPECT_FLOAT_EQ (dyn.band (b).limiterThresholdDb, punch[b] - 1.8f) << "Clamp against Punch, band " << b;
@@ -220,8 +221,8 @@ TEST (MultibandDynamics, QuietSignalIsTheCrossoverSumWithBandAndLimiterGains)
     for (const double hz : { 60.0, 1000.0, 9000.0 })
     {
         MultibandDynamics dyn;
-        dyn.prepare (fs, 512);
-        dyn.setParameters (settings);
+        dyn.prepare ({ fs, 512, 2 });
+        dyn.setSettings (settings);
 
         const auto response = [hz] (const Coefficients::Ptr& c)
         {
@@ -334,13 +335,13 @@ TEST (MultibandDynamics, SameSettingsAtANewRateAreDesignedForThatRate)
     // Each set up before it is prepared, as the engine does (the fresh one
     // first prepared to learn its rate).
     MultibandDynamics moved, fresh;
-    moved.setParameters (s);
-    moved.prepare (48000.0, 256);
-    moved.setParameters (s);
-    moved.prepare (96000.0, 256);
-    fresh.prepare (96000.0, 256);
-    fresh.setParameters (s);
-    fresh.prepare (96000.0, 256);
+    moved.setSettings (s);
+    moved.prepare ({ 48000.0, 256, 2 });
+    moved.setSettings (s);
+    moved.prepare ({ 96000.0, 256, 2 });
+    fresh.prepare ({ 96000.0, 256, 2 });
+    fresh.setSettings (s);
+    fresh.prepare ({ 96000.0, 256, 2 });
 
     juce::AudioBuffer<float> a (2, 256), b (2, 256);
     float worst = 0.0f;
@@ -352,7 +353,7 @@ TEST (MultibandDynamics, SameSettingsAtANewRateAreDesignedForThatRate)
 
         for (auto* stage : { &moved, &fresh })
         {
-            stage->setParameters (s);
+            stage->setSettings (s);
             stage->process (stage == &moved ? a : b);
         }
 
@@ -382,8 +383,8 @@ TEST (StereoDynamics, SampleForSampleWhatJucesCompressorAndLimiterGive)
     compressor.setThreshold (-20.0f), stereoCompressor.setThreshold (-20.0f);
     limiter.setThreshold (-1.8f), stereoLimiter.setThreshold (-1.8f);
     limiter.setRelease (50.0f), stereoLimiter.setRelease (50.0f);
-    compressor.prepare (spec), stereoCompressor.prepare (fs);
-    limiter.prepare (spec), stereoLimiter.prepare (fs);
+    compressor.prepare (spec), stereoCompressor.prepare (spec);
+    limiter.prepare (spec), stereoLimiter.prepare (spec);
 
     juce::Random random (12);
     juce::AudioBuffer<float> juce (2, 256), ours (2, 256);
@@ -440,7 +441,7 @@ TEST (StereoHighPass, SampleForSampleWhatJucesStateVariableHighPassGives)
     theirs.setCutoffFrequency (35.0f);
     StereoHighPass ours;
     ours.setResonance (1.0f / std::sqrt (2.0f));
-    ours.prepare (fs);
+    ours.prepare ({ fs, 512, 2 });
     ours.setCutoffFrequency (35.0f);
 
     juce::Random random (12);

@@ -12,6 +12,10 @@ using namespace voxtram::test;
 
 namespace
 {
+// The air exciter at full air with no harshness: the level the chain gives
+// it with the EQ at 100 % and no pop filter.
+const AirExciter::Settings fullAir { 0.1804f, 6.35f, 0.1804f };
+
 // Runs `process` over a mono-in-stereo signal in blocks and returns the left output.
 template <typename Process>
 std::vector<float> runInBlocks (const std::vector<float>& input, int blockSize, Process&& process)
@@ -90,7 +94,8 @@ TEST (BeastSaturation, ASlowRampFollowsTheTransferCurve)
     {
         ASSERT_TRUE (c.drive == 1.0f || c.drive > 3.0f);
         BeastSaturation saturation;
-        saturation.prepare (512);
+        saturation.prepare ({ 48000.0, 512, 2 });
+        saturation.setSettings ({ true, c.drive, 1.0f });
 
         std::vector<float> input ((size_t) samples);
 
@@ -100,7 +105,7 @@ TEST (BeastSaturation, ASlowRampFollowsTheTransferCurve)
         const auto out = runInBlocks (input, 512,
                                       [&] (auto& b)
                                       {
-            saturation.process (b, c.drive, 1.0f);
+            saturation.process (b);
         });
         float worst = 0.0f;
 
@@ -125,28 +130,56 @@ TEST (BeastSaturation, ItsBlendWithTheCleanSignalDoesNotComb)
     for (const double hz : { 100.0, 1000.0, 4000.0, 8000.0, 12000.0, 16000.0 })
     {
         BeastSaturation saturation;
-        saturation.prepare (256);
+        saturation.prepare ({ fs, 256, 2 });
+        saturation.setSettings ({ true, 1.0f, 0.52f });
         const auto in = sine (fs, hz, 0.01f, 24000);
         const auto out = runInBlocks (in, 256,
                                       [&] (auto& b)
                                       {
-            saturation.process (b, 1.0f, 0.52f);
+            saturation.process (b);
         });
         const float gainDb = toneLevelDb (out.data() + 4000, 20000, fs, hz) - toneLevelDb (in.data() + 4000, 20000, fs, hz);
         EXPECT_NEAR (gainDb, 0.0f, 0.05f) << hz << " Hz";
     }
 }
 
+// Off, the stage keeps the chain's timing: the block comes out exactly as it
+// went in, delaySamples() late, and a switch back to saturating finds the
+// delay already filled.
+TEST (BeastSaturation, NotSaturatingItDelaysTheBlockByItsWholeSamples)
+{
+    const int delay = BeastSaturation::delaySamples();
+    ASSERT_GT (delay, 0);
+    BeastSaturation saturation;
+    saturation.prepare ({ 48000.0, 64, 2 });
+    saturation.setSettings ({ false, 3.4f, 1.0f });
+
+    std::vector<float> in (1000);
+    juce::Random random (3);
+
+    for (auto& x : in)
+        x = random.nextFloat() - 0.5f;
+
+    const auto out = runInBlocks (in, 37,
+                                  [&] (auto& b)
+                                  {
+        saturation.process (b);
+    });
+
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ (out[i], i >= (size_t) delay ? in[i - (size_t) delay] : 0.0f) << i;
+}
+
 TEST (AirExciter, AddsNothingOnSilenceAndLeavesTheLowsAlone)
 {
     AirExciter exciter;
-    exciter.prepare (48000.0);
-    const auto settings = AirExciter::settings (1.0f, true, 1.0f, false, false, 0.0f);
+    exciter.prepare ({ 48000.0, 128, 2 });
+    exciter.setSettings (fullAir);
 
     const auto silence = runInBlocks (std::vector<float> (4800, 0.0f), 128,
                                       [&] (auto& b)
                                       {
-        exciter.process (b, settings);
+        exciter.process (b);
     });
     EXPECT_EQ (*std::max_element (silence.begin(), silence.end()), 0.0f);
     EXPECT_EQ (*std::min_element (silence.begin(), silence.end()), 0.0f);
@@ -156,7 +189,7 @@ TEST (AirExciter, AddsNothingOnSilenceAndLeavesTheLowsAlone)
     const auto lowOut = runInBlocks (low, 128,
                                      [&] (auto& b)
                                      {
-        exciter.process (b, settings);
+        exciter.process (b);
     });
     float lowChange = 0.0f;
 
@@ -167,12 +200,13 @@ TEST (AirExciter, AddsNothingOnSilenceAndLeavesTheLowsAlone)
 
     // A 12 kHz tone gains its third harmonic (36 kHz, heard at 96 kHz).
     AirExciter fast;
-    fast.prepare (96000.0);
+    fast.prepare ({ 96000.0, 128, 2 });
+    fast.setSettings (fullAir);
     const auto high = sine (96000.0, 12000.0, 0.3f, 19200);
     const auto highOut = runInBlocks (high, 128,
                                       [&] (auto& b)
                                       {
-        fast.process (b, settings);
+        fast.process (b);
     });
     EXPECT_GT (toneLevelDb (highOut.data() + 9600, 9600, 96000.0, 36000.0), -60.0f);
     EXPECT_LT (toneLevelDb (high.data() + 9600, 9600, 96000.0, 36000.0), -99.0f);
@@ -180,19 +214,18 @@ TEST (AirExciter, AddsNothingOnSilenceAndLeavesTheLowsAlone)
 
 TEST (AirExciter, AtLowSampleRatesItStaysStableOrStepsAside)
 {
-    const auto settings = AirExciter::settings (1.0f, true, 1.0f, false, false, 0.0f);
-
     // 20 kHz: the 9.8 kHz corner sits at the 0.45 x rate limit (9 kHz) and
     // the filter is stable. 16 kHz: there is no air band; nothing is added.
     for (const double fs : { 20000.0, 16000.0 })
     {
         AirExciter exciter;
-        exciter.prepare (fs);
+        exciter.prepare ({ fs, 128, 2 });
+        exciter.setSettings (fullAir);
         const auto in = sine (fs, 0.42 * fs, 0.5f, (int) fs);
         const auto out = runInBlocks (in, 128,
                                       [&] (auto& b)
                                       {
-            exciter.process (b, settings);
+            exciter.process (b);
         });
         float peak = 0.0f, change = 0.0f;
 
@@ -218,11 +251,12 @@ TEST (SubHarmonics, AddsTheLowBandsHarmonicsScaledBySubharmpct)
     const auto run = [] (const std::vector<float>& in, float amount)
     {
         SubHarmonics sub;
-        sub.prepare (fs);
+        sub.prepare ({ fs, 256, 2 });
+        sub.setSettings ({ 1.0f, amount });
         auto out = runInBlocks (in, 256,
                                 [&] (auto& b)
                                 {
-            sub.process (b, 1.0f, amount);
+            sub.process (b);
         });
 
         for (size_t i = 0; i < in.size(); ++i)

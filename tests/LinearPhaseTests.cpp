@@ -165,7 +165,7 @@ TEST (SymmetricFir, FiltersAsTheFullConvolutionAtAnyBlock)
     for (const auto sizes : { std::initializer_list<int> { 512 }, { 1 }, { 7, 33, 128, 3 }, { 250, 13 } })
     {
         SymmetricFir fir;
-        fir.prepare (fs, 512);
+        fir.prepare ({ fs, 512, 2 });
         fir.setKernel (h.data());
         const auto y = runFir (fir, x, sizes, [] (size_t) {});
         double worst = 0.0;
@@ -189,7 +189,7 @@ TEST (SymmetricFir, ANewKernelFadesInOver50Milliseconds)
     const auto fade = (size_t) std::lround (SymmetricFir::fadeSeconds * fs);
 
     SymmetricFir fir;
-    fir.prepare (fs, 64);
+    fir.prepare ({ fs, 64, 2 });
     fir.setKernel (delay.data());
     const auto y = runFir (fir, x, { 64, 17 },
                            [&] (size_t done)
@@ -221,19 +221,23 @@ TEST (LinearPhaseEq, RedesignsOnlyWhenAnInputMovesPastItsThreshold)
 {
     LinearPhaseEq eq;
     auto in = flatInputs();
-    eq.prepare (fs, 256, in);
+    eq.setSettings ({ in, 1.0f });
+    eq.prepare ({ fs, 256, 2 });
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
 
-    eq.process (buffer, in, 1.0f);
+    eq.setSettings ({ in, 1.0f });
+    eq.process (buffer);
     EXPECT_EQ (eq.designCount(), 0) << "the kernel installed at preparation serves";
 
     in.eqMidDb += 0.01f;
-    eq.process (buffer, in, 1.0f);
+    eq.setSettings ({ in, 1.0f });
+    eq.process (buffer);
     EXPECT_EQ (eq.designCount(), 0);
 
     in.eqMidDb += 0.02f; // 0.03 dB from the designed value
-    eq.process (buffer, in, 1.0f);
+    eq.setSettings ({ in, 1.0f });
+    eq.process (buffer);
     EXPECT_EQ (eq.designCount(), 1);
 }
 
@@ -242,7 +246,8 @@ TEST (LinearPhaseEq, WithNoEqAmountTheOutputIsTheInputDelayedBy128Samples)
     LinearPhaseEq eq;
     auto in = flatInputs();
     in.eqMidDb = 8.0f; // the FIR's own part must not show
-    eq.prepare (fs, 256, in);
+    eq.setSettings ({ in, 1.0f });
+    eq.prepare ({ fs, 256, 2 });
 
     juce::Random random (4);
     std::vector<float> input, output;
@@ -258,7 +263,8 @@ TEST (LinearPhaseEq, WithNoEqAmountTheOutputIsTheInputDelayedBy128Samples)
             input.push_back (v);
         }
 
-        eq.process (buffer, in, 0.0f);
+        eq.setSettings ({ in, 0.0f });
+        eq.process (buffer);
         output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
     }
 
@@ -272,13 +278,15 @@ TEST (LinearPhaseEq, TheFirstActiveBlockAlreadyHasItsKernel)
     // while the dry path is 128 samples late: a comb. Here the first block
     // after preparation already delays an impulse by the kernel's centre.
     LinearPhaseEq eq;
-    eq.prepare (fs, 512, flatInputs());
+    eq.setSettings ({ flatInputs(), 1.0f });
+    eq.prepare ({ fs, 512, 2 });
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
     buffer.setSample (0, 100, 1.0f);
     buffer.setSample (1, 100, 1.0f);
 
-    eq.process (buffer, flatInputs(), 1.0f);
+    eq.setSettings ({ flatInputs(), 1.0f });
+    eq.process (buffer);
     EXPECT_NEAR (buffer.getSample (0, 228), 1.0f, 0.02f);
     EXPECT_LT (std::abs (buffer.getSample (0, 100)), 0.01f);
 }
@@ -288,8 +296,10 @@ TEST (LinearPhaseEq, ABlockLargerThanAnnouncedRunsInAnnouncedChunks)
     LinearPhaseEq small, whole;
     auto in = flatInputs();
     in.eqLowDb = 5.0f;
-    small.prepare (fs, 64, in);
-    whole.prepare (fs, 64, in);
+    small.setSettings ({ in, 1.0f });
+    small.prepare ({ fs, 64, 2 });
+    whole.setSettings ({ in, 1.0f });
+    whole.prepare ({ fs, 64, 2 });
 
     juce::Random random (8);
     juce::AudioBuffer<float> big (3, 1000);
@@ -299,12 +309,14 @@ TEST (LinearPhaseEq, ABlockLargerThanAnnouncedRunsInAnnouncedChunks)
             big.setSample (c, i, random.nextFloat() - 0.5f);
 
     auto pieces = big;
-    whole.process (big, in, 0.6f);
+    whole.setSettings ({ in, 0.6f });
+    whole.process (big);
 
     for (int start = 0; start < 1000; start += 64)
     {
         juce::AudioBuffer<float> chunk (pieces.getArrayOfWritePointers(), 3, start, std::min (64, 1000 - start));
-        small.process (chunk, in, 0.6f);
+        small.setSettings ({ in, 0.6f });
+        small.process (chunk);
     }
 
     EXPECT_EQ (largestDifference (big, pieces), 0.0f);

@@ -168,7 +168,7 @@ TEST (OutputLimiter, SwitchedOffItPassesEverythingBelowTheSoftKnee)
     TruePeakLimiter lookahead;
     limiter.prepare ({ fs, 256, 2 });
     limiter.setSettings ({ false, 0.0f, 1.0f });
-    roundTrip.prepare (256);
+    roundTrip.prepare ({ fs, 256, 2 });
     lookahead.prepare ({ fs, 256, 2 });
     const int delay = lookahead.latencySamples();
     EXPECT_EQ (limiter.latencySamples(), Oversampler4x::delaySamples() + delay);

@@ -41,7 +41,7 @@ TEST (Oversampling, UpAndDownEqualJucesOversamplerSampleForSample)
 {
     constexpr int maxBlock = 256;
     Oversampler4x ours;
-    ours.prepare (maxBlock);
+    ours.prepare ({ 48000.0, (juce::uint32) (maxBlock), 2 });
     auto theirs = makeJuceOversampling (maxBlock);
 
     auto signal = noise (2, 40 * maxBlock, 4);
@@ -90,8 +90,8 @@ TEST (Oversampling, UpAndDownEqualJucesOversamplerSampleForSample)
 TEST (Oversampling, AMonoBlockIsItsChannelOnBothSides)
 {
     Oversampler4x mono, stereo;
-    mono.prepare (128);
-    stereo.prepare (128);
+    mono.prepare ({ 48000.0, (juce::uint32) (128), 2 });
+    stereo.prepare ({ 48000.0, (juce::uint32) (128), 2 });
 
     auto signal = noise (1, 128 * 20, 9);
     float worst = 0.0f, peakMono = 0.0f, peakStereo = 0.0f;
@@ -128,8 +128,8 @@ TEST (Oversampling, ABlockLargerThanAnnouncedGivesWhatALargerAnnouncementWould)
     // result is that of an oversampler prepared for 1000 (up to the states
     // JUCE's design zeroes when they fall below 1e-8 at each chunk's end).
     Oversampler4x small, large;
-    small.prepare (64);
-    large.prepare (1000);
+    small.prepare ({ 48000.0, (juce::uint32) (64), 2 });
+    large.prepare ({ 48000.0, (juce::uint32) (1000), 2 });
 
     auto a = noise (2, 1000, 2);
     auto b = a;

@@ -6,6 +6,7 @@
 #include "engine/dynamics/MultibandDynamics.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/eq/EqPass.h"
+#include "engine/eq/LinearPhaseEq.h"
 #include "engine/meters/LoudnessMeter.h"
 #include "engine/output/OutputLimiter.h"
 #include "engine/output/OutputStage.h"
@@ -25,13 +26,36 @@ using namespace voxtram::test;
 
 namespace
 {
+using Process = std::function<void (juce::AudioBuffer<float>&)>;
+
 struct StageUnderTest
 {
-    const char* name;
-    std::function<std::function<void (juce::AudioBuffer<float>&)> (double sampleRate, int maxBlock)> make;
+    std::string name;
+    std::function<Process (const juce::dsp::ProcessSpec&)> make;
+    float tolerance = 1.0e-5f; // largest difference between one block and uneven chunks
 };
 
-using Process = std::function<void (juce::AudioBuffer<float>&)>;
+// A unit of the uniform contract: its settings given before prepare (for the
+// units that design from them there) and once every block, as the chain
+// gives them, then process.
+template <typename Unit>
+StageUnderTest uniform (std::string name, typename Unit::Settings settings, float tolerance = 1.0e-5f)
+{
+    const auto make = [settings] (const juce::dsp::ProcessSpec& spec)
+    {
+        auto unit = std::make_shared<Unit>();
+        unit->setSettings (settings);
+        unit->prepare (spec);
+        return Process (
+            [unit, settings] (juce::AudioBuffer<float>& b)
+            {
+            unit->setSettings (settings);
+            unit->process (b);
+        });
+    };
+
+    return { std::move (name), make, tolerance };
+}
 
 // Wraps a stage object made now and kept alive by the returned function.
 template <typename Stage, typename Run>
@@ -43,54 +67,46 @@ Process keep (std::shared_ptr<Stage> stage, Run run)
         };
 }
 
+EqPass::Settings eqSettings (bool wildcardPure, bool linearPhaseActive)
+{
+    EqPass::Settings s;
+    s.targets = { 90.0f, -2.5f, 2600.0f, 0.8f, 3.0f, 9000.0f, 2.0f, 0.5f, 4.0f, -1.0f, 2.0f, { 315.0f, 1000.0f, 4000.0f },
+                  16.0f, -8.0f };
+    s.wildcardPure = wildcardPure;
+    s.linearPhaseActive = linearPhaseActive;
+    s.smartAmount = 0.4f;
+    s.eqAmount = 0.9f;
+    return s;
+}
+
+LinearPhaseEq::Settings linearPhaseSettings()
+{
+    LinearPhaseEq::Settings s;
+    s.inputs = { 4.0f, -3.0f, 2.5f, 90.0f, -2.5f, 2600.0f, 0.8f, 3.0f, 9000.0f, 2.0f };
+    s.eqAmount = 0.7f; // the dry path, 128 samples late, blended in
+    return s;
+}
+
 std::vector<StageUnderTest> stages()
 {
+    MultibandDynamics::Settings dynamics { 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 };
+
     return {
-        { "BeastSaturation", [] (double, int maxBlock)
-          {
-        auto s = std::make_shared<BeastSaturation>();
-        s->prepare (maxBlock);
-        return keep (s,
-                     [] (BeastSaturation& st, auto& b)
-                     {
-            st.process (b, 3.4f, 0.6f);
-        });
-         } },
-        { "AirExciter", [] (double fs, int)
-          {
-        auto e = std::make_shared<AirExciter>();
-        e->prepare (fs);
-        return keep (e,
-                     [] (AirExciter& st, auto& b)
-                     {
-            st.process (b, AirExciter::settings (0.8f, true, 0.9f, false, false, 0.05f));
-        });
-         } },
-        { "SubHarmonics", [] (double fs, int)
-          {
-        auto sub = std::make_shared<SubHarmonics>();
-        sub->prepare (fs);
-        return keep (sub,
-                     [] (SubHarmonics& st, auto& b)
-                     {
-            st.process (b, 0.9f, 1.0f);
-        });
-         } },
-        { "WidthStage", [] (double fs, int maxBlock)
-          {
-        auto w = std::make_shared<WidthStage>();
-        w->prepare ({ fs, (juce::uint32) maxBlock, 2 });
-        w->setSettings ({ 0.7f, WidthStage::sideFactor (false, 1, 0.7f) });
-        return keep (w,
-                     [] (WidthStage& st, auto& b)
-                     {
-            st.process (b);
-        });
-         } },
-        { "FdnReverb", [] (double fs, int maxBlock)
+        uniform<BeastSaturation> ("BeastSaturation", { true, 3.4f, 0.6f }),
+        uniform<BeastSaturation> ("BeastSaturation passing through", { false, 3.4f, 0.6f }),
+        uniform<AirExciter> ("AirExciter", { 0.16f, 5.43f, 0.16f }),
+        uniform<SubHarmonics> ("SubHarmonics", { 0.9f, 1.0f }),
+        uniform<EqPass> ("EqPass", eqSettings (false, false)),
+        uniform<EqPass> ("EqPass beside the linear-phase path", eqSettings (false, true)),
+        uniform<EqPass> ("EqPass in pure wildcard mode", eqSettings (true, false)),
+        uniform<LinearPhaseEq> ("LinearPhaseEq", linearPhaseSettings()),
+        uniform<TransientShaper> ("TransientShaper", { true, 0.8f, 0.4f }),
+        uniform<MultibandDynamics> ("MultibandDynamics", dynamics),
+        uniform<WidthStage> ("WidthStage", { 0.7f, WidthStage::sideFactor (false, 1, 0.7f) }),
+        { "FdnReverb", [] (const juce::dsp::ProcessSpec& spec)
           {
         auto r = std::make_shared<FdnReverb> (1.56f);
-        r->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        r->prepare (spec);
         r->setSettings ({ 3.6f, 0.0f, 5400.0f, 130.0f, 0.3f, 0.8f });
         return keep (r,
                      [] (FdnReverb& st, auto& b)
@@ -98,10 +114,10 @@ std::vector<StageUnderTest> stages()
             st.process (b);
         });
          } },
-        { "Speaker", [] (double fs, int maxBlock)
+        { "Speaker", [] (const juce::dsp::ProcessSpec& spec)
           {
         auto o = std::make_shared<OutputStage>();
-        o->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+        o->prepare (spec);
         OutputStage::Settings s;
         s.speaker = 1;
         o->setSettings (s);
@@ -111,77 +127,9 @@ std::vector<StageUnderTest> stages()
             st.speaker (b);
         });
          } },
-        { "OutputLimiter", [] (double fs, int maxBlock)
-          {
-        auto l = std::make_shared<OutputLimiter>();
-        l->prepare ({ fs, (juce::uint32) maxBlock, 2 });
-        l->setSettings ({ true, -3.0f, 0.7f });
-        return keep (l,
-                     [] (OutputLimiter& st, auto& b)
-                     {
-            st.process (b);
-        });
-         } },
-        { "OutputLimiterAtFullAmount", [] (double fs, int maxBlock)
-          {
-        auto l = std::make_shared<OutputLimiter>();
-        l->prepare ({ fs, (juce::uint32) maxBlock, 2 });
-        l->setSettings ({ true, -6.0f, 1.0f });
-        return keep (l,
-                     [] (OutputLimiter& st, auto& b)
-                     {
-            st.process (b);
-        });
-         } },
-        { "TruePeakLimiter", [] (double fs, int maxBlock)
-          {
-        auto l = std::make_shared<TruePeakLimiter>();
-        l->prepare ({ fs, (juce::uint32) maxBlock, 2 });
-        l->setSettings ({ 0.3f });
-        return keep (l,
-                     [] (TruePeakLimiter& st, auto& b)
-                     {
-            st.process (b);
-        });
-         } },
-        { "EqPass", [] (double fs, int)
-          {
-        auto eq = std::make_shared<EqPass>();
-        eq->prepare (fs, 512);
-        EngineParameters p;
-        p.cupped = true;
-        p.feedbackNotch = { 4, 9, 15 };
-        p.eqLowDb = 4.0f;
-        const auto m = shapeMacros (p);
-        eq->setTargets (p, m, computeToneTargets (p, m));
-        return std::function<void (juce::AudioBuffer<float>&)> (
-            [eq] (juce::AudioBuffer<float>& b)
-            {
-            eq->process (b, { false, false, false, 0.4f, 0.9f });
-        });
-         } },
-        { "TransientShaper", [] (double fs, int)
-          {
-        auto shaper = std::make_shared<TransientShaper>();
-        shaper->prepare (fs, 512);
-        shaper->setBlock (true, 0.8f, 0.3f);
-        return std::function<void (juce::AudioBuffer<float>&)> (
-            [shaper] (juce::AudioBuffer<float>& b)
-            {
-            shaper->process (b);
-        });
-         } },
-        { "MultibandDynamics", [] (double fs, int maxBlock)
-          {
-        auto dyn = std::make_shared<MultibandDynamics>();
-        dyn->prepare (fs, maxBlock);
-        dyn->setParameters ({ 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
-        return std::function<void (juce::AudioBuffer<float>&)> (
-            [dyn] (juce::AudioBuffer<float>& b)
-            {
-            dyn->process (b);
-        });
-         } },
+        uniform<OutputLimiter> ("OutputLimiter", { true, -3.0f, 0.7f }),
+        uniform<OutputLimiter> ("OutputLimiterAtFullAmount", { true, -6.0f, 1.0f }),
+        uniform<TruePeakLimiter> ("TruePeakLimiter", { 0.3f }),
         };
 }
 
@@ -224,10 +172,10 @@ TEST (StageContract, SilenceStaysSilentAndChunkingChangesNothing)
         {
             for (const int maxBlock : blocks)
             {
-                SCOPED_TRACE (std::string (stage.name) + " at " + std::to_string ((int) fs) + " Hz, blocks of "
-                              + std::to_string (maxBlock));
+                SCOPED_TRACE (stage.name + " at " + std::to_string ((int) fs) + " Hz, blocks of " + std::to_string (maxBlock));
 
-                auto silentProcess = stage.make (fs, maxBlock);
+                const juce::dsp::ProcessSpec spec { fs, (juce::uint32) maxBlock, 2 };
+                auto silentProcess = stage.make (spec);
                 juce::AudioBuffer<float> silence (2, maxBlock);
                 float loudest = 0.0f;
 
@@ -243,8 +191,8 @@ TEST (StageContract, SilenceStaysSilentAndChunkingChangesNothing)
 
                 auto whole = testSignal (maxBlock * 40);
                 auto chunked = whole;
-                auto wholeProcess = stage.make (fs, maxBlock);
-                auto chunkedProcess = stage.make (fs, maxBlock);
+                auto wholeProcess = stage.make (spec);
+                auto chunkedProcess = stage.make (spec);
                 juce::Random random (21);
 
                 for (int start = 0; start < whole.getNumSamples(); start += maxBlock)
@@ -261,7 +209,7 @@ TEST (StageContract, SilenceStaysSilentAndChunkingChangesNothing)
                     for (int i = 0; i < whole.getNumSamples(); ++i)
                         worst = std::max (worst, std::abs (whole.getSample (c, i) - chunked.getSample (c, i)));
 
-                EXPECT_LT (worst, 1.0e-5f);
+                EXPECT_LT (worst, stage.tolerance);
             }
         }
     }

@@ -11,7 +11,7 @@ TEST (ToneFilterBank, MatchesTheStraightforwardFormToFloatPrecision)
 {
     constexpr double fs = 48000.0;
     ToneFilterBank bank;
-    bank.prepare (fs);
+    bank.prepare ({ fs, 512, 2 });
     reference::StraightBiquadSection straight[11];
 
     const auto aimBoth = [&] (int block)
@@ -98,7 +98,7 @@ TEST (ToneFilterBank, BlockProcessingEqualsSampleBySampleBitForBit)
     juce::Random random (23);
 
     for (auto* bank : { &blockwise, &samplewise })
-        bank->prepare (fs);
+        bank->prepare ({ fs, 512, 2 });
 
     for (int block = 0; block < 60; ++block)
     {

@@ -1,4 +1,5 @@
 #include "DspTestSupport.h"
+#include "engine/chain/StageSettings.h"
 #include "engine/eq/EqPass.h"
 #include "engine/eq/ToneFilterBank.h"
 #include "engine/filters/RbjDesign.h"
@@ -100,7 +101,7 @@ TEST (ToneFilterBank, NotchDepthAtItsCentreFollowsTheVenue)
     for (const auto& c : { Case { true, -8.0 }, Case { false, -6.5 } })
     {
         ToneFilterBank bank;
-        bank.prepare (fs);
+        bank.prepare ({ fs, 512, 2 });
         const auto shape = notchShape (c.stage);
         bank.setNotches (1000.0, 0.0, 0.0, shape.q, shape.depthDb, true);
 
@@ -125,7 +126,7 @@ TEST (ToneFilterBank, ANotchSwitchedOffFadesOutWhileTheOthersStay)
 {
     constexpr double fs = 48000.0;
     ToneFilterBank bank;
-    bank.prepare (fs);
+    bank.prepare ({ fs, 512, 2 });
     bank.setNotches (1000.0, 2000.0, 4000.0, 16.0, -8.0, true);
     measuredGainDb (
         [&] (double& l, double& r)
@@ -148,7 +149,7 @@ TEST (ToneFilterBank, ANotchSwitchedOffFadesOutWhileTheOthersStay)
 TEST (ToneFilterBank, FreshSectionsPassAudioUnchanged)
 {
     ToneFilterBank bank;
-    bank.prepare (48000.0);
+    bank.prepare ({ 48000.0, 512, 2 });
 
     for (int i = 0; i < 100; ++i)
     {
@@ -192,16 +193,19 @@ TEST (ToneTargets, CornerVoicingAndPresenceFollowTheSetUp)
 TEST (EqPass, ZeroAmountReturnsTheInputUntouched)
 {
     EqPass eq;
-    eq.prepare (48000.0, 512);
+    eq.prepare ({ 48000.0, 512, 2 });
     EngineParameters p;
     p.eqLowDb = 9.0f;
     p.feedbackNotch = { 5, 9, 12 };
-    eq.setTargets (p, shapeMacros (p), computeToneTargets (p, shapeMacros (p)));
+    auto settings = eqPassSettings (p, shapeMacros (p), computeToneTargets (p, shapeMacros (p)), false);
+    settings.smartAmount = 0.5f;
+    settings.eqAmount = 0.0f;
+    eq.setSettings (settings);
 
     juce::AudioBuffer<float> buffer (2, 512);
     fillSine (buffer, 48000.0, 400.0, 0.5f, 0);
     const juce::AudioBuffer<float> input (buffer);
-    eq.process (buffer, { false, false, false, 0.5f, 0.0f });
+    eq.process (buffer);
 
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), input.getReadPointer (c), 512 * sizeof (float)), 0);
@@ -234,15 +238,18 @@ TEST (EqPass, ThreeBandEqMovesItsBandsByTheShelfAndPeakResponses)
         for (const float setting : { 0.0f, 6.0f })
         {
             EqPass eq;
-            eq.prepare (fs, 512);
+            eq.prepare ({ fs, 512, 2 });
             EngineParameters p;
             p.*(c.band) = setting;
             const auto m = shapeMacros (p);
-            eq.setTargets (p, m, computeToneTargets (p, m));
+            auto settings = eqPassSettings (p, m, computeToneTargets (p, m), false);
+            settings.voiceMode = true; // no de-harsh
+            settings.eqAmount = 1.0f;
+            eq.setSettings (settings);
 
             juce::AudioBuffer<float> buffer (2, (int) fs);
             fillSine (buffer, fs, c.hz, 0.01f, 0);
-            eq.process (buffer, { false, false, true, m.smartAmount, 1.0f });
+            eq.process (buffer);
             gainDb[setting > 0.0f] = gainToDbOfTail (buffer);
         }
 
@@ -255,7 +262,7 @@ TEST (EqPass, CuppedLevelFollowsTheSwitchSlowly)
 {
     constexpr double fs = 48000.0;
     EqPass eq;
-    eq.prepare (fs, 512);
+    eq.prepare ({ fs, 512, 2 });
     const double step = 1.0 - std::exp (-1.0 / (0.01 * fs));
 
     for (int block = 1; block <= 100; ++block)
@@ -270,7 +277,7 @@ TEST (EqPass, CuppedLevelFollowsTheSwitchSlowly)
     for (const int blockSize : { 32, 2560 })
     {
         EqPass other;
-        other.prepare (fs, blockSize);
+        other.prepare ({ fs, (juce::uint32) blockSize, 2 });
 
         for (int done = 0; done < 100 * 512; done += blockSize)
             other.updateCuppedLevel (true, blockSize);

@@ -38,7 +38,7 @@ void ChannelStrip::prepare (double sampleRate, int samplesPerBlock, int numChann
     // Known before the first block, for hosts that read it once.
     latency = engine != nullptr ? engine->latencySamples (blockParameters) : 0;
     hitMidi.prepare (sampleRate);
-    bypassDelay.prepare (numChannels);
+    bypassDelay.prepare ({ sampleRate, (juce::uint32) std::max (1, samplesPerBlock), (juce::uint32) std::max (1, numChannels) });
     startStream();
 
     if (auto* antiFeedback = params.getParameter ("antifeedback"))

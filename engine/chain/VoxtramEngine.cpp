@@ -1,5 +1,6 @@
 #include "engine/chain/VoxtramEngine.h"
 
+#include "engine/chain/StageSettings.h"
 #include "engine/chain/ToneTargets.h"
 #include "engine/maths/DspMath.h"
 #include "engine/output/OutputTargets.h"
@@ -24,7 +25,7 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     maxBlock = std::max (1, maxBlock);
     const juce::dsp::ProcessSpec stereo { fs, (juce::uint32) maxBlock, 2 };
 
-    antiPop.prepare (fs);
+    antiPop.prepare (stereo);
     antiPop.setCutoffFrequency (35.0f);
     antiPopCutoff.last = 35.0f;
 
@@ -44,13 +45,13 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     glueRatio.last = 2.0f;
     glueThreshold.last = -12.0f;
 
-    eq.prepare (fs, maxBlock);
-    exciter.prepare (fs);
-    shaper.prepare (fs, maxBlock);
+    eq.prepare (stereo);
+    exciter.prepare (stereo);
+    shaper.prepare (stereo);
     width.prepare (stereo);
     output.prepare (stereo);
 
-    saturation.prepare (maxBlock);
+    saturation.prepare (stereo);
     truePeak.prepare (stereo);
     limiter.prepare (stereo);
     chainLatency = (int) std::lround (Oversampler4x::delaySamples() + limiter.latencySamples());
@@ -67,8 +68,8 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
         // Set up for the coming first block before preparing, so the band
         // limiters' makeup gain starts where that block wants it rather
         // than ramping there from wherever it was.
-        multiband->setParameters (multibandSettings (params, shapeMacros (params)));
-        multiband->prepare (fs, maxBlock);
+        multiband->setSettings (multibandSettings (params, shapeMacros (params)));
+        multiband->prepare (stereo);
     }
 
     if (loudnessMeter != nullptr)
@@ -78,11 +79,15 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
         detector->prepare (fs);
 
     if (linearPhase != nullptr)
-        linearPhase->prepare (fs, maxBlock, linearPhaseInputs (params, computeToneTargets (params, shapeMacros (params))));
+    {
+        linearPhase->setSettings (
+            { linearPhaseInputs (params, computeToneTargets (params, shapeMacros (params))), params.eqPct });
+        linearPhase->prepare (stereo);
+    }
 
     micInput.prepare (stereo);
     captures.prepare (stereo);
-    subHarmonics.prepare (fs);
+    subHarmonics.prepare (stereo);
     outputAutoGain.prepare (stereo);
     autoGainApplied = 1.0f;
     output.jumpTrimTo (OutputStage::trimTargetDb (params.outputTarget, IntegratedLoudnessMeter::silenceLufs));
@@ -193,7 +198,7 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
 
     // Aim the tone filters and the glue compressor for this block.
     const auto tone = computeToneTargets (p, m);
-    eq.setTargets (p, m, tone);
+    eq.setSettings (eqPassSettings (p, m, tone, linearPhaseActive));
     glueRatio.set (1.35f + 0.75f * m.loudAmount + 0.22f * m.smartAmount,
                    [this] (float r)
                    {
@@ -215,21 +220,23 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     const double inputEnergy = EqPass::blockEnergy (buffer);
 
     if (p.eqOn)
-        eq.process (buffer, { pure, linearPhaseActive, p.voiceMode, m.smartAmount, p.eqPct });
+        eq.process (buffer);
 
     if (linearPhaseActive)
-        linearPhase->process (buffer, linearPhaseInputs (p, tone), p.eqPct);
+    {
+        linearPhase->setSettings ({ linearPhaseInputs (p, tone), p.eqPct });
+        linearPhase->process (buffer);
+    }
     else if (linearPhase != nullptr)
         linearPhase->skipBlock();
 
     // When it does not saturate, the saturation delays the block by its
     // oversampler's whole samples, so the audio keeps its timing (within a
     // fraction of a sample) through every switch.
-    if (! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode)
-        saturation.process (buffer, BeastSaturation::drive (p.mixMode, m.beastAmount, m.subAmount, m.punchAmount),
-                            clamp01 (p.satPct) * fades.saturation);
-    else
-        saturation.passThrough (buffer);
+    const bool saturates = ! pure && saturationActive && p.mixMode != BeastSaturation::transparent && ! p.voiceMode;
+    saturation.setSettings ({ saturates, BeastSaturation::drive (p.mixMode, m.beastAmount, m.subAmount, m.punchAmount),
+                              clamp01 (p.satPct) * fades.saturation });
+    saturation.process (buffer);
 
     if (! pure && ! p.voiceMode)
         runTransientShaper (buffer, p.punchKnobOn);
@@ -240,14 +247,18 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         multibandRan = runMultiband (buffer, p, clamp01 (p.dynPct) * fades.dynamics);
 
     if (! pure && p.airKnobOn && m.airAmount > 0.001f)
-        exciter.process (buffer,
-                         AirExciter::settings (m.airAmount, p.eqOn, p.eqPct, p.voiceMode, p.popFilter, eq.harshEnvelope()),
-                         p.eqOn ? eq.harshTrace (n) : nullptr);
+    {
+        exciter.setSettings (airExciterSettings (p, m.airAmount, eq.harshEnvelope()));
+        exciter.process (buffer, p.eqOn ? eq.harshTrace (n) : nullptr);
+    }
 
     buffer.applyGain (makeupGain (p, m));
 
     if (! pure && ! p.voiceMode && m.subAmount > 0.03f)
-        subHarmonics.process (buffer, m.subAmount, p.subHarmPct);
+    {
+        subHarmonics.setSettings ({ m.subAmount, p.subHarmPct });
+        subHarmonics.process (buffer);
+    }
 
     if (widthActive)
         runWidth (buffer, p, clamp01 (p.widPct) * fades.width);

@@ -9,6 +9,7 @@
 #include "engine/chain/ModuleFades.h"
 #include "engine/chain/MonoMicInput.h"
 #include "engine/chain/ReverbSends.h"
+#include "engine/chain/ToneTargets.h"
 #include "engine/dynamics/MultibandDynamics.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/eq/EqPass.h"

@@ -3,6 +3,7 @@
 
 #include "engine/chain/VoxtramEngine.h"
 
+#include "engine/chain/StageSettings.h"
 #include "engine/chain/ToneTargets.h"
 #include "engine/maths/DspMath.h"
 #include "engine/output/OutputTargets.h"
@@ -150,7 +151,7 @@ void VoxtramEngine::runInputGain (juce::AudioBuffer<float>& buffer, const Engine
 
 void VoxtramEngine::runTransientShaper (juce::AudioBuffer<float>& buffer, bool switchOn) noexcept
 {
-    shaper.setBlock (switchOn, blockMacros.transientAttack, blockMacros.transientSustain);
+    shaper.setSettings (transientShaperSettings (switchOn, blockMacros.transientAttack, blockMacros.transientSustain));
     shaper.process (buffer);
 }
 
@@ -160,7 +161,7 @@ bool VoxtramEngine::runMultiband (juce::AudioBuffer<float>& buffer, const Engine
         return false;
 
     dryScratch.capture (buffer);
-    multiband->setParameters (multibandSettings (p, blockMacros));
+    multiband->setSettings (multibandSettings (p, blockMacros));
     multiband->process (buffer);
     dryScratch.blend (buffer, amount);
     return true;

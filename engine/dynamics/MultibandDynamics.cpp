@@ -20,17 +20,17 @@ MultibandDynamics::MultibandDynamics()
     }
 }
 
-void MultibandDynamics::prepare (double newSampleRate, int maxBlock)
+void MultibandDynamics::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = std::max (1.0, newSampleRate);
+    sampleRate = std::max (1.0, spec.sampleRate);
     appliedAtThisRate = false;
-    juce::ignoreUnused (maxBlock);
+    const juce::dsp::ProcessSpec bandSpec { sampleRate, spec.maximumBlockSize, spec.numChannels };
 
     for (auto& c : compressors)
-        c.prepare (sampleRate);
+        c.prepare (bandSpec);
 
     for (auto& l : limiters)
-        l.prepare (sampleRate);
+        l.prepare (bandSpec);
 
     reset();
 }
@@ -50,7 +50,7 @@ void MultibandDynamics::reset() noexcept
         l.reset();
 }
 
-void MultibandDynamics::setParameters (const Settings& s) noexcept
+void MultibandDynamics::setSettings (const Settings& s) noexcept
 {
     // The same settings give the same filters and time constants: designing
     // them again every block would only cost time.

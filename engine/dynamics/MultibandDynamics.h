@@ -30,7 +30,7 @@ public:
         }
     };
 
-    // What setParameters chose for one band, for inspection.
+    // What setSettings chose for one band, for inspection.
     struct BandSettings
     {
         float attackMs, releaseMs, ratio, thresholdDb, limiterThresholdDb, limiterReleaseMs, gain;
@@ -38,10 +38,11 @@ public:
 
     MultibandDynamics();
 
-    void prepare (double sampleRate, int maxBlock);
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
-    void setParameters (const Settings& settings) noexcept;
+    // Once per block (and may come before prepare, which keeps it).
+    void setSettings (const Settings& settings) noexcept;
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     const BandSettings& band (int index) const noexcept { return bands[(size_t) index]; }

@@ -5,7 +5,7 @@
 // both sides of a pair, so that a stage can run them inside one pass over
 // its block instead of one pass per channel and per stage.
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 
@@ -17,9 +17,9 @@ namespace voxtram
 class StereoCompressor
 {
 public:
-    void prepare (double sampleRate) noexcept
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
     {
-        expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate;
+        expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
         update();
         reset();
     }
@@ -65,11 +65,11 @@ private:
 class StereoLimiter
 {
 public:
-    void prepare (double sampleRate) noexcept
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
     {
-        rate = sampleRate;
-        gentle.prepare (rate);
-        brickWall.prepare (rate);
+        rate = spec.sampleRate;
+        gentle.prepare (spec);
+        brickWall.prepare (spec);
         update();
         reset();
     }

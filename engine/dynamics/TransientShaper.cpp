@@ -1,16 +1,15 @@
 #include "engine/dynamics/TransientShaper.h"
 
-#include "engine/chain/MacroCurves.h"
 #include "engine/filters/MonoFilterBlock.h"
 #include "engine/maths/DspMath.h"
 
 namespace voxtram
 {
 
-void TransientShaper::prepare (double newSampleRate, int maxBlock)
+void TransientShaper::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    detection.setSize (2, std::max (1, maxBlock), false, false, false);
-    sampleRate = std::max (1.0, newSampleRate);
+    detection.setSize (2, std::max (1, (int) spec.maximumBlockSize), false, false, false);
+    sampleRate = std::max (1.0, spec.sampleRate);
     attackCoefficient = onePoleCoefficient (sampleRate, 0.0008);
     releaseCoefficient = onePoleCoefficient (sampleRate, 0.02);
     gainCoefficient = onePoleCoefficient (sampleRate, 0.014);
@@ -32,11 +31,11 @@ void TransientShaper::reset() noexcept
     }
 }
 
-void TransientShaper::setBlock (bool switchOn, float attack, float sustain) noexcept
+void TransientShaper::setSettings (const Settings& settings) noexcept
 {
-    active = switchOn && (attack > 1.0e-5f || sustain < 0.999f);
-    attackShape = macroTaper (std::pow (clamp01 (logTaper (attack)), 0.54f));
-    sustainShape = std::pow (clamp01 (logTaper (sustain)), 0.72f);
+    active = settings.active;
+    attackShape = settings.attack;
+    sustainShape = settings.sustain;
 
     const double releaseMs = 5.0 + 195.0 * sustainShape;
     slowCoefficient = (float) (1.0 - std::exp (-1.0 / (releaseMs * sampleRate * 0.001)));

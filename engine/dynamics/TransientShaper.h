@@ -15,11 +15,19 @@ public:
     static constexpr float maxBoostDb = 5.8f;
     static constexpr float maxCutDb = -4.8f;
 
-    void prepare (double sampleRate, int maxBlock);
+    struct Settings
+    {
+        bool active = false;  // off, the gain glides back to unity
+        float attack = 0.0f;  // 0..1, how far an attack lifts the gain
+        float sustain = 1.0f; // 0..1, how much of a steady level stays (1: all of it)
+    };
+
+    // Allocates the detector's copy for blocks of up to maximumBlockSize.
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
-    // Once per block, from the raw attack and sustain amounts (0..1).
-    void setBlock (bool switchOn, float attack, float sustain) noexcept;
+    // Once per block.
+    void setSettings (const Settings& settings) noexcept;
 
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 

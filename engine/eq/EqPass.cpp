@@ -1,6 +1,5 @@
 #include "engine/eq/EqPass.h"
 
-#include "engine/eq/FeedbackNotches.h"
 #include "engine/maths/DspMath.h"
 
 namespace voxtram
@@ -38,14 +37,14 @@ EqPass::EqPass() : bank (std::make_unique<ToneFilterBank>())
     }
 }
 
-void EqPass::prepare (double newSampleRate, int maxBlock)
+void EqPass::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = std::max (1.0, newSampleRate);
+    sampleRate = std::max (1.0, spec.sampleRate);
     targetsValid = false;
-    work.setSize (numWorkChannels, std::max (1, maxBlock), false, false, false);
+    work.setSize (numWorkChannels, std::max (1, (int) spec.maximumBlockSize), false, false, false);
 
     if (bank != nullptr)
-        bank->prepare (sampleRate);
+        bank->prepare ({ sampleRate, spec.maximumBlockSize, spec.numChannels });
 
     reset();
 }
@@ -59,40 +58,32 @@ void EqPass::reset() noexcept
     harshEnv = 0.0f;
 }
 
-void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const ToneTargets& tone) noexcept
+bool EqPass::Targets::operator== (const Targets& o) const noexcept
 {
-    // Everything the filters below are designed from: the same inputs give
-    // the same filters, and designing them again every block would only
-    // cost time.
-    const TargetInputs inputs { tone.hpfHz,
-                                tone.mudDb,
-                                tone.presenceHz,
-                                tone.presenceQ,
-                                tone.presenceDb,
-                                tone.airHz,
-                                tone.airDb,
-                                m.airAmount,
-                                p.eqLowDb,
-                                p.eqMidDb,
-                                p.eqHighDb,
-                                p.stage() ? 1.0f : 0.0f,
-                                (float) p.feedbackNotch[0],
-                                (float) p.feedbackNotch[1],
-                                (float) p.feedbackNotch[2] };
+    return hpfHz == o.hpfHz && mudDb == o.mudDb && presenceHz == o.presenceHz && presenceQ == o.presenceQ
+           && presenceDb == o.presenceDb && airHz == o.airHz && airDb == o.airDb && airAmount == o.airAmount
+           && eqLowDb == o.eqLowDb && eqMidDb == o.eqMidDb && eqHighDb == o.eqHighDb && notchHz == o.notchHz && notchQ == o.notchQ
+           && notchDepthDb == o.notchDepthDb;
+}
 
-    if (targetsValid && inputs == targetInputs)
+void EqPass::setSettings (const Settings& settings) noexcept
+{
+    // The same targets give the same filters, and designing them again
+    // every block would only cost time.
+    const bool moved = ! (targetsValid && settings.targets == block.targets);
+    block = settings;
+
+    if (! moved)
         return;
 
-    targetInputs = inputs;
     targetsValid = true;
     const double fs = sampleRate;
+    const auto& tone = block.targets;
 
     if (bank != nullptr)
     {
         bank->setTone (tone.hpfHz, tone.mudDb, tone.presenceHz, tone.presenceQ, tone.presenceDb, tone.airHz, tone.airDb);
-        const auto shape = notchShape (p.stage());
-        bank->setNotches (notchFrequency (p.feedbackNotch[0]), notchFrequency (p.feedbackNotch[1]),
-                          notchFrequency (p.feedbackNotch[2]), shape.q, shape.depthDb, true);
+        bank->setNotches (tone.notchHz[0], tone.notchHz[1], tone.notchHz[2], tone.notchQ, tone.notchDepthDb, true);
     }
 
     *wildHighPass.coefficients =
@@ -104,22 +95,22 @@ void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const Ton
         return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, presenceGain);
     });
     const float airGain = gainFactor (std::clamp (0.56f * tone.airDb, -4.0f, 6.2f));
-    *wildAir.coefficients = designedAt (fs, std::clamp (7350.0f + 3000.0f * m.airAmount, 7200.0f, 11200.0f),
+    *wildAir.coefficients = designedAt (fs, std::clamp (7350.0f + 3000.0f * tone.airAmount, 7200.0f, 11200.0f),
                                         [&] (float hz)
                                         {
         return ArrayCoefficients::makeHighShelf (fs, hz, 0.76f, airGain);
     });
 
-    *lowShelf.coefficients = ArrayCoefficients::makeLowShelf (fs, 120.0f, 0.75f, gainFactor (p.eqLowDb));
+    *lowShelf.coefficients = ArrayCoefficients::makeLowShelf (fs, 120.0f, 0.75f, gainFactor (tone.eqLowDb));
     *midPeak.coefficients = designedAt (fs, 1250.0f,
                                         [&] (float hz)
                                         {
-        return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, gainFactor (p.eqMidDb));
+        return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, gainFactor (tone.eqMidDb));
     });
     *highShelf.coefficients = designedAt (fs, 6200.0f,
                                           [&] (float hz)
                                           {
-        return ArrayCoefficients::makeHighShelf (fs, hz, 0.72f, gainFactor (p.eqHighDb));
+        return ArrayCoefficients::makeHighShelf (fs, hz, 0.72f, gainFactor (tone.eqHighDb));
     });
 
     for (auto* band : { &lowShelf, &midPeak, &highShelf, &wildHighPass, &wildPresence, &wildAir })
@@ -150,7 +141,7 @@ double EqPass::blockEnergy (const juce::AudioBuffer<float>& buffer) noexcept
     return energy;
 }
 
-void EqPass::process (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept
+void EqPass::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (buffer.getNumChannels() == 0)
         return;
@@ -171,12 +162,12 @@ void EqPass::process (juce::AudioBuffer<float>& buffer, const BlockSettings& set
     work.copyFrom (dryLeft, 0, left, n);
     work.copyFrom (dryRight, 0, right, n);
 
-    if (settings.wildcardPure)
+    if (block.wildcardPure)
         processWildcard (left, right, n);
     else
-        processStandard (left, right, n, settings);
+        processStandard (left, right, n);
 
-    const float w = settings.linearPhaseActive ? 1.0f : clamp01 (settings.eqAmount);
+    const float w = block.linearPhaseActive ? 1.0f : clamp01 (block.eqAmount);
     const float* dl = work.getReadPointer (dryLeft);
     const float* dr = work.getReadPointer (dryRight);
 
@@ -189,8 +180,9 @@ void EqPass::process (juce::AudioBuffer<float>& buffer, const BlockSettings& set
 
 // Stage after stage over the whole block; no stage feeds back into an earlier
 // one, so this gives exactly what running the chain sample by sample gives.
-void EqPass::processStandard (float* left, float* right, int n, const BlockSettings& s) noexcept
+void EqPass::processStandard (float* left, float* right, int n) noexcept
 {
+    const auto& s = block;
     using Group = ToneFilterBank::Group;
 
     if (bank != nullptr)

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "engine/chain/EngineParameters.h"
-#include "engine/chain/MacroCurves.h"
-#include "engine/chain/ToneTargets.h"
 #include "engine/eq/ToneFilterBank.h"
 #include "engine/maths/StereoPair.h"
 
@@ -20,8 +17,23 @@ namespace voxtram
 class EqPass
 {
 public:
-    struct BlockSettings
+    // What the filters are designed from: the tone chain's sections, the
+    // wildcard path's air corner, the 3-band EQ and the anti-feedback notches.
+    struct Targets
     {
+        float hpfHz = 0.0f, mudDb = 0.0f, presenceHz = 1000.0f, presenceQ = 0.78f, presenceDb = 0.0f, airHz = 8000.0f,
+              airDb = 0.0f;
+        float airAmount = 0.0f; // 0..1, moves the wildcard air shelf's corner
+        float eqLowDb = 0.0f, eqMidDb = 0.0f, eqHighDb = 0.0f;
+        std::array<float, 3> notchHz {}; // 0 for a notch that is off
+        float notchQ = 14.0f, notchDepthDb = -6.5f;
+
+        bool operator== (const Targets& o) const noexcept;
+    };
+
+    struct Settings
+    {
+        Targets targets;
         bool wildcardPure = false;
         bool linearPhaseActive = false; // the FIR path replaces tone chain and 3-band EQ
         bool voiceMode = false;
@@ -31,11 +43,13 @@ public:
 
     EqPass();
 
-    void prepare (double sampleRate, int maxBlock);
+    // Allocates the working copies for blocks of up to maximumBlockSize.
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
-    // Once per block: aim every filter at this block's settings.
-    void setTargets (const EngineParameters& params, const MacroSet& macros, const ToneTargets& tone) noexcept;
+    // Once per block: aims every filter at the block's targets (designing
+    // only when they moved) and keeps the block's switches and amounts.
+    void setSettings (const Settings& settings) noexcept;
 
     // Once per block: the cupped level follows the switch with a time
     // constant of 5.12 s, alike in time at any block.
@@ -45,7 +59,7 @@ public:
     static double blockEnergy (const juce::AudioBuffer<float>& buffer) noexcept;
 
     // Filters the block in place (channel 0 only for a mono buffer).
-    void process (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     float harshEnvelope() const noexcept { return harshEnv; }
 
@@ -74,7 +88,7 @@ private:
     // before the next: the bands' recursions overlap.
     static void filterThrough (const BandChain& bands, float* left, float* right, int numSamples) noexcept;
 
-    void processStandard (float* left, float* right, int numSamples, const BlockSettings& settings) noexcept;
+    void processStandard (float* left, float* right, int numSamples) noexcept;
     void processWildcard (float* left, float* right, int numSamples) noexcept;
     void deHarsh (float* left, float* right, int numSamples, float smartAmount) noexcept;
 
@@ -97,9 +111,8 @@ private:
     StereoBand wildHighPass, wildPresence, wildAir; // wildcard tone path
     juce::AudioBuffer<float> work;
     float cupped = 0.0f, harshEnv = 0.0f;
-    using TargetInputs = std::array<float, 15>;
-    TargetInputs targetInputs {}; // what the filters were last designed from ...
-    bool targetsValid = false;    // ... at the present rate
+    Settings block;            // this block's settings; the filters were last designed from its targets ...
+    bool targetsValid = false; // ... at the present rate
     int harshTraceLength = 0;
 };
 

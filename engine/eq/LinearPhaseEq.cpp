@@ -5,15 +5,15 @@
 namespace voxtram
 {
 
-void LinearPhaseEq::prepare (double sampleRate, int maxBlock, const LinearPhaseInputs& inputs)
+void LinearPhaseEq::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const double fs = std::max (1.0, sampleRate);
-    chunkSize = std::max (1, maxBlock);
+    const double fs = std::max (1.0, spec.sampleRate);
+    chunkSize = std::max (1, (int) spec.maximumBlockSize);
     kernel.prepare (fs);
-    fir.prepare (fs, chunkSize);
-    kernel.design (inputs, taps.data());
+    fir.prepare ({ fs, (juce::uint32) chunkSize, 2 });
+    kernel.design (block.inputs, taps.data());
     fir.setKernel (taps.data());
-    lastInputs = inputs;
+    lastInputs = block.inputs;
     primed = false;
 }
 
@@ -41,7 +41,7 @@ void LinearPhaseEq::designIfMoved (const LinearPhaseInputs& inputs) noexcept
     ++designs;
 }
 
-void LinearPhaseEq::process (juce::AudioBuffer<float>& buffer, const LinearPhaseInputs& inputs, float eqAmount) noexcept
+void LinearPhaseEq::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int channels = std::min (SymmetricFir::maxChannels, buffer.getNumChannels());
 
@@ -55,10 +55,10 @@ void LinearPhaseEq::process (juce::AudioBuffer<float>& buffer, const LinearPhase
         primed = true;
     }
 
-    designIfMoved (inputs);
+    designIfMoved (block.inputs);
 
     for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
-        processChunk (buffer, start, std::min (chunkSize, buffer.getNumSamples() - start), channels, clamp01 (eqAmount));
+        processChunk (buffer, start, std::min (chunkSize, buffer.getNumSamples() - start), channels, clamp01 (block.eqAmount));
 }
 
 void LinearPhaseEq::processChunk (juce::AudioBuffer<float>& buffer, int start, int n, int channels, float w) noexcept

@@ -3,7 +3,7 @@
 #include "engine/eq/LinearPhaseKernel.h"
 #include "engine/filters/SymmetricFir.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 
@@ -24,14 +24,24 @@ class LinearPhaseEq
 public:
     static constexpr int latencySamples = LinearPhaseKernel::centre;
 
-    // Designs and installs the kernel for `inputs` (allocates; not on the audio thread).
-    void prepare (double sampleRate, int maxBlock, const LinearPhaseInputs& inputs);
+    struct Settings
+    {
+        LinearPhaseInputs inputs;
+        float eqAmount = 1.0f; // 0..1, the blend with the dry signal
+    };
+
+    // Designs and installs the kernel for the settings' inputs (allocates;
+    // not on the audio thread): set them first for the coming first block.
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
     void release();
 
+    // Once per block; a kernel for moved inputs is designed as the block runs.
+    void setSettings (const Settings& settings) noexcept { block = settings; }
+
     // The block pass while the path is active: in place on the first two
-    // channels, blended with the dry signal 128 samples late by eqAmount.
-    void process (juce::AudioBuffer<float>& buffer, const LinearPhaseInputs& inputs, float eqAmount) noexcept;
+    // channels, blended with the dry signal 128 samples late by the EQ amount.
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     // A block in which the path is not active: the path starts afresh
     // (silent history) when it comes back.
@@ -44,6 +54,7 @@ private:
     void designIfMoved (const LinearPhaseInputs& inputs) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int n, int channels, float eqAmount) noexcept;
 
+    Settings block;
     int chunkSize = 0;
     LinearPhaseKernel kernel;
     SymmetricFir fir;

@@ -5,10 +5,14 @@
 namespace voxtram
 {
 
-void ToneFilterBank::prepare (double newSampleRate) noexcept
+void ToneFilterBank::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-    sampleRate = std::max (1.0, newSampleRate);
+    sampleRate = std::max (1.0, spec.sampleRate);
+    reset();
+}
 
+void ToneFilterBank::reset() noexcept
+{
     for (auto& s : sections)
         s.reset();
 

@@ -2,6 +2,8 @@
 
 #include "engine/filters/BiquadSection.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <array>
 #include <initializer_list>
 
@@ -24,7 +26,13 @@ public:
         notches
     };
 
-    void prepare (double sampleRate) noexcept;
+    // Resets for the spec's rate.
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+
+    // Every section silent and passing audio through, the fixed ones aimed
+    // at their filters again (they glide there); the tone chain and the
+    // notches wait for their next setting.
+    void reset() noexcept;
 
     void setTone (double hpfHz, double mudDb, double presenceHz, double presenceQ, double presenceDb, double airHz,
                   double airDb) noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 
@@ -15,10 +15,10 @@ class LatencyDelay
 public:
     static constexpr int capacity = 8192; // samples per channel, beyond any reported latency
 
-    // Allocates.
-    void prepare (int channels)
+    // Allocates a ring for each of the spec's channels.
+    void prepare (const juce::dsp::ProcessSpec& spec)
     {
-        ring.setSize (std::max (1, channels), capacity);
+        ring.setSize (std::max (1, (int) spec.numChannels), capacity);
         reset();
     }
 

@@ -188,9 +188,9 @@ void HalfBandStage::down (const float* in, float* out, int numFrames) noexcept
 #endif
 
 //==============================================================================
-void Oversampler4x::prepare (int maxBlock)
+void Oversampler4x::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    chunkSize = std::max (1, maxBlock);
+    chunkSize = std::max (1, (int) spec.maximumBlockSize);
 
     // JUCE's choices for a 4x polyphase IIR oversampler at maximum quality:
     // stage n has transition widths 0.10 and 0.12 (halved for the first

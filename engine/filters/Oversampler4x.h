@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <vector>
@@ -56,8 +56,9 @@ class Oversampler4x
 public:
     static constexpr int factor = 4;
 
-    // Sizes the stages' buffers for blocks of up to maxBlock samples (allocates).
-    void prepare (int maxBlock);
+    // Sizes the stages' buffers for blocks of up to maximumBlockSize samples
+    // (allocates); the rate and channel count do not matter to it.
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
     bool isReady() const noexcept { return chunkSize > 0; }
 

@@ -6,7 +6,7 @@
 // arithmetic, for both sides of a pair in one pass: the two sides'
 // recursions overlap instead of running one after the other.
 
-#include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 
@@ -16,9 +16,9 @@ namespace voxtram
 class StereoHighPass
 {
 public:
-    void prepare (double sampleRate) noexcept
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
     {
-        fs = sampleRate;
+        fs = spec.sampleRate;
         update();
         reset();
     }

@@ -9,10 +9,10 @@
 namespace voxtram
 {
 
-void SymmetricFir::prepare (double sampleRate, int maxBlock)
+void SymmetricFir::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    maxSamples = std::max (1, maxBlock);
-    fadeLength = std::max (1, (int) std::lround (fadeSeconds * sampleRate));
+    maxSamples = std::max (1, (int) spec.maximumBlockSize);
+    fadeLength = std::max (1, (int) std::lround (fadeSeconds * spec.sampleRate));
 
     for (auto& h : history)
         h.assign ((size_t) (2 * centre + maxSamples), 0.0f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -26,8 +28,9 @@ public:
     static constexpr int maxChannels = 2;
     static constexpr double fadeSeconds = 0.05;
 
-    // Sizes the history for blocks of up to maxBlock samples (allocates) and resets.
-    void prepare (double sampleRate, int maxBlock);
+    // Sizes the history for blocks of up to maximumBlockSize samples
+    // (allocates) and resets; always two channels' worth.
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     // Silence in the history; any fade ends on the current kernel.
     void reset() noexcept;
@@ -41,7 +44,7 @@ public:
     void fadeToKernel (const float* taps) noexcept;
     bool isFading() const noexcept { return fadeLeft > 0; }
 
-    // Filters up to maxBlock samples of one or two channels in place.
+    // Filters up to maximumBlockSize samples of one or two channels in place.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     // After process: the block's input delayed by the centre's 128 samples.

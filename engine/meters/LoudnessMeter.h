@@ -63,7 +63,7 @@ private:
 class TruePeakMeter
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec) { oversampler.prepare ((int) spec.maximumBlockSize); }
+    void prepare (const juce::dsp::ProcessSpec& spec) { oversampler.prepare (spec); }
     void reset() noexcept { oversampler.reset(); }
     bool isReady() const noexcept { return oversampler.isReady(); }
 

@@ -26,7 +26,7 @@ float OutputLimiter::softCeiling (float x, const Ceiling& l) noexcept
 
 void OutputLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    oversampler.prepare ((int) spec.maximumBlockSize);
+    oversampler.prepare (spec);
     truePeak.prepare (spec);
 }
 

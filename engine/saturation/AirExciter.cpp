@@ -5,19 +5,9 @@
 namespace voxtram
 {
 
-AirExciter::Settings AirExciter::settings (float air, bool eqOn, float eqPct, bool voiceMode, bool popFilter,
-                                           float harshEnvelope) noexcept
+void AirExciter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const float e = eqOn ? clamp01 (eqPct) : 1.0f;
-    const float v = voiceMode ? 0.48f : 1.0f;
-    const float p = voiceMode ? 0.72f : (popFilter ? 0.62f : 0.82f);
-    const float unguarded = (0.03f + 0.19f * air) * e * v * p;
-    return { guardedAmount (unguarded, harshEnvelope), 1.75f + 4.6f * air, unguarded };
-}
-
-void AirExciter::prepare (double sampleRate)
-{
-    const double fs = std::max (1.0, sampleRate);
+    const double fs = std::max (1.0, spec.sampleRate);
     cornerHz = designableCornerHz (9800.0, fs);
 
     if (hasAirBand())
@@ -37,8 +27,9 @@ void AirExciter::reset() noexcept
     energies = StereoPair::both (0.0f);
 }
 
-void AirExciter::process (juce::AudioBuffer<float>& buffer, const Settings& s, const float* harshTrace) noexcept
+void AirExciter::process (juce::AudioBuffer<float>& buffer, const float* harshTrace) noexcept
 {
+    const auto& s = block;
     if (! hasAirBand() || buffer.getNumChannels() == 0)
         return;
 

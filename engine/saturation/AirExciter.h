@@ -28,12 +28,11 @@ public:
         return std::clamp (unguarded * std::clamp (1.0f - 2.4f * harshEnvelope, 0.55f, 1.0f), 0.0f, 0.3f);
     }
 
-    // From the shaped air amount and the block's switches.
-    static Settings settings (float airAmount, bool eqOn, float eqPct, bool voiceMode, bool popFilter,
-                              float harshEnvelope) noexcept;
-
-    void prepare (double sampleRate);
+    void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+
+    // Once per block.
+    void setSettings (const Settings& settings) noexcept { block = settings; }
 
     // At sample rates where the 9.8 kHz corner lies above Nyquist there is
     // no air band, and the exciter adds nothing.
@@ -42,11 +41,12 @@ public:
     // harshTrace, when given, holds the EQ's harshness envelope at every
     // sample of the block: the guard then follows it sample by sample
     // rather than holding the settings' amount over the block.
-    void process (juce::AudioBuffer<float>& buffer, const Settings& settings, const float* harshTrace = nullptr) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, const float* harshTrace = nullptr) noexcept;
 
     float energy (int channel) const noexcept { return channel == 0 ? energies.left() : energies.right(); }
 
 private:
+    Settings block;
     StereoBiquad highPass;                         // 9.8 kHz, both sides
     StereoPair energies = StereoPair::both (0.0f); // mean square of the air band
     double cornerHz = 9800.0;

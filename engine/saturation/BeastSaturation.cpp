@@ -25,9 +25,9 @@ int BeastSaturation::delaySamples()
     return (int) std::lround (Oversampler4x::delaySamples());
 }
 
-void BeastSaturation::prepare (int maxBlock)
+void BeastSaturation::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    oversampler.prepare (maxBlock);
+    oversampler.prepare (spec);
     delay = delaySamples();
     jassert (delay < ringLength);
     reset();
@@ -74,7 +74,15 @@ void BeastSaturation::passThrough (juce::AudioBuffer<float>& buffer) noexcept
     delayLine (buffer, true);
 }
 
-void BeastSaturation::process (juce::AudioBuffer<float>& buffer, float d, float amount) noexcept
+void BeastSaturation::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (block.saturating)
+        saturate (buffer, block.drive, block.amount);
+    else
+        passThrough (buffer);
+}
+
+void BeastSaturation::saturate (juce::AudioBuffer<float>& buffer, float d, float amount) noexcept
 {
     delayLine (buffer, false); // for a switch to passThrough()
     const float a = clamp01 (amount);

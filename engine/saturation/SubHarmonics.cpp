@@ -6,15 +6,16 @@
 namespace voxtram
 {
 
-void SubHarmonics::prepare (double sampleRate) noexcept
+void SubHarmonics::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-    const double v = 1.0 / std::max (1.0, sampleRate);
+    const double v = 1.0 / std::max (1.0, spec.sampleRate);
     coefficient = (float) (v / (v + 0.0010268061)); // 155 Hz one-pole
     reset();
 }
 
-void SubHarmonics::process (juce::AudioBuffer<float>& buffer, float subAmount, float amount) noexcept
+void SubHarmonics::process (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const float subAmount = block.subAmount, amount = block.amount;
     if (buffer.getNumChannels() == 0)
         return;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace voxtram
 {
@@ -11,13 +11,22 @@ namespace voxtram
 class SubHarmonics
 {
 public:
-    void prepare (double sampleRate) noexcept;
+    struct Settings
+    {
+        float subAmount = 0.0f; // 0..1, sets drive and level
+        float amount = 1.0f;    // 0..1 (subharmpct), scales the residue
+    };
+
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
     void reset() noexcept { lowLeft = lowRight = 0.0f; }
 
-    // subAmount 0..1 sets drive and level; amount (subharmpct) scales the residue.
-    void process (juce::AudioBuffer<float>& buffer, float subAmount, float amount) noexcept;
+    // Once per block.
+    void setSettings (const Settings& settings) noexcept { block = settings; }
+
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
 
 private:
+    Settings block;
     float coefficient = 0.0f;
     float lowLeft = 0.0f, lowRight = 0.0f;
 };
