@@ -130,7 +130,7 @@ TEST_F (Workflow, WildcardExclusiveGreysTheModulesUntilHybridReleasesThem)
              &e.control<juce::TextButton> ("learnKickButton"), &e.control<juce::ToggleButton> ("cuppedButton"),
              &e.control<juce::ToggleButton> ("popFilterButton"), &e.control<voxtram::PercentSlider> ("eqAmountSlider"),
              &e.control<voxtram::PercentSlider> ("antiPopSlider"), &e.control<voxtram::PercentSlider> ("transientAttackSlider"),
-             &e.control<voxtram::PercentSlider> ("adaptMixPathSlider"), &e.control<juce::Label> ("chainLabel0") })
+             &e.control<voxtram::PercentSlider> ("adaptMixPathSlider"), &e.control<juce::Label> ("chainHeaderLabel") })
     {
         EXPECT_FALSE (c->isEnabled());
         EXPECT_NEAR (c->getAlpha(), 0.38f, 1.0f / 255.0f);
