@@ -286,12 +286,6 @@ const std::vector<ControlRow>& controlRows()
         label ("chainHeaderLabel", header, "CHAIN BLEND (%)")
             .on (EditorPage::Control, { 94, 495, 440, 20 })
             .greyed (Greying::modules),
-        label ("chainLabel0", item, "EQ").on (EditorPage::Control, {}).greyed (Greying::modules),
-        label ("chainLabel1", item, "DYN").on (EditorPage::Control, {}).greyed (Greying::modules),
-        label ("chainLabel2", item, "SAT").on (EditorPage::Control, {}).greyed (Greying::modules),
-        label ("chainLabel3", item, "REV").on (EditorPage::Control, {}).greyed (Greying::modules),
-        label ("chainLabel4", item, "WIDTH").on (EditorPage::Control, {}).greyed (Greying::modules),
-        label ("chainLabel5", item, "LIM").on (EditorPage::Control, {}).greyed (Greying::modules),
 
         // The switch under each macro.
         toggle ("gateKnobOnButton", "gateknobon", "ON", "Enable/disable Gate knob processing."),

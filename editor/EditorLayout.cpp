@@ -1,8 +1,6 @@
 // Where every control sits on the 1240 x 840 design canvas, and how the
 // canvas maps into the window.
 
-#include "EditorFonts.h"
-#include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
 
 #include <cmath>
@@ -71,25 +69,4 @@ void ZoreVizuroProcessorEditor::applyDesignTransform()
         c->setTransform (transform);
 
     hitLane.setTransform (transform);
-}
-
-void ZoreVizuroProcessorEditor::paintOverChildren (juce::Graphics& g)
-{
-    if (infoShown || ! advancedShown || currentPage != EditorPage::Control)
-        return;
-
-    juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (juce::AffineTransform::scale (designScale).translated ((float) designOffsetX, (float) designOffsetY));
-
-    g.setColour (palette::panel);
-    g.fillRoundedRectangle (42.0f, 84.0f, 1156.0f, 56.0f, 8.0f);
-
-    g.setColour (palette::orange);
-    g.setFont (voxtram::condensedFont (18.0f));
-    g.drawFittedText ("CONTROL - MODULE TOGGLES", { 56, 92, 1128, 24 }, juce::Justification::centredLeft, 1);
-
-    g.setColour (palette::caption);
-    g.setFont (voxtram::uiFont (12.6f, false));
-    g.drawFittedText ("Click the same module again to close it, or select another module to switch.", { 56, 116, 1128, 24 },
-                      juce::Justification::centredRight, 2);
 }

@@ -1,5 +1,6 @@
 // What the editor paints itself: background, wave, title, page panels and
-// captions, knob captions, the status box and the INFO overlay.
+// captions, knob captions, the status box, the INFO overlay and, over the
+// controls, the CONTROL page's heading.
 
 #include "EditorFonts.h"
 #include "GuideText.h"
@@ -376,4 +377,24 @@ void ZoreVizuroProcessorEditor::drawGuideEntry (juce::Graphics& g, Rect area, co
         description,
         { area.getX(), area.getY() + titleHeight + 4, area.getWidth(), juce::jmax (0, area.getHeight() - titleHeight - 4) },
         juce::Justification::topLeft, 4);
+}
+
+void ZoreVizuroProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (infoShown || ! advancedShown || currentPage != EditorPage::Control)
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (designScale).translated ((float) designOffsetX, (float) designOffsetY));
+
+    g.setColour (palette::panel);
+    g.fillRoundedRectangle (42.0f, 84.0f, 1156.0f, 56.0f, 8.0f);
+
+    g.setColour (palette::orange);
+    g.setFont (voxtram::condensedFont (18.0f));
+    g.drawFittedText ("CONTROL - MODULE TOGGLES", { 56, 92, 1128, 24 }, juce::Justification::centredLeft, 1);
+
+    g.setColour (palette::caption);
+    g.setFont (voxtram::uiFont (12.6f, false));
+    g.drawFittedText (pageHint, { 56, 116, 1128, 24 }, juce::Justification::centredRight, 2);
 }

@@ -200,8 +200,6 @@ private:
     // The assistants
     void assistantTick();
     void followAudio();
-    void repaintWhatMoves();
-    void repaintDesignArea (juce::Rectangle<float> area);
     juce::String audioHint() const;
     void updateAssistantButtons();
     void drawCalibrationPanel (juce::Graphics&);
@@ -209,6 +207,8 @@ private:
 
     // Painting
     void advanceGlow();
+    void repaintWhatMoves();
+    void repaintDesignArea (juce::Rectangle<float> area);
     void paintWave (juce::Graphics&);
     void paintPage (juce::Graphics&);
     void paintKnobCaptions (juce::Graphics&);

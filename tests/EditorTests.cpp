@@ -287,7 +287,7 @@ TEST_F (EditorTest, ControlPagePlacesItsRowsAndOtherViewsHideThem)
     EXPECT_EQ (e.control<voxtram::PercentSlider> ("limAmountSlider").getBounds(), juce::Rectangle<int> (176, 664, 960, 28));
     EXPECT_EQ (e.control<juce::ToggleButton> ("punchKnobOnButton").getBounds(), juce::Rectangle<int> (308, 252, 72, 26));
     EXPECT_TRUE (e.control<juce::ToggleButton> ("bypassButton").isVisible());
-    EXPECT_TRUE (e.control<juce::Label> ("chainLabel0").getBounds().isEmpty());
+    EXPECT_EQ (e.control<juce::Label> ("chainHeaderLabel").getBounds(), juce::Rectangle<int> (94, 495, 440, 20));
     EXPECT_FALSE (e.control<voxtram::PercentSlider> ("gateKnob").isVisible());
 
     e.showView (true, EditorPage::None);

@@ -8,6 +8,7 @@
 #include "engine/hits/HitDetector.h"
 #include "engine/hits/HitMidi.h"
 #include "engine/maths/FourLanes.h"
+#include "tools/common/MonoAudio.h"
 #include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
@@ -83,24 +84,7 @@ std::vector<float> noise (double rate, double seconds, float rmsDb, int seed)
 std::vector<float> roomOf (const std::vector<float>& x, double rate)
 {
     const auto length = (size_t) (0.03 * rate);
-    size_t best = 0;
-    double lowest = -1.0;
-
-    for (size_t from = 0; from + length <= x.size(); from += length / 4)
-    {
-        double e = 0.0;
-
-        for (size_t i = from; i < from + length; ++i)
-            e += (double) x[i] * x[i];
-
-        if (lowest < 0.0 || e < lowest)
-        {
-            lowest = e;
-            best = from;
-        }
-    }
-
-    return { x.begin() + (long) best, x.begin() + (long) (best + length) };
+    return quietestStretch (x, length, length / 4);
 }
 
 // A roll of a performer's own sound, as a performer plays one: the first

@@ -6,6 +6,7 @@
 #include "DspTestSupport.h"
 #include "engine/filters/Oversampler4x.h"
 #include "engine/maths/FastTanh.h"
+#include "engine/maths/Simd.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>

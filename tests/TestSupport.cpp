@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "tools/common/MonoAudio.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace voxtram::test
@@ -89,9 +91,7 @@ Recording readBeatboxFixture (const char* name)
     if (reader == nullptr)
         return r;
 
-    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    r.samples.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+    r.samples = monoSamples (*reader);
     r.rate = reader->sampleRate;
     return r;
 }

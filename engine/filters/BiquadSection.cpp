@@ -1,5 +1,7 @@
 #include "engine/filters/BiquadSection.h"
 
+#include "engine/maths/Simd.h"
+
 #include <algorithm>
 
 namespace voxtram

@@ -1,6 +1,6 @@
 #include "engine/filters/SymmetricFir.h"
 
-#include "engine/maths/FastTanh.h" // VOXTRAM_BIQUAD_SSE2
+#include "engine/maths/Simd.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <cmath>
+#include "engine/maths/Simd.h"
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
- #define VOXTRAM_BIQUAD_SSE2 1
-#else
- #define VOXTRAM_BIQUAD_SSE2 0
-#endif
+#include <cmath>
 
 namespace voxtram
 {

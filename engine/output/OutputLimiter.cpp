@@ -2,6 +2,7 @@
 
 #include "engine/maths/DspMath.h"
 #include "engine/maths/FastTanh.h"
+#include "engine/maths/Simd.h"
 
 namespace voxtram
 {

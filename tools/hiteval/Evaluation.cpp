@@ -3,6 +3,7 @@
 #include "Strip.h"
 
 #include "engine/hits/HitMidi.h"
+#include "tools/common/MonoAudio.h"
 
 #include <algorithm>
 #include <map>
@@ -195,29 +196,7 @@ std::vector<ReportedHit> play (Strip& p, const Audio& audio, const std::string& 
 
 std::vector<float> quietestStretch (const std::vector<float>& x, double fs, double seconds, double stepSeconds)
 {
-    const auto length = std::max ((size_t) 1, (size_t) (seconds * fs));
-    const auto step = std::max ((size_t) 1, (size_t) (stepSeconds * fs));
-    size_t best = 0;
-    double bestEnergy = -1.0;
-
-    for (size_t from = 0; from + length <= x.size(); from += step)
-    {
-        double e = 0.0;
-
-        for (size_t i = from; i < from + length; ++i)
-            e += (double) x[i] * x[i];
-
-        if (bestEnergy < 0.0 || e < bestEnergy)
-        {
-            bestEnergy = e;
-            best = from;
-        }
-    }
-
-    if (x.size() < length)
-        return std::vector<float> (length, 0.0f);
-
-    return { x.begin() + (long) best, x.begin() + (long) (best + length) };
+    return voxtram::quietestStretch (x, (size_t) (seconds * fs), (size_t) (stepSeconds * fs));
 }
 
 std::vector<ReportedHit> playRecording (const Audio& audio, int blockSize, const HitOnsetTuning& tuning)

@@ -1,5 +1,7 @@
 #include "Sessions.h"
 
+#include "tools/common/MonoAudio.h"
+
 #include <algorithm>
 
 namespace voxtram::hiteval
@@ -112,18 +114,8 @@ Audio readAudio (const juce::File& file, juce::AudioFormatManager& formats)
     if (reader == nullptr || reader->lengthInSamples <= 0)
         return a;
 
-    const int n = (int) reader->lengthInSamples;
-    const int channels = (int) std::max (1u, reader->numChannels);
-    juce::AudioBuffer<float> buffer (channels, n);
-    reader->read (&buffer, 0, n, 0, true, true);
-
     a.sampleRate = reader->sampleRate;
-    a.samples.assign ((size_t) n, 0.0f);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < n; ++i)
-            a.samples[(size_t) i] += buffer.getSample (c, i) / (float) channels;
-
+    a.samples = monoSamples (*reader);
     return a;
 }
 

@@ -4,6 +4,7 @@
 #include "RenderFiles.h"
 
 #include "RenderLoop.h"
+#include "tools/common/MonoAudio.h"
 
 namespace voxtram::render
 {
@@ -34,19 +35,9 @@ LearnRecording readLearnRecording (const std::string& path, juce::AudioFormatMan
         || reader->lengthInSamples > (juce::int64) (600 * reader->sampleRate))
         throw Failure { badInput, path + ": learning takes 8 to 192 kHz, and ten minutes at the most" };
 
-    const int n = (int) reader->lengthInSamples;
-    const int channels = (int) reader->numChannels;
-    juce::AudioBuffer<float> buffer (channels, n);
-    reader->read (&buffer, 0, n, 0, true, true);
-
     Recording r;
     r.sampleRate = reader->sampleRate;
-    r.samples.assign ((size_t) n, 0.0f);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < n; ++i)
-            r.samples[(size_t) i] += buffer.getSample (c, i) / (float) channels;
-
+    r.samples = monoSamples (*reader);
     return r;
 }
 

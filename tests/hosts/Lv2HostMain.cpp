@@ -1,0 +1,12 @@
+// The LV2 host tests' runner: JUCE initialised, as the plug-in's shared code
+// expects of its host process.
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

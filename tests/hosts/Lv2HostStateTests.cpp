@@ -1,0 +1,172 @@
+// The built LV2 bundle's state through a host: saved and restored through
+// the host's interface, the ports and a state from before it sent MIDI, and
+// the values it tells the host when it starts and after a restore.
+
+#include "Lv2HostSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace voxtram::test::lv2host;
+
+TEST (Lv2Host, StateSavedAndRestoredThroughTheHostCarriesTheSettings)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    const auto left = programme (48000, 4), right = programme (48000, 5);
+    Instance source (host, 48000.0), restored (host, 48000.0), plain (host, 48000.0);
+
+    // Move two parameters in the source through the host's patch messages.
+    source.setParameter ("eqhigh", 9.0f);
+    source.run (left.data(), right.data(), 64);
+    source.setParameter ("mixmode", 2.0f);
+    source.run (left.data(), right.data(), 64);
+
+    auto* state = lilv_state_new_from_instance (host.plugin, source.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, 0, host.features.data());
+    ASSERT_NE (state, nullptr);
+    lilv_state_restore (state, restored.instance, nullptr, nullptr, 0, host.features.data());
+    lilv_state_free (state);
+
+    // Same input through all three from here: once what the source heard
+    // before has died away (half a second), the restored one sounds as the source.
+    float sameAsSource = 0.0f, unlikePlain = 0.0f;
+
+    for (int start = 128; start + 256 <= 48000; start += 256)
+    {
+        for (auto* instance : { &source, &restored, &plain })
+            instance->run (left.data() + start, right.data() + start, 256);
+
+        for (int i = 0; i < 256 && start >= 24000; ++i)
+        {
+            sameAsSource = std::max (sameAsSource, std::abs (restored.out[0][(size_t) i] - source.out[0][(size_t) i]));
+            unlikePlain = std::max (unlikePlain, std::abs (restored.out[0][(size_t) i] - plain.out[0][(size_t) i]));
+        }
+    }
+
+    EXPECT_LT (sameAsSource, 1.0e-3f);
+    EXPECT_GT (unlikePlain, 1.0e-2f);
+}
+
+TEST (Lv2Host, ThePortsAreStillThoseHostsSavedBeforeItSentMidi)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    std::istringstream before (fixtureText ("lv2-ports-before-midi.txt"));
+    std::string line;
+    int ports = 0;
+
+    while (std::getline (before, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+
+        std::istringstream fields (line);
+        uint32_t index = 0;
+        std::string symbol;
+        fields >> index >> symbol;
+        const auto* port = lilv_plugin_get_port_by_index (host.plugin, index);
+        ASSERT_NE (port, nullptr) << index;
+        EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (host.plugin, port)), symbol.c_str()) << "port " << index;
+        ++ports;
+    }
+
+    EXPECT_EQ (ports, 9);
+    EXPECT_EQ (lilv_plugin_get_num_ports (host.plugin), 9u) << "no port added: MIDI leaves by the atom output";
+
+    // The atom output now carries MIDI.
+    auto* out = lilv_new_string (host.world, "out");
+    const auto* port = lilv_plugin_get_port_by_symbol (host.plugin, out);
+    auto* midiEvent = host.uri (LV2_MIDI__MidiEvent);
+    EXPECT_TRUE (lilv_port_supports_event (host.plugin, port, midiEvent));
+    lilv_node_free (midiEvent);
+    lilv_node_free (out);
+}
+
+TEST (Lv2Host, AStateSavedBeforeItSentMidiRestoresItsSettings)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    const auto text = fixtureText ("lv2-state-before-midi.ttl");
+    ASSERT_FALSE (text.empty());
+    auto* state = lilv_state_new_from_string (host.world, &host.map, text.c_str());
+    ASSERT_NE (state, nullptr);
+
+    Instance restored (host, 48000.0);
+    ASSERT_NE (restored.instance, nullptr);
+    lilv_state_restore (state, restored.instance, nullptr, nullptr, 0, host.features.data());
+    lilv_state_free (state);
+
+    ZoreVizuroProcessor direct;
+    direct.setParameterValue ("eqhigh", 9.0f);
+    direct.setParameterValue ("mixmode", 2.0f);
+    direct.setParameterValue ("gate", 0.25f);
+    direct.prepareToPlay (48000.0, maxBlock);
+
+    const auto left = programme (48000, 6), right = programme (48000, 7);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    float worst = 0.0f;
+
+    for (int start = 0; start + 256 <= 48000; start += 256)
+    {
+        restored.run (left.data() + start, right.data() + start, 256);
+        block.copyFrom (0, 0, left.data() + start, 256);
+        block.copyFrom (1, 0, right.data() + start, 256);
+        direct.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                worst = std::max (worst, std::abs (restored.out[c][(size_t) i] - block.getSample (c, i)));
+    }
+
+    EXPECT_EQ (worst, 0.0f) << "the restored instance sounds as the processor with those settings";
+}
+
+// Generic controls and automation lanes start where the sound is: the host
+// is told every value once the instance runs, and again after a restore.
+TEST (Lv2Host, TheHostIsToldEveryValueWhenItStartsAndAfterARestore)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    const std::vector<float> silence (64, 0.0f);
+
+    Instance lv2 (host, 48000.0);
+    ASSERT_NE (lv2.instance, nullptr);
+    lv2.run (silence.data(), silence.data(), 64);
+    auto told = lv2.valuesTold();
+
+    ZoreVizuroProcessor reference;
+    EXPECT_EQ ((int) told.size(), voxtram::numParameters);
+
+    for (auto* p : reference.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        const auto id = ranged->getParameterID().toStdString();
+        ASSERT_EQ (told.count (id), 1u) << id;
+        EXPECT_FLOAT_EQ (told[id], ranged->convertFrom0to1 (ranged->getValue())) << id << ": its default";
+    }
+
+    lv2.run (silence.data(), silence.data(), 64);
+    EXPECT_TRUE (lv2.valuesTold().empty()) << "told once, not every block";
+
+    // A state made elsewhere, restored: every value again, the restored ones among them.
+    Instance source (host, 48000.0);
+    source.setParameter ("mixmode", 2.0f);
+    source.run (silence.data(), silence.data(), 64);
+    source.setParameter ("outputgain", -7.5f);
+    source.run (silence.data(), silence.data(), 64);
+    auto* state = lilv_state_new_from_instance (host.plugin, source.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, 0, host.features.data());
+    ASSERT_NE (state, nullptr);
+    lilv_state_restore (state, lv2.instance, nullptr, nullptr, 0, host.features.data());
+    lilv_state_free (state);
+
+    lv2.run (silence.data(), silence.data(), 64);
+    told = lv2.valuesTold();
+    EXPECT_EQ ((int) told.size(), voxtram::numParameters);
+    EXPECT_EQ (told["mixmode"], 2.0f);
+    EXPECT_FLOAT_EQ (told["outputgain"], -7.5f);
+    EXPECT_FLOAT_EQ (told["gate"], 0.04f);
+}
