@@ -1,11 +1,12 @@
 #include "core/strip/ChannelStrip.h"
+#include "core/parameters/ParameterIds.h"
 
 namespace voxtram
 {
 namespace
 {
-const juce::String venueId { "venue" };
-const juce::String loudnessId { "loudness" };
+const juce::String venueId { ids::venue };
+const juce::String loudnessId { ids::loudness };
 
 constexpr float stageLoudness = 0.09f;
 constexpr float homeLoudness = 0.28f;
@@ -41,7 +42,7 @@ void ChannelStrip::prepare (double sampleRate, int samplesPerBlock, int numChann
     bypassDelay.prepare (numChannels);
     startStream();
 
-    if (auto* antiFeedback = params.getParameter ("antifeedback"))
+    if (auto* antiFeedback = params.getParameter (ids::antifeedback))
         antiFeedback->setValueNotifyingHost (1.0f);
 }
 
