@@ -103,6 +103,25 @@ const std::vector<EngineChoiceRow>& engineChoiceRows()
     return rows;
 }
 
+const char* engineParameterId (const EngineField& field)
+{
+    for (const auto& row : engineFloatRows())
+        if (field.real != nullptr && row.field == field.real)
+            return row.id;
+
+    for (const auto& row : engineSwitchRows())
+        if (field.onOff != nullptr && row.field == field.onOff)
+            return row.id;
+
+    EngineParameters probe;
+
+    for (const auto& row : engineChoiceRows())
+        if (field.index != nullptr && row.field (probe) == &(probe.*field.index))
+            return row.id;
+
+    return nullptr;
+}
+
 EngineParameters defaultEngineParameters()
 {
     EngineParameters p;

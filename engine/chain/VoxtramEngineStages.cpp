@@ -3,6 +3,7 @@
 
 #include "engine/chain/VoxtramEngine.h"
 
+#include "engine/chain/CaptureWrites.h"
 #include "engine/chain/ToneTargets.h"
 #include "engine/maths/DspMath.h"
 #include "engine/output/OutputTargets.h"
@@ -42,21 +43,10 @@ void VoxtramEngine::silenceImplausibleSamples (juce::AudioBuffer<float>& buffer)
 void VoxtramEngine::applyCapturedSettings (EngineParameters& p, const MeasurementCaptures::Outcome& o) noexcept
 {
     if (o.calibrated)
-    {
-        p.gate = o.calibrated->gate;
-        p.loudness = o.calibrated->loudness;
-        p.smart = o.calibrated->smart;
-    }
+        writeCaptured (p, calibrateWrites, *o.calibrated);
 
     if (o.analysed)
-    {
-        p.limiterCeilingDb = o.analysed->ceilingDb;
-        p.transientAttack = o.analysed->attack;
-        p.transientSustain = o.analysed->sustain;
-        p.punchKnobOn = true;
-        p.limiterOn = true;
-        p.outputTarget = 2; // "YouTube -14 LUFS"
-    }
+        writeCaptured (p, analyzeWrites, *o.analysed);
 }
 
 void VoxtramEngine::runWidth (juce::AudioBuffer<float>& buffer, const EngineParameters& p, float amount) noexcept
