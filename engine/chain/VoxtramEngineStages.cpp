@@ -24,7 +24,7 @@ void processInPlace (Stage& stage, juce::AudioBuffer<float>& buffer) noexcept
 
 float antiPopCutoffHz (const EngineParameters& p) noexcept
 {
-    return std::clamp ((p.popFilter ? 70.0f : 35.0f) + (p.stage() ? 20.0f : 0.0f), 35.0f, 110.0f);
+    return std::clamp ((p.popFilter ? 70.0f : 35.0f) + (p.onStage() ? 20.0f : 0.0f), 35.0f, 110.0f);
 }
 } // namespace
 
@@ -158,7 +158,7 @@ bool VoxtramEngine::runMultiband (juce::AudioBuffer<float>& buffer, const Engine
 MultibandDynamics::Settings VoxtramEngine::multibandSettings (const EngineParameters& p, const MacroSet& m) noexcept
 {
     return { m.loudAmount,  m.smartAmount, m.beastAmount, m.subAmount, m.detailAmount,
-             m.smackAmount, m.airAmount,   p.voiceMode,   p.stage(),   p.lookahead };
+             m.smackAmount, m.airAmount,   p.voiceMode,   p.onStage(), p.lookahead };
 }
 
 void VoxtramEngine::runGlue (juce::AudioBuffer<float>& buffer, float amount) noexcept

@@ -75,7 +75,7 @@ void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const Ton
                                 p.eqLowDb,
                                 p.eqMidDb,
                                 p.eqHighDb,
-                                p.stage() ? 1.0f : 0.0f,
+                                p.onStage() ? 1.0f : 0.0f,
                                 (float) p.feedbackNotch[0],
                                 (float) p.feedbackNotch[1],
                                 (float) p.feedbackNotch[2] };
@@ -90,7 +90,7 @@ void EqPass::setTargets (const EngineParameters& p, const MacroSet& m, const Ton
     if (bank != nullptr)
     {
         bank->setTone (tone.hpfHz, tone.mudDb, tone.presenceHz, tone.presenceQ, tone.presenceDb, tone.airHz, tone.airDb);
-        const auto shape = notchShape (p.stage());
+        const auto shape = notchShape (p.onStage());
         bank->setNotches (notchFrequency (p.feedbackNotch[0]), notchFrequency (p.feedbackNotch[1]),
                           notchFrequency (p.feedbackNotch[2]), shape.q, shape.depthDb, true);
     }
