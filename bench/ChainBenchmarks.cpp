@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 
 #include "core/ZoreVizuroProcessor.h"
+#include "core/parameters/ParameterIds.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,7 +28,7 @@ void applyLoad (ZoreVizuroProcessor& p, Load load)
 
     if (load == Load::linearPhase)
     {
-        p.setParameterValue ("lineareq", 1.0f);
+        p.setParameterValue (ids::lineareq, 1.0f);
         return;
     }
 
@@ -35,25 +36,25 @@ void applyLoad (ZoreVizuroProcessor& p, Load load)
     // notches, beatbox mode, transient shaper at work, both reverbs up, a
     // speaker simulation (with the defaults the gate, the multiband dynamics,
     // exciter, sub harmonics, width, limiter and meters run too).
-    p.setParameterValue ("cupped", 1.0f);
-    p.setParameterValue ("fbfreq1", 6.0f);
-    p.setParameterValue ("fbfreq2", 10.0f);
-    p.setParameterValue ("fbfreq3", 15.0f);
-    p.setParameterValue ("voicemode", 0.0f);
-    p.setParameterValue ("transientattack", 0.8f);
-    p.setParameterValue ("mixmode", 2.0f);
-    p.setParameterValue ("live", 0.6f);
-    p.setParameterValue ("flavour", 0.6f);
-    p.setParameterValue ("speaker", 2.0f);
+    p.setParameterValue (ids::cupped, 1.0f);
+    p.setParameterValue (ids::fbfreq1, 6.0f);
+    p.setParameterValue (ids::fbfreq2, 10.0f);
+    p.setParameterValue (ids::fbfreq3, 15.0f);
+    p.setParameterValue (ids::voicemode, 0.0f);
+    p.setParameterValue (ids::transientattack, 0.8f);
+    p.setParameterValue (ids::mixmode, 2.0f);
+    p.setParameterValue (ids::live, 0.6f);
+    p.setParameterValue (ids::flavour, 0.6f);
+    p.setParameterValue (ids::speaker, 2.0f);
 
     // Everything: the heaviest set-up with every module at work and the
     // linear-phase EQ.
     if (load == Load::everything)
     {
-        p.setParameterValue ("lineareq", 1.0f);
-        p.setParameterValue ("gate", 0.3f);
-        p.setParameterValue ("dynpct", 0.3f); // the glue compressor runs beside the multiband
-        p.setParameterValue ("autogain", 1.0f);
+        p.setParameterValue (ids::lineareq, 1.0f);
+        p.setParameterValue (ids::gate, 0.3f);
+        p.setParameterValue (ids::dynpct, 0.3f); // the glue compressor runs beside the multiband
+        p.setParameterValue (ids::autogain, 1.0f);
     }
 }
 
@@ -101,7 +102,7 @@ void eqSweep (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     const int blockSize = (int) state.range (0);
     ZoreVizuroProcessor p;
-    p.setParameterValue ("lineareq", 1.0f);
+    p.setParameterValue (ids::lineareq, 1.0f);
     p.prepareToPlay (bench::sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -113,7 +114,7 @@ void eqSweep (benchmark::State& state)
 
     for (auto _ : state)
     {
-        p.setParameterValue ("eqmid", -12.0f + 24.0f * (float) (block % blocksPerSweep) / (float) blocksPerSweep);
+        p.setParameterValue (ids::eqmid, -12.0f + 24.0f * (float) (block % blocksPerSweep) / (float) blocksPerSweep);
         programme.next (buffer);
         const auto start = std::chrono::steady_clock::now();
         p.processBlock (buffer, midi);

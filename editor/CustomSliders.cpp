@@ -1,6 +1,7 @@
 #include "CustomSliders.h"
 
 #include "Palette.h"
+#include "core/parameters/ParameterIds.h"
 #include "core/parameters/ParameterTable.h"
 #include "engine/eq/FeedbackNotches.h"
 
@@ -15,7 +16,7 @@ constexpr int lastNotch = (int) notchFrequencies.size() - 1;
 // The notch labels as the parameters list them.
 juce::String notchLabel (int index)
 {
-    const auto* spec = findParameterSpec ("fbfreq1");
+    const auto* spec = findParameterSpec (ids::fbfreq1);
     jassert (spec != nullptr);
     return spec->choices.items[juce::jlimit (0, spec->choices.size - 1, index)];
 }

@@ -4,6 +4,7 @@
 #include "EditorFonts.h"
 #include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
+#include "core/parameters/ParameterIds.h"
 
 namespace voxtram
 {
@@ -149,7 +150,7 @@ void ZoreVizuroProcessorEditor::updateAssistantButtons()
 
     // A request made while bypassed would wait and then rewrite parameters
     // whenever bypass goes off: the assistants wait for the signal instead.
-    const bool bypassed = audioProcessor.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
+    const bool bypassed = audioProcessor.apvts.getRawParameterValue (ids::bypass)->load() > 0.5f;
     calibrateButton.setEnabled (! bypassed);
     analyzeButton.setEnabled (! bypassed);
 

@@ -3,6 +3,7 @@
 
 #include "EditorControls.h"
 #include "Palette.h"
+#include "core/parameters/ParameterIds.h"
 
 namespace voxtram
 {
@@ -76,105 +77,105 @@ const std::vector<ControlRow>& controlRows()
 
     static const std::vector<ControlRow> rows {
         // The macros.
-        knob ("gateKnob", "gate").macro ("GATE", "gateknobon", Module::dynamics, 0, 0),
-        knob ("smackKnob", "smack").macro ("SMACK", "smackknobon", Module::dynamics, 1, 1),
-        knob ("loudKnob", "loudness").macro ("LOUD", "loudknobon", Module::dynamics, 2, 2),
-        knob ("widthKnob", "width").macro ("WIDTH", "widthknobon", Module::width, 3),
-        knob ("airKnob", "air",
+        knob ("gateKnob", ids::gate).macro ("GATE", ids::gateknobon, Module::dynamics, 0, 0),
+        knob ("smackKnob", ids::smack).macro ("SMACK", ids::smackknobon, Module::dynamics, 1, 1),
+        knob ("loudKnob", ids::loudness).macro ("LOUD", ids::loudknobon, Module::dynamics, 2, 2),
+        knob ("widthKnob", ids::width).macro ("WIDTH", ids::widthknobon, Module::width, 3),
+        knob ("airKnob", ids::air,
               "High shelf brightness plus a level-aware harmonic exciter on very highs (~9.8 kHz+); quiets down "
               "when there is little real HF signal so hiss does not get exaggerated.")
-            .macro ("AIR", "airknobon", Module::eq, 4),
-        knob ("smartKnob", "smart").macro ("SMART", "smartknobon", Module::dynamics, 5, 3),
-        knob ("liveKnob", "live").macro ("LIVE", "liveknobon", Module::reverb, 6),
-        knob ("flavourKnob", "flavour").macro ("FLAVOUR", "flavourknobon", Module::reverb, 7),
+            .macro ("AIR", ids::airknobon, Module::eq, 4),
+        knob ("smartKnob", ids::smart).macro ("SMART", ids::smartknobon, Module::dynamics, 5, 3),
+        knob ("liveKnob", ids::live).macro ("LIVE", ids::liveknobon, Module::reverb, 6),
+        knob ("flavourKnob", ids::flavour).macro ("FLAVOUR", ids::flavourknobon, Module::reverb, 7),
 
         // The ENGINE, OUTPUT, EQ and REVERB pages' sliders.
-        linear ("adaptMixSlider", "adaptmix", ValueText::percent, 2)
+        linear ("adaptMixSlider", ids::adaptmix, ValueText::percent, 2)
             .on (EditorPage::Engine, { 494, 434, 360, 22 }, "ADAPT MIX")
             .greyed (Greying::modules),
-        linear ("inputGainSlider", "inputgain", ValueText::decibels, 1, " dB")
+        linear ("inputGainSlider", ids::inputgain, ValueText::decibels, 1, " dB")
             .on (EditorPage::Output, { 494, 194, 360, 28 }, "INPUT GAIN")
             .greyed (Greying::modules),
-        linear ("eqLowSlider", "eqlow", ValueText::decibels, 1, " dB")
+        linear ("eqLowSlider", ids::eqlow, ValueText::decibels, 1, " dB")
             .on (EditorPage::Eq, { 494, 158, 360, 28 }, "LOW")
-            .greyedBy ("eqon"),
-        linear ("eqMidSlider", "eqmid", ValueText::decibels, 1, " dB")
+            .greyedBy (ids::eqon),
+        linear ("eqMidSlider", ids::eqmid, ValueText::decibels, 1, " dB")
             .on (EditorPage::Eq, { 494, 196, 360, 28 }, "MID")
-            .greyedBy ("eqon"),
-        linear ("eqHighSlider", "eqhigh", ValueText::decibels, 1, " dB")
+            .greyedBy (ids::eqon),
+        linear ("eqHighSlider", ids::eqhigh, ValueText::decibels, 1, " dB")
             .on (EditorPage::Eq, { 494, 234, 360, 28 }, "HIGH")
-            .greyedBy ("eqon"),
-        linear ("liveDecaySlider", "revlivedecay", ValueText::plain, 0)
+            .greyedBy (ids::eqon),
+        linear ("liveDecaySlider", ids::revlivedecay, ValueText::plain, 0)
             .on (EditorPage::Reverb, { 494, 166, 230, 28 }, "DECAY")
-            .greyedBy ("reverbon"),
-        linear ("liveDampingSlider", "revlivedamping", ValueText::plain, 0)
+            .greyedBy (ids::reverbon),
+        linear ("liveDampingSlider", ids::revlivedamping, ValueText::plain, 0)
             .on (EditorPage::Reverb, { 494, 204, 230, 28 }, "COLOR")
-            .greyedBy ("reverbon"),
-        linear ("liveLowCutSlider", "revlivelowcut", ValueText::plain, 0)
+            .greyedBy (ids::reverbon),
+        linear ("liveLowCutSlider", ids::revlivelowcut, ValueText::plain, 0)
             .on (EditorPage::Reverb, { 494, 242, 230, 28 }, "LOW-CUT")
-            .greyedBy ("reverbon"),
-        linear ("liveAmountSlider", "live", ValueText::percent, 0)
+            .greyedBy (ids::reverbon),
+        linear ("liveAmountSlider", ids::live, ValueText::percent, 0)
             .on (EditorPage::Reverb, { 494, 128, 230, 28 }, "LEVEL")
-            .greyedBy ("reverbon"),
-        linear ("liveWidthSlider", "revlivewidth", ValueText::percent, 0, "", reverbWidthTip)
+            .greyedBy (ids::reverbon),
+        linear ("liveWidthSlider", ids::revlivewidth, ValueText::percent, 0, "", reverbWidthTip)
             .on (EditorPage::Reverb, { 494, 280, 230, 28 }, "WIDTH")
-            .greyedBy ("reverbon"),
-        linear ("flavourDecaySlider", "revflavourdecay", ValueText::plain, 0)
+            .greyedBy (ids::reverbon),
+        linear ("flavourDecaySlider", ids::revflavourdecay, ValueText::plain, 0)
             .on (EditorPage::Reverb, { 748, 166, 230, 28 })
-            .greyedBy ("reverbon"),
-        linear ("flavourDampingSlider", "revflavourdamping", ValueText::plain, 0)
+            .greyedBy (ids::reverbon),
+        linear ("flavourDampingSlider", ids::revflavourdamping, ValueText::plain, 0)
             .on (EditorPage::Reverb, { 748, 204, 230, 28 })
-            .greyedBy ("reverbon"),
-        linear ("flavourLowCutSlider", "revflavourlowcut", ValueText::plain, 0)
+            .greyedBy (ids::reverbon),
+        linear ("flavourLowCutSlider", ids::revflavourlowcut, ValueText::plain, 0)
             .on (EditorPage::Reverb, { 748, 242, 230, 28 })
-            .greyedBy ("reverbon"),
-        linear ("flavourAmountSlider", "flavour", ValueText::percent, 0)
+            .greyedBy (ids::reverbon),
+        linear ("flavourAmountSlider", ids::flavour, ValueText::percent, 0)
             .on (EditorPage::Reverb, { 748, 128, 230, 28 })
-            .greyedBy ("reverbon"),
-        linear ("flavourWidthSlider", "revflavourwidth", ValueText::percent, 0, "", reverbWidthTip)
+            .greyedBy (ids::reverbon),
+        linear ("flavourWidthSlider", ids::revflavourwidth, ValueText::percent, 0, "", reverbWidthTip)
             .on (EditorPage::Reverb, { 748, 280, 230, 28 })
-            .greyedBy ("reverbon"),
-        linear ("liveDuckSlider", "revducklive", ValueText::percent, 0)
+            .greyedBy (ids::reverbon),
+        linear ("liveDuckSlider", ids::revducklive, ValueText::percent, 0)
             .on (EditorPage::Reverb, { 494, 318, 230, 28 }, "DUCK")
-            .greyedBy ("reverbon"),
-        linear ("flavourDuckSlider", "revduckflavour", ValueText::percent, 0)
+            .greyedBy (ids::reverbon),
+        linear ("flavourDuckSlider", ids::revduckflavour, ValueText::percent, 0)
             .on (EditorPage::Reverb, { 748, 318, 230, 28 })
-            .greyedBy ("reverbon"),
-        linear ("outputGainSlider", "outputgain", ValueText::decibels, 1)
+            .greyedBy (ids::reverbon),
+        linear ("outputGainSlider", ids::outputgain, ValueText::decibels, 1)
             .on (EditorPage::Output, { 494, 270, 360, 28 }, "OUT GAIN"),
-        linear ("ceilingSlider", "limiterceiling", ValueText::decibels, 1)
+        linear ("ceilingSlider", ids::limiterceiling, ValueText::decibels, 1)
             .on (EditorPage::Output, { 494, 384, 360, 28 }, "LIMIT TP"),
 
-        largeKnob ("beastKnob", "beast").macro ("BEAST", "beastknobon", Module::saturation, 0, 0),
-        largeKnob ("subKnob", "sub").macro ("SUB", "subknobon", Module::saturation, 1),
-        largeKnob ("detailKnob", "detail").macro ("DETAIL", "detailknobon", Module::dynamics, 2, 1),
+        largeKnob ("beastKnob", ids::beast).macro ("BEAST", ids::beastknobon, Module::saturation, 0, 0),
+        largeKnob ("subKnob", ids::sub).macro ("SUB", ids::subknobon, Module::saturation, 1),
+        largeKnob ("detailKnob", ids::detail).macro ("DETAIL", ids::detailknobon, Module::dynamics, 2, 1),
 
         // The switches of the CONTROL page (and the main view's).
-        toggle ("bypassButton", "bypass", "BYPASS")
+        toggle ("bypassButton", ids::bypass, "BYPASS")
             .on (EditorPage::Control, { 94, 146, 272, 26 })
             .restingAt ({ 34, 220, 170, 28 }),
-        toggle ("voiceModeButton", "voicemode", "VOICE MODE")
+        toggle ("voiceModeButton", ids::voicemode, "VOICE MODE")
             .on (EditorPage::Control, { 374, 146, 272, 26 })
             .restingAt ({ 218, 220, 170, 28 }),
-        toggle ("wildcardButton", "wildcardmode", "WILDCARD",
+        toggle ("wildcardButton", ids::wildcardmode, "WILDCARD",
                 "Hard bypass for advanced color modules to keep a strict clean chain.")
             .on (EditorPage::Control, { 654, 146, 272, 26 })
             .restingAt ({ 610, 288, 106, 24 }),
-        toggle ("wildcardHybridButton", "wildcardhybridfx", "WILDCARD HYBRID FX",
+        toggle ("wildcardHybridButton", ids::wildcardhybridfx, "WILDCARD HYBRID FX",
                 "When enabled, other modules can still run while Wildcard is ON.")
             .on (EditorPage::Control, { 934, 146, 272, 26 })
             .restingAt ({ 610, 316, 220, 24 })
             .greyed (Greying::never),
-        toggle ("cuppedButton", "cupped", "CUPPED MIC", "On when you cup the mic: less mud, more top end.")
+        toggle ("cuppedButton", ids::cupped, "CUPPED MIC", "On when you cup the mic: less mud, more top end.")
             .on (EditorPage::Control, { 94, 180, 552, 26 })
             .restingAt ({ 34, 254, 136, 28 })
             .greyed (Greying::modules),
-        toggle ("popFilterButton", "popfilter", "POP FILTER",
+        toggle ("popFilterButton", ids::popfilter, "POP FILTER",
                 "Enable when your microphone is used behind a pop filter. Restores clarity and a little air.")
             .on (EditorPage::Control, { 654, 180, 552, 26 })
             .restingAt ({ 179, 254, 136, 28 })
             .greyed (Greying::modules),
-        toggle ("learnPercussionButton", "adaptivehit", "LEARN PERCUSSION",
+        toggle ("learnPercussionButton", ids::adaptivehit, "LEARN PERCUSSION",
                 "Adaptive percussion detection (kick, snare, hi-hat, inward K). Turn on to morph macros toward each hit; use "
                 "KICK / SNARE / HI-HAT to capture personal profiles.")
             .on (EditorPage::Control, { 94, 214, 176, 26 })
@@ -195,31 +196,35 @@ const std::vector<ControlRow>& controlRows()
         label ("hitSensitivityLabel", item, "HIT SENSITIVITY")
             .on (EditorPage::Control, { 856, 214, 112, 26 })
             .greyed (Greying::never),
-        blend ("hitSensitivitySlider", "hitsensitivity",
+        blend ("hitSensitivitySlider", ids::hitsensitivity,
                "How readily a sound counts as a hit. In a loud venue turn it down: the room and the PA stop making hits "
                "before your own sounds do.")
             .on (EditorPage::Control, { 968, 214, 238, 26 })
             .greyed (Greying::never),
-        toggle ("autoGainButton", "autogain", "AUTO GAIN", "Keeps overall output level stable when tone controls change.")
+        toggle ("autoGainButton", ids::autogain, "AUTO GAIN", "Keeps overall output level stable when tone controls change.")
             .on (EditorPage::Output, { 494, 232, 360, 28 }, "AUTO GAIN")
             .greyed (Greying::modules),
-        toggle ("eqModuleButton", "eqon", "EQ").on (EditorPage::Control, { 94, 521, 70, 24 }).raise (Raised::moduleSwitch),
-        toggle ("dynModuleButton", "dynamicson", "DYN")
+        toggle ("eqModuleButton", ids::eqon, "EQ").on (EditorPage::Control, { 94, 521, 70, 24 }).raise (Raised::moduleSwitch),
+        toggle ("dynModuleButton", ids::dynamicson, "DYN")
             .on (EditorPage::Control, { 94, 550, 70, 24 })
             .raise (Raised::moduleSwitch),
-        toggle ("satModuleButton", "saturationon", "SAT")
+        toggle ("satModuleButton", ids::saturationon, "SAT")
             .on (EditorPage::Control, { 94, 579, 70, 24 })
             .greyed (Greying::modules)
             .raise (Raised::moduleSwitch),
-        toggle ("revModuleButton", "reverbon", "REV").on (EditorPage::Control, { 94, 608, 70, 24 }).raise (Raised::moduleSwitch),
-        toggle ("widthModuleButton", "widthon", "WIDTH")
+        toggle ("revModuleButton", ids::reverbon, "REV")
+            .on (EditorPage::Control, { 94, 608, 70, 24 })
+            .raise (Raised::moduleSwitch),
+        toggle ("widthModuleButton", ids::widthon, "WIDTH")
             .on (EditorPage::Control, { 94, 637, 70, 24 })
             .greyed (Greying::modules)
             .raise (Raised::moduleSwitch),
-        toggle ("limModuleButton", "limiteron", "LIM").on (EditorPage::Control, { 94, 666, 70, 24 }).raise (Raised::moduleSwitch),
-        toggle ("linearPhaseButton", "lineareq", "LINEAR PHASE", "Studio mode: linear-phase FIR EQ (higher latency).")
+        toggle ("limModuleButton", ids::limiteron, "LIM")
+            .on (EditorPage::Control, { 94, 666, 70, 24 })
+            .raise (Raised::moduleSwitch),
+        toggle ("linearPhaseButton", ids::lineareq, "LINEAR PHASE", "Studio mode: linear-phase FIR EQ (higher latency).")
             .on (EditorPage::Eq, { 674, 118, 180, 24 }, "LINEAR PHASE")
-            .greyedBy ("eqon"),
+            .greyedBy (ids::eqon),
 
         // The CONTROL page's rows.
         label ("pathHeaderLabel", header, "PATH").on (EditorPage::Control, { 94, 337, 440, 20 }).greyed (Greying::never),
@@ -227,82 +232,83 @@ const std::vector<ControlRow>& controlRows()
         label ("pathLabel1", item, "MAKEUP").on (EditorPage::Control, { 94, 388, 72, 28 }).greyed (Greying::never),
         label ("pathLabel2", item, "SUB HARM").on (EditorPage::Control, { 94, 417, 72, 28 }).greyed (Greying::never),
         label ("pathLabel3", item, "ADAPT").on (EditorPage::Control, { 94, 446, 72, 28 }).greyed (Greying::never),
-        blend ("antiPopSlider", "antipoppct",
+        blend ("antiPopSlider", ids::antipoppct,
                "Anti-pop high-pass (~35 Hz) blend toward dry. Lower = retain more low-end transients.")
             .on (EditorPage::Control, { 174, 359, 962, 28 })
             .greyed (Greying::modules),
-        blend ("makeupSlider", "makeuppct",
+        blend ("makeupSlider", ids::makeuppct,
                "Scales dynamics body + loudness makeup gain toward unity. Tame macro loudness boosts.")
             .on (EditorPage::Control, { 174, 388, 962, 28 })
             .greyed (Greying::never),
-        blend ("subHarmSlider", "subharmpct", "Harmonic enhancement under the SUB macro: 100% follows Sub knob harmonic amount.")
+        blend ("subHarmSlider", ids::subharmpct,
+               "Harmonic enhancement under the SUB macro: 100% follows Sub knob harmonic amount.")
             .on (EditorPage::Control, { 174, 417, 962, 28 })
             .greyed (Greying::modules),
-        blend ("adaptMixPathSlider", "adaptmix",
+        blend ("adaptMixPathSlider", ids::adaptmix,
                "Adaptive Hit modulation depth (duplicate of ENGINE). Only active when Adaptive Hit is on.")
             .on (EditorPage::Control, { 174, 446, 962, 28 })
-            .greyedBy ("adaptivehit"),
+            .greyedBy (ids::adaptivehit),
         label ("transientHeaderLabel", header, "TRANSIENT SHAPER (~160 Hz)")
             .on (EditorPage::Control, { 94, 254, 560, 20 })
             .greyed (Greying::never),
         label ("transientLabel0", item, "ATTACK").on (EditorPage::Control, { 94, 278, 72, 28 }).greyed (Greying::never),
         label ("transientLabel1", item, "SUSTAIN").on (EditorPage::Control, { 94, 307, 72, 28 }).greyed (Greying::never),
-        blend ("transientAttackSlider", "transientattack",
+        blend ("transientAttackSlider", ids::transientattack,
                "Boosts low-band attack energy in the first ~20 ms (follower release). Up to +15 dB at 100%.")
             .on (EditorPage::Control, { 174, 278, 962, 28 })
-            .greyedBy ("punchknobon"),
-        blend ("transientSustainSlider", "transientsustain",
+            .greyedBy (ids::punchknobon),
+        blend ("transientSustainSlider", ids::transientsustain,
                "Controls perceived decay length after the transient: lower = shorter, drier tail (combine with high "
                "Attack for a very tight slap); higher = longer body.")
             .on (EditorPage::Control, { 174, 307, 962, 28 })
-            .greyedBy ("punchknobon"),
-        choice ("speakerBox", "speaker", "Headphone/monitor simulator: softly darkens treble.")
+            .greyedBy (ids::punchknobon),
+        choice ("speakerBox", ids::speaker, "Headphone/monitor simulator: softly darkens treble.")
             .on (EditorPage::Output, { 494, 346, 360, 28 }, "LISTEN")
             .greyed (Greying::never),
-        choice ("outputPadBox", "output", "Fixed output pad before OUTPUT GAIN slider (streaming / headphone headroom).")
+        choice ("outputPadBox", ids::output, "Fixed output pad before OUTPUT GAIN slider (streaming / headphone headroom).")
             .on (EditorPage::Output, { 494, 308, 360, 28 }, "PAD")
             .greyed (Greying::never),
-        blend ("eqAmountSlider", "eqpct",
+        blend ("eqAmountSlider", ids::eqpct,
                "EQ path blend (percentage). Maps how much shaping from the EQ chain is applied; 100% = full.")
             .on (EditorPage::Control, { 176, 519, 960, 28 })
-            .greyedBy ("eqon"),
-        blend ("dynAmountSlider", "dynpct", "Multiband dynamics + tone compressor blend. 100% = full processed.")
+            .greyedBy (ids::eqon),
+        blend ("dynAmountSlider", ids::dynpct, "Multiband dynamics + tone compressor blend. 100% = full processed.")
             .on (EditorPage::Control, { 176, 548, 960, 28 })
-            .greyedBy ("dynamicson"),
-        blend ("satAmountSlider", "satpct", "Beast saturation blend (when Beast mode is active).")
+            .greyedBy (ids::dynamicson),
+        blend ("satAmountSlider", ids::satpct, "Beast saturation blend (when Beast mode is active).")
             .on (EditorPage::Control, { 176, 577, 960, 28 })
-            .greyedBy ("saturationon"),
-        blend ("revAmountSlider", "revpct", "Reverb wet blend (both Live and Flavour busses scale with this).")
+            .greyedBy (ids::saturationon),
+        blend ("revAmountSlider", ids::revpct, "Reverb wet blend (both Live and Flavour busses scale with this).")
             .on (EditorPage::Control, { 176, 606, 960, 28 })
-            .greyedBy ("reverbon"),
-        blend ("widthAmountSlider", "widpct", "Stereo width processing blend.")
+            .greyedBy (ids::reverbon),
+        blend ("widthAmountSlider", ids::widpct, "Stereo width processing blend.")
             .on (EditorPage::Control, { 176, 635, 960, 28 })
-            .greyedBy ("widthon"),
-        blend ("limAmountSlider", "limpct",
+            .greyedBy (ids::widthon),
+        blend ("limAmountSlider", ids::limpct,
                "Limiter stage blend when LIMITER is on (dry vs clipped). Ignored when limiter is off (safety clip still "
                "applies).")
             .on (EditorPage::Control, { 176, 664, 960, 28 })
-            .greyedBy ("limiteron"),
+            .greyedBy (ids::limiteron),
         label ("chainHeaderLabel", header, "CHAIN BLEND (%)")
             .on (EditorPage::Control, { 94, 495, 440, 20 })
             .greyed (Greying::modules),
 
         // The switch under each macro.
-        toggle ("gateKnobOnButton", "gateknobon", "ON", "Enable/disable Gate knob processing."),
-        toggle ("smackKnobOnButton", "smackknobon", "ON", "Enable/disable Smack knob processing."),
-        toggle ("punchKnobOnButton", "punchknobon", "ON", "Enable/disable transient shaper (Attack / Sustain sliders below).")
+        toggle ("gateKnobOnButton", ids::gateknobon, "ON", "Enable/disable Gate knob processing."),
+        toggle ("smackKnobOnButton", ids::smackknobon, "ON", "Enable/disable Smack knob processing."),
+        toggle ("punchKnobOnButton", ids::punchknobon, "ON", "Enable/disable transient shaper (Attack / Sustain sliders below).")
             .on (EditorPage::Control, { 308, 252, 72, 26 })
             .greyed (Greying::modules)
             .raise (Raised::withMacroSwitches),
-        toggle ("loudKnobOnButton", "loudknobon", "ON", "Enable/disable Loud knob processing."),
-        toggle ("widthKnobOnButton", "widthknobon", "ON", "Enable/disable Width knob processing."),
-        toggle ("airKnobOnButton", "airknobon", "ON", "Enable/disable Air knob processing."),
-        toggle ("smartKnobOnButton", "smartknobon", "ON", "Enable/disable Smart knob processing."),
-        toggle ("liveKnobOnButton", "liveknobon", "ON", "Enable/disable Live reverb amount knob."),
-        toggle ("flavourKnobOnButton", "flavourknobon", "ON", "Enable/disable Flavour reverb amount knob."),
-        toggle ("beastKnobOnButton", "beastknobon", "ON", "Enable/disable Beast knob processing."),
-        toggle ("subKnobOnButton", "subknobon", "ON", "Enable/disable Sub knob processing."),
-        toggle ("detailKnobOnButton", "detailknobon", "ON", "Enable/disable Detail knob processing."),
+        toggle ("loudKnobOnButton", ids::loudknobon, "ON", "Enable/disable Loud knob processing."),
+        toggle ("widthKnobOnButton", ids::widthknobon, "ON", "Enable/disable Width knob processing."),
+        toggle ("airKnobOnButton", ids::airknobon, "ON", "Enable/disable Air knob processing."),
+        toggle ("smartKnobOnButton", ids::smartknobon, "ON", "Enable/disable Smart knob processing."),
+        toggle ("liveKnobOnButton", ids::liveknobon, "ON", "Enable/disable Live reverb amount knob."),
+        toggle ("flavourKnobOnButton", ids::flavourknobon, "ON", "Enable/disable Flavour reverb amount knob."),
+        toggle ("beastKnobOnButton", ids::beastknobon, "ON", "Enable/disable Beast knob processing."),
+        toggle ("subKnobOnButton", ids::subknobon, "ON", "Enable/disable Sub knob processing."),
+        toggle ("detailKnobOnButton", ids::detailknobon, "ON", "Enable/disable Detail knob processing."),
 
         // The assistants, the presets and the slot panel.
         textButton ("calibrateButton", "CALIBRATE", calibrate, false).inFooter ({ 34, 764, 150, 34 }),
@@ -346,15 +352,21 @@ const std::vector<ControlRow>& controlRows()
         textButton ("updatesButton", "UPDATES", cyanOn, true).inHeader ({ 1064, 18, 90, 24 }).raise (Raised::header),
 
         // The ENGINE and OUTPUT pages' menus and the notches.
-        choice ("lookaheadBox", "lookahead").on (EditorPage::Engine, { 494, 118, 360, 30 }, "LIMITER SPEED"),
-        choice ("responseProfileBox", "responseprofile").on (EditorPage::Engine, { 494, 156, 360, 30 }, "RESPONSE"),
-        choice ("outputTargetBox", "outputtarget").on (EditorPage::Engine, { 494, 194, 360, 30 }, "TARGET"),
-        choice ("mixModeBox", "mixmode").on (EditorPage::Engine, { 494, 232, 360, 30 }, "BEAST MODE"),
-        choice ("venueBox", "venue").on (EditorPage::Engine, { 494, 270, 360, 30 }, "VENUE"),
+        choice ("lookaheadBox", ids::lookahead).on (EditorPage::Engine, { 494, 118, 360, 30 }, "LIMITER SPEED"),
+        choice ("responseProfileBox", ids::responseprofile).on (EditorPage::Engine, { 494, 156, 360, 30 }, "RESPONSE"),
+        choice ("outputTargetBox", ids::outputtarget).on (EditorPage::Engine, { 494, 194, 360, 30 }, "TARGET"),
+        choice ("mixModeBox", ids::mixmode).on (EditorPage::Engine, { 494, 232, 360, 30 }, "BEAST MODE"),
+        choice ("venueBox", ids::venue).on (EditorPage::Engine, { 494, 270, 360, 30 }, "VENUE"),
         made ("micBox", ControlKind::menu).on (EditorPage::Engine, { 494, 308, 360, 30 }, "MIC PRESET"),
-        notch ("notchSlider1", "fbfreq1").on (EditorPage::Engine, { 494, 342, 360, 30 }, "FB NOTCH 1").greyed (Greying::modules),
-        notch ("notchSlider2", "fbfreq2").on (EditorPage::Engine, { 494, 372, 360, 30 }, "FB NOTCH 2").greyed (Greying::modules),
-        notch ("notchSlider3", "fbfreq3").on (EditorPage::Engine, { 494, 402, 360, 30 }, "FB NOTCH 3").greyed (Greying::modules),
+        notch ("notchSlider1", ids::fbfreq1)
+            .on (EditorPage::Engine, { 494, 342, 360, 30 }, "FB NOTCH 1")
+            .greyed (Greying::modules),
+        notch ("notchSlider2", ids::fbfreq2)
+            .on (EditorPage::Engine, { 494, 372, 360, 30 }, "FB NOTCH 2")
+            .greyed (Greying::modules),
+        notch ("notchSlider3", ids::fbfreq3)
+            .on (EditorPage::Engine, { 494, 402, 360, 30 }, "FB NOTCH 3")
+            .greyed (Greying::modules),
     };
     return rows;
 }

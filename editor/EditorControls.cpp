@@ -1,5 +1,6 @@
 #include "EditorControls.h"
 
+#include "core/parameters/ParameterIds.h"
 #include "core/parameters/ParameterTable.h"
 
 #include <algorithm>
@@ -13,17 +14,17 @@ const char* moduleSwitchId (Module module)
     switch (module)
     {
         case Module::eq:
-            return "eqon";
+            return ids::eqon;
         case Module::dynamics:
-            return "dynamicson";
+            return ids::dynamicson;
         case Module::saturation:
-            return "saturationon";
+            return ids::saturationon;
         case Module::reverb:
-            return "reverbon";
+            return ids::reverbon;
         case Module::width:
-            return "widthon";
+            return ids::widthon;
     }
-    return "dynamicson";
+    return ids::dynamicson;
 }
 
 juce::StringArray choicesOf (const char* id)
@@ -67,7 +68,7 @@ const std::vector<const char*>& greyingSwitchIds()
 {
     static const std::vector<const char*> ids = []
     {
-        std::vector<const char*> list { "wildcardmode", "wildcardhybridfx" };
+        std::vector<const char*> list { ids::wildcardmode, ids::wildcardhybridfx };
 
         for (const auto module : allModules)
             list.push_back (moduleSwitchId (module));

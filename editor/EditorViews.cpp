@@ -3,6 +3,7 @@
 
 #include "Palette.h"
 #include "ZoreVizuroProcessorEditor.h"
+#include "core/parameters/ParameterIds.h"
 
 namespace voxtram
 {
@@ -93,8 +94,8 @@ void ZoreVizuroProcessorEditor::updateControlStates()
     const bool advancedMode = advancedShown && ! infoShown;
     const bool pageOpen = advancedMode && currentPage != EditorPage::None;
     const bool mainVisible = ! infoShown && ! pageOpen;
-    const bool modulesEnabled = ! (on ("wildcardmode") && ! on ("wildcardhybridfx"));
-    const bool bypassed = on ("bypass");
+    const bool modulesEnabled = ! (on (ids::wildcardmode) && ! on (ids::wildcardhybridfx));
+    const bool bypassed = on (ids::bypass);
 
     // The macros and their switches, and the header's and footer's buttons.
     for (const auto& row : controlRows())

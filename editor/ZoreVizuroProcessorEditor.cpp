@@ -3,6 +3,7 @@
 #include "EditorControls.h"
 #include "EditorFonts.h"
 #include "Palette.h"
+#include "core/parameters/ParameterIds.h"
 
 #include <cmath>
 
@@ -109,7 +110,7 @@ void ZoreVizuroProcessorEditor::setUpSlotMenu()
 void ZoreVizuroProcessorEditor::setUpMicrophoneMenu()
 {
     auto& menu = control<juce::ComboBox> ("micBox");
-    const auto microphones = choicesOf ("mic");
+    const auto microphones = choicesOf (ids::mic);
     styleMenu (menu);
 
     // The menu's order, then any microphone the order does not name.
@@ -275,7 +276,7 @@ void ZoreVizuroProcessorEditor::selectMicrophone()
 
     // A gesture around the change, as a host recording automation in touch
     // or latch mode needs.
-    if (auto* mic = audioProcessor.apvts.getParameter ("mic"))
+    if (auto* mic = audioProcessor.apvts.getParameter (ids::mic))
     {
         mic->beginChangeGesture();
         mic->setValueNotifyingHost (mic->convertTo0to1 ((float) (id - 1)));
@@ -286,7 +287,7 @@ void ZoreVizuroProcessorEditor::selectMicrophone()
 void ZoreVizuroProcessorEditor::syncMicrophoneBox()
 {
     auto& menu = control<juce::ComboBox> ("micBox");
-    const float raw = audioProcessor.apvts.getRawParameterValue ("mic")->load();
+    const float raw = audioProcessor.apvts.getRawParameterValue (ids::mic)->load();
     const int index = juce::jlimit (0, menu.getNumItems() - 1, (int) std::lround (std::isfinite (raw) ? raw : 0.0f));
 
     if (menu.getSelectedId() != index + 1)
@@ -318,7 +319,7 @@ void ZoreVizuroProcessorEditor::tick()
 
     // The controls' states depend on the view (whose handlers update them at
     // once), the listened switches (the flag), and bypass.
-    const float bypass = audioProcessor.apvts.getRawParameterValue ("bypass")->load();
+    const float bypass = audioProcessor.apvts.getRawParameterValue (ids::bypass)->load();
 
     if (controlStatesDirty.exchange (false) || bypass != lastBypass)
     {

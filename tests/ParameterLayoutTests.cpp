@@ -1,6 +1,11 @@
 #include "TestSupport.h"
 
+#include "core/parameters/ParameterIds.h"
+
 #include <gtest/gtest.h>
+
+#include <iomanip>
+#include <set>
 
 using namespace voxtram;
 using namespace voxtram::test;
@@ -96,6 +101,17 @@ TEST (ParameterLayout, HostSeesThePublishedParameterSetInOrder)
         EXPECT_EQ (param->getLabel(), "");
         EXPECT_EQ (param->getCategory(), juce::AudioProcessorParameter::genericParameter);
     }
+}
+
+// Code names parameters by the constants; each must be a row's ID, and
+// every row must have one, in the table's order.
+TEST (ParameterLayout, TheNamedIdsAreTheTablesRowsInOrder)
+{
+    const auto& table = parameterTable();
+    ASSERT_EQ (std::size (ids::all), table.size());
+
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_STREQ (ids::all[i], table[i].id) << "row " << i;
 }
 
 TEST (ParameterLayout, FreshChoicesReadAsTheirItemTexts)
@@ -217,4 +233,39 @@ TEST (ParameterLayout, TheEnginesDefaultsWithoutAHostAreWhatThePluginReads)
 
     for (const auto& row : engineChoiceRows())
         EXPECT_EQ (*row.field (defaults), *row.field (read)) << row.id;
+}
+
+// The engine's own defaults (EngineParameters restates them) are the table's,
+// as the plug-in reads them: a unit test of the engine alone hears the
+// plug-in at rest. Exactly, but where the table's default reads back a few
+// float steps off through its skewed normalised form (the engine keeps the
+// decimal it restates; both play the same to a listener).
+TEST (ParameterLayout, TheEnginesOwnDefaultsAreTheTables)
+{
+    const std::set<std::string> offByRounding { ids::revlivedecay };
+    const EngineParameters engine;
+    auto table = defaultEngineParameters();
+
+    for (const auto& row : engineFloatRows())
+    {
+        const float ours = engine.*(row.field), theirs = table.*(row.field);
+        const auto differs = [&]
+        {
+            return ::testing::Message() << "the field " << row.id << " feeds: " << std::setprecision (9) << ours
+                                        << " in the engine, " << theirs << " in the table";
+        };
+
+        if (offByRounding.count (row.id) > 0)
+            EXPECT_FLOAT_EQ (ours, theirs) << differs();
+        else
+            EXPECT_EQ (ours, theirs) << differs();
+    }
+
+    for (const auto& row : engineSwitchRows())
+        EXPECT_EQ (engine.*(row.field), table.*(row.field)) << "the field " << row.id << " feeds";
+
+    auto engineChoices = engine;
+
+    for (const auto& row : engineChoiceRows())
+        EXPECT_EQ (*row.field (engineChoices), *row.field (table)) << "the field " << row.id << " feeds";
 }

@@ -1,5 +1,6 @@
 #include "core/parameters/EngineParameterRows.h"
 
+#include "core/parameters/ParameterIds.h"
 #include "core/parameters/ParameterTable.h"
 
 namespace voxtram
@@ -32,28 +33,28 @@ const std::vector<EngineFloatRow>& engineFloatRows()
 {
     // clang-format off
     static const std::vector<EngineFloatRow> rows {
-        { "gate", &P::gate },                     { "smack", &P::smack },
-        { "transientattack", &P::transientAttack }, { "transientsustain", &P::transientSustain },
-        { "beast", &P::beast },                   { "sub", &P::sub },
-        { "detail", &P::detail },                 { "loudness", &P::loudness },
-        { "width", &P::width },                   { "air", &P::air },
-        { "smart", &P::smart },                   { "live", &P::live },
-        { "flavour", &P::flavour },               { "adaptmix", &P::adaptMix },
-        { "revdecay", &P::revDecaySeconds },      { "revdamping", &P::revDampingHz },
-        { "revlowcut", &P::revLowCutHz },         { "revlivedecay", &P::revLiveDecaySeconds },
-        { "revlivedamping", &P::revLiveDampingHz }, { "revlivelowcut", &P::revLiveLowCutHz },
-        { "revlivewidth", &P::revLiveWidth },     { "revflavourdecay", &P::revFlavourDecaySeconds },
-        { "revflavourdamping", &P::revFlavourDampingHz }, { "revflavourlowcut", &P::revFlavourLowCutHz },
-        { "revflavourwidth", &P::revFlavourWidth }, { "revducklive", &P::revDuckLive },
-        { "revduckflavour", &P::revDuckFlavour }, { "inputgain", &P::inputGainDb },
-        { "outputgain", &P::outputGainDb },       { "limiterceiling", &P::limiterCeilingDb },
-        { "eqlow", &P::eqLowDb },                 { "eqmid", &P::eqMidDb },
-        { "eqhigh", &P::eqHighDb },               { "eqpct", &P::eqPct },
-        { "dynpct", &P::dynPct },                 { "satpct", &P::satPct },
-        { "revpct", &P::revPct },                 { "widpct", &P::widPct },
-        { "limpct", &P::limPct },                 { "antipoppct", &P::antiPopPct },
-        { "makeuppct", &P::makeupPct },           { "subharmpct", &P::subHarmPct },
-        { "hitsensitivity", &P::hitSensitivity },
+        { ids::gate, &P::gate },                     { ids::smack, &P::smack },
+        { ids::transientattack, &P::transientAttack }, { ids::transientsustain, &P::transientSustain },
+        { ids::beast, &P::beast },                   { ids::sub, &P::sub },
+        { ids::detail, &P::detail },                 { ids::loudness, &P::loudness },
+        { ids::width, &P::width },                   { ids::air, &P::air },
+        { ids::smart, &P::smart },                   { ids::live, &P::live },
+        { ids::flavour, &P::flavour },               { ids::adaptmix, &P::adaptMix },
+        { ids::revdecay, &P::revDecaySeconds },      { ids::revdamping, &P::revDampingHz },
+        { ids::revlowcut, &P::revLowCutHz },         { ids::revlivedecay, &P::revLiveDecaySeconds },
+        { ids::revlivedamping, &P::revLiveDampingHz }, { ids::revlivelowcut, &P::revLiveLowCutHz },
+        { ids::revlivewidth, &P::revLiveWidth },     { ids::revflavourdecay, &P::revFlavourDecaySeconds },
+        { ids::revflavourdamping, &P::revFlavourDampingHz }, { ids::revflavourlowcut, &P::revFlavourLowCutHz },
+        { ids::revflavourwidth, &P::revFlavourWidth }, { ids::revducklive, &P::revDuckLive },
+        { ids::revduckflavour, &P::revDuckFlavour }, { ids::inputgain, &P::inputGainDb },
+        { ids::outputgain, &P::outputGainDb },       { ids::limiterceiling, &P::limiterCeilingDb },
+        { ids::eqlow, &P::eqLowDb },                 { ids::eqmid, &P::eqMidDb },
+        { ids::eqhigh, &P::eqHighDb },               { ids::eqpct, &P::eqPct },
+        { ids::dynpct, &P::dynPct },                 { ids::satpct, &P::satPct },
+        { ids::revpct, &P::revPct },                 { ids::widpct, &P::widPct },
+        { ids::limpct, &P::limPct },                 { ids::antipoppct, &P::antiPopPct },
+        { ids::makeuppct, &P::makeupPct },           { ids::subharmpct, &P::subHarmPct },
+        { ids::hitsensitivity, &P::hitSensitivity },
     };
     // clang-format on
     return rows;
@@ -63,20 +64,20 @@ const std::vector<EngineSwitchRow>& engineSwitchRows()
 {
     // clang-format off
     static const std::vector<EngineSwitchRow> rows {
-        { "bypass", &P::bypass },               { "autogain", &P::autoGain },
-        { "wildcardmode", &P::wildcardMode },   { "wildcardhybridfx", &P::wildcardHybridFx },
-        { "adaptivehit", &P::adaptiveHit },     { "eqon", &P::eqOn },
-        { "dynamicson", &P::dynamicsOn },       { "saturationon", &P::saturationOn },
-        { "reverbon", &P::reverbOn },           { "widthon", &P::widthOn },
-        { "limiteron", &P::limiterOn },         { "lineareq", &P::linearEq },
-        { "voicemode", &P::voiceMode },         { "cupped", &P::cupped },
-        { "popfilter", &P::popFilter },         { "gateknobon", &P::gateKnobOn },
-        { "smackknobon", &P::smackKnobOn },     { "punchknobon", &P::punchKnobOn },
-        { "loudknobon", &P::loudKnobOn },       { "widthknobon", &P::widthKnobOn },
-        { "airknobon", &P::airKnobOn },         { "smartknobon", &P::smartKnobOn },
-        { "liveknobon", &P::liveKnobOn },       { "flavourknobon", &P::flavourKnobOn },
-        { "beastknobon", &P::beastKnobOn },     { "subknobon", &P::subKnobOn },
-        { "detailknobon", &P::detailKnobOn },
+        { ids::bypass, &P::bypass },               { ids::autogain, &P::autoGain },
+        { ids::wildcardmode, &P::wildcardMode },   { ids::wildcardhybridfx, &P::wildcardHybridFx },
+        { ids::adaptivehit, &P::adaptiveHit },     { ids::eqon, &P::eqOn },
+        { ids::dynamicson, &P::dynamicsOn },       { ids::saturationon, &P::saturationOn },
+        { ids::reverbon, &P::reverbOn },           { ids::widthon, &P::widthOn },
+        { ids::limiteron, &P::limiterOn },         { ids::lineareq, &P::linearEq },
+        { ids::voicemode, &P::voiceMode },         { ids::cupped, &P::cupped },
+        { ids::popfilter, &P::popFilter },         { ids::gateknobon, &P::gateKnobOn },
+        { ids::smackknobon, &P::smackKnobOn },     { ids::punchknobon, &P::punchKnobOn },
+        { ids::loudknobon, &P::loudKnobOn },       { ids::widthknobon, &P::widthKnobOn },
+        { ids::airknobon, &P::airKnobOn },         { ids::smartknobon, &P::smartKnobOn },
+        { ids::liveknobon, &P::liveKnobOn },       { ids::flavourknobon, &P::flavourKnobOn },
+        { ids::beastknobon, &P::beastKnobOn },     { ids::subknobon, &P::subKnobOn },
+        { ids::detailknobon, &P::detailKnobOn },
     };
     // clang-format on
     return rows;
@@ -86,20 +87,39 @@ const std::vector<EngineChoiceRow>& engineChoiceRows()
 {
     // clang-format off
     static const std::vector<EngineChoiceRow> rows {
-        { "responseprofile", [] (P& p) { return &p.responseProfile; }, 2 },
-        { "outputtarget", [] (P& p) { return &p.outputTarget; }, 4 },
-        { "lookahead", [] (P& p) { return &p.lookahead; }, 2 },
-        { "mixmode", [] (P& p) { return &p.mixMode; }, 2 },
-        { "venue", [] (P& p) { return &p.venue; }, 1 },
-        { "mic", [] (P& p) { return &p.mic; }, 14 },
-        { "fbfreq1", [] (P& p) { return &p.feedbackNotch[0]; }, 18 },
-        { "fbfreq2", [] (P& p) { return &p.feedbackNotch[1]; }, 18 },
-        { "fbfreq3", [] (P& p) { return &p.feedbackNotch[2]; }, 18 },
-        { "speaker", [] (P& p) { return &p.speaker; }, 3 },
-        { "output", [] (P& p) { return &p.output; }, 2 },
+        { ids::responseprofile, [] (P& p) { return &p.responseProfile; }, 2 },
+        { ids::outputtarget, [] (P& p) { return &p.outputTarget; }, 4 },
+        { ids::lookahead, [] (P& p) { return &p.lookahead; }, 2 },
+        { ids::mixmode, [] (P& p) { return &p.mixMode; }, 2 },
+        { ids::venue, [] (P& p) { return &p.venue; }, 1 },
+        { ids::mic, [] (P& p) { return &p.mic; }, 14 },
+        { ids::fbfreq1, [] (P& p) { return &p.feedbackNotch[0]; }, 18 },
+        { ids::fbfreq2, [] (P& p) { return &p.feedbackNotch[1]; }, 18 },
+        { ids::fbfreq3, [] (P& p) { return &p.feedbackNotch[2]; }, 18 },
+        { ids::speaker, [] (P& p) { return &p.speaker; }, 3 },
+        { ids::output, [] (P& p) { return &p.output; }, 2 },
     };
     // clang-format on
     return rows;
+}
+
+const char* engineParameterId (const EngineField& field)
+{
+    for (const auto& row : engineFloatRows())
+        if (field.real != nullptr && row.field == field.real)
+            return row.id;
+
+    for (const auto& row : engineSwitchRows())
+        if (field.onOff != nullptr && row.field == field.onOff)
+            return row.id;
+
+    EngineParameters probe;
+
+    for (const auto& row : engineChoiceRows())
+        if (field.index != nullptr && row.field (probe) == &(probe.*field.index))
+            return row.id;
+
+    return nullptr;
 }
 
 EngineParameters defaultEngineParameters()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/chain/EngineField.h"
 #include "engine/chain/EngineParameters.h"
 
 #include <vector>
@@ -31,6 +32,10 @@ struct EngineChoiceRow
 const std::vector<EngineFloatRow>& engineFloatRows();
 const std::vector<EngineSwitchRow>& engineSwitchRows();
 const std::vector<EngineChoiceRow>& engineChoiceRows();
+
+// The ID of the host parameter that feeds a field, or nullptr for a field no
+// host parameter feeds.
+const char* engineParameterId (const EngineField& field);
 
 // The engine's parameters with every host parameter at its default, as the
 // plug-in reads them before anything is moved: for a tool that runs the

@@ -1,21 +1,18 @@
 #include "core/strip/ChannelStrip.h"
+#include "core/parameters/ParameterIds.h"
 
 namespace voxtram
 {
 namespace
 {
-const juce::String venueId { "venue" };
-const juce::String loudnessId { "loudness" };
+const juce::String venueId { ids::venue };
+const juce::String loudnessId { ids::loudness };
 
 constexpr float stageLoudness = 0.09f;
 constexpr float homeLoudness = 0.28f;
 } // namespace
 
-ChannelStrip::ChannelStrip (StripParameters& p)
-    : params (p),
-      parameterReader (p),
-      writeBack (p),
-      engine (std::make_unique<VoxtramEngine>())
+ChannelStrip::ChannelStrip (StripParameters& p) : params (p), parameterReader (p), writeBack (p)
 {
     clearProfileSlots();
     params.addParameterListener (venueId, this);
@@ -32,23 +29,21 @@ void ChannelStrip::prepare (double sampleRate, int samplesPerBlock, int numChann
     writeBack.apply();
     parameterReader.read (blockParameters);
 
-    if (engine != nullptr)
-        engine->prepare (sampleRate, samplesPerBlock, blockParameters, numChannels);
+    engine.prepare (sampleRate, samplesPerBlock, blockParameters, numChannels);
 
     // Known before the first block, for hosts that read it once.
-    latency = engine != nullptr ? engine->latencySamples (blockParameters) : 0;
+    latency = engine.latencySamples (blockParameters);
     hitMidi.prepare (sampleRate);
     bypassDelay.prepare ({ sampleRate, (juce::uint32) std::max (1, samplesPerBlock), (juce::uint32) std::max (1, numChannels) });
     startStream();
 
-    if (auto* antiFeedback = params.getParameter ("antifeedback"))
+    if (auto* antiFeedback = params.getParameter (ids::antifeedback))
         antiFeedback->setValueNotifyingHost (1.0f);
 }
 
 void ChannelStrip::release (double sampleRate)
 {
-    if (engine != nullptr)
-        engine->release();
+    engine.release();
 
     analyzing = false;
     analyzeProgress = 0.0f;
@@ -74,17 +69,17 @@ void ChannelStrip::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     // the input delayed by the latency reported, so that switching bypass
     // moves nothing in time in a host that compensates. Only the meters
     // follow the signal, and notes still sounding end.
-    const bool bypassed = blockParameters.bypass || engine == nullptr;
+    const bool bypassed = blockParameters.bypass;
     bypassDelay.process (buffer, latency, bypassed);
 
     if (bypassed)
         hitMidi.endHeldNotes (midi);
 
-    if (! blockParameters.bypass && engine != nullptr)
+    if (! bypassed)
     {
-        const auto outcome = engine->process (buffer, blockParameters, *this);
+        const auto outcome = engine.process (buffer, blockParameters, *this);
 
-        if (const auto* detector = engine->hitDetector())
+        if (const auto* detector = engine.hitDetector())
             hitMidi.process (*detector, buffer.getNumSamples(), midi);
 
         latency = outcome.latencySamples;
@@ -188,8 +183,7 @@ void ChannelStrip::listenForHits (juce::AudioBuffer<float>& buffer)
     parameterReader.read (blockParameters);
     writeBack.overlay (blockParameters);
 
-    if (engine != nullptr)
-        engine->listenForHits (buffer, blockParameters);
+    engine.listenForHits (buffer, blockParameters);
 }
 
 const HitLog* ChannelStrip::getHitLog() const noexcept

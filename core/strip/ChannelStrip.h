@@ -70,7 +70,7 @@ public:
     float getLearnProgress() const;
     int getLearnHitsHeard() const; // by the LEARN pass under way
     int getLearnedMask() const;
-    HitDetector* getHitDetector() noexcept { return engine != nullptr ? engine->hitDetector() : nullptr; }
+    HitDetector* getHitDetector() noexcept { return engine.hitDetector(); }
 
     // The hit lane's: the hits heard lately, and their corrections (class 0:
     // not a hit, 1 Kick .. 4 Inward K), which teach the hit engine and are
@@ -79,10 +79,10 @@ public:
     void correctHit (uint32_t hitNumber, int hitClass);
     void undoHitCorrection();
     int getHitCorrectionsToUndo() const;
-    const HitDetector* getHitDetector() const noexcept { return engine != nullptr ? engine->hitDetector() : nullptr; }
+    const HitDetector* getHitDetector() const noexcept { return engine.hitDetector(); }
 
-    // The signal chain, for inspection (tests, tools).
-    VoxtramEngine* getEngine() noexcept { return engine.get(); }
+    // The signal chain, for inspection (tests, tools); never null.
+    VoxtramEngine* getEngine() noexcept { return &engine; }
 
     // Assistants (CALIBRATE, ANALYZE). Each starts at the next processed
     // block; progress and results are the status atomics (calibrating,
@@ -147,7 +147,7 @@ private:
     EngineParameterReader parameterReader;
     ParameterWriteBack writeBack;
     EngineParameters blockParameters;
-    std::unique_ptr<VoxtramEngine> engine;
+    VoxtramEngine engine;
     HitMidiOut hitMidi;
     LatencyDelay bypassDelay; // the bypassed signal lines up with the latency reported
     int latency = 0;

@@ -1,28 +1,33 @@
 #include "core/strip/ParameterWriteBack.h"
 
+#include "core/parameters/EngineParameterRows.h"
+
 namespace voxtram
 {
-namespace
-{
-constexpr const char* slotIds[ParameterWriteBack::numSlots] = {
-    "gate",        "loudness",  "smart",        "limiterceiling", "transientattack", "transientsustain",
-    "punchknobon", "limiteron", "outputtarget",
-};
-} // namespace
 
 ParameterWriteBack::ParameterWriteBack (StripParameters& parameters)
 {
-    for (int i = 0; i < numSlots; ++i)
+    size_t i = 0;
+    const auto bind = [&] (const auto& writes)
     {
-        entries[(size_t) i].parameter = parameters.getParameter (slotIds[i]);
-        jassert (entries[(size_t) i].parameter != nullptr);
-    }
+        for (const auto& w : writes)
+        {
+            auto& e = entries[i++];
+            e.field = &w.field;
+
+            const char* id = engineParameterId (w.field);
+            jassert (id != nullptr);
+            e.parameter = id != nullptr ? parameters.getParameter (id) : nullptr;
+            jassert (e.parameter != nullptr);
+        }
+    };
+
+    bind (calibrateWrites);
+    bind (analyzeWrites);
 }
 
-void ParameterWriteBack::post (Slot slot, float realValue) noexcept
+void ParameterWriteBack::post (Entry& e, float realValue) noexcept
 {
-    auto& e = entries[(size_t) slot];
-
     if (e.parameter == nullptr)
         return;
 
@@ -32,56 +37,31 @@ void ParameterWriteBack::post (Slot slot, float realValue) noexcept
     ++e.posted;
 }
 
+template <typename Settings, size_t size>
+void ParameterWriteBack::post (size_t first, const std::array<CaptureWrite<Settings>, size>& writes,
+                               const Settings& settings) noexcept
+{
+    for (size_t i = 0; i < size; ++i)
+        post (entries[first + i], writes[i].value (settings));
+}
+
 void ParameterWriteBack::post (const CalibrateCapture::Settings& s) noexcept
 {
-    post (gate, s.gate);
-    post (loudness, s.loudness);
-    post (smart, s.smart);
+    post (0, calibrateWrites, s);
 }
 
 void ParameterWriteBack::post (const AnalyzeCapture::Settings& s) noexcept
 {
-    post (limiterCeiling, s.ceilingDb);
-    post (transientAttack, s.attack);
-    post (transientSustain, s.sustain);
-    post (punchKnobOn, 1.0f);
-    post (limiterOn, 1.0f);
-    post (outputTarget, 2.0f); // "YouTube -14 LUFS"
+    post (calibrateWrites.size(), analyzeWrites, s);
 }
 
 void ParameterWriteBack::overlay (EngineParameters& p) const noexcept
 {
-    const auto pending = [this] (Slot slot, float& out)
-    {
-        const auto& e = entries[(size_t) slot];
-
-        if (e.posted.load() == e.applied.load())
-            return false;
-
-        out = e.value.load();
-        return true;
-    };
-
-    float v = 0.0f;
-
-    if (pending (gate, v))
-        p.gate = v;
-    if (pending (loudness, v))
-        p.loudness = v;
-    if (pending (smart, v))
-        p.smart = v;
-    if (pending (limiterCeiling, v))
-        p.limiterCeilingDb = v;
-    if (pending (transientAttack, v))
-        p.transientAttack = v;
-    if (pending (transientSustain, v))
-        p.transientSustain = v;
-    if (pending (punchKnobOn, v))
-        p.punchKnobOn = v > 0.5f;
-    if (pending (limiterOn, v))
-        p.limiterOn = v > 0.5f;
-    if (pending (outputTarget, v))
-        p.outputTarget = std::clamp (juce::roundToInt (v), 0, 4);
+    // A posted value is one of its parameter's legal values, so a choice's
+    // is already an index in range.
+    for (const auto& e : entries)
+        if (e.posted.load() != e.applied.load())
+            e.field->set (p, e.value.load());
 }
 
 void ParameterWriteBack::apply()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/strip/StripParameters.h"
+#include "engine/chain/CaptureWrites.h"
 #include "engine/chain/EngineParameters.h"
-#include "engine/meters/MeasurementCaptures.h"
 
 #include <array>
 #include <atomic>
@@ -10,29 +10,16 @@
 namespace voxtram
 {
 
-// The parameters CALIBRATE and ANALYZE write when a run completes. Telling
-// the host and the editor of a parameter change takes locks and may post
-// messages, so the audio thread only posts the values here; the message
-// thread writes them through setValueNotifyingHost. Until it has, the posted
-// values stand in for the parameters' own in every block the engine reads,
-// so the sound changes in the block the run completes, as if written there.
+// The host parameters CALIBRATE and ANALYZE write when a run completes: those
+// of the fields the engine's capture writes set. Telling the host and the
+// editor of a parameter change takes locks and may post messages, so the
+// audio thread only posts the values here; the message thread writes them
+// through setValueNotifyingHost. Until it has, the posted values stand in for
+// the parameters' own in every block the engine reads, so the sound changes
+// in the block the run completes, as if written there.
 class ParameterWriteBack
 {
 public:
-    enum Slot
-    {
-        gate,
-        loudness,
-        smart, // CALIBRATE
-        limiterCeiling,
-        transientAttack,
-        transientSustain,
-        punchKnobOn,
-        limiterOn,
-        outputTarget, // ANALYZE
-        numSlots
-    };
-
     explicit ParameterWriteBack (StripParameters& parameters);
 
     // Audio thread: no locks, no allocation.
@@ -41,7 +28,8 @@ public:
     void overlay (EngineParameters& params) const noexcept;
 
     // Message thread (or any thread the host saves state on): writes every
-    // posted value, in slot order, through setValueNotifyingHost.
+    // posted value, CALIBRATE's then ANALYZE's in their writes' order,
+    // through setValueNotifyingHost.
     void apply();
 
     bool isPending() const noexcept;
@@ -49,14 +37,19 @@ public:
 private:
     struct Entry
     {
+        const EngineField* field = nullptr; // of a capture write
         StripParameter* parameter = nullptr;
         std::atomic<float> value { 0.0f }; // real value, as the parameter will read back
         std::atomic<unsigned> posted { 0 }, applied { 0 };
     };
 
-    void post (Slot slot, float realValue) noexcept;
+    static constexpr size_t numEntries = calibrateWrites.size() + analyzeWrites.size();
 
-    std::array<Entry, numSlots> entries;
+    template <typename Settings, size_t size>
+    void post (size_t first, const std::array<CaptureWrite<Settings>, size>& writes, const Settings& settings) noexcept;
+    void post (Entry& entry, float realValue) noexcept;
+
+    std::array<Entry, numEntries> entries;
     std::atomic<bool> applying { false };
 };
 

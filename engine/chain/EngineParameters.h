@@ -42,7 +42,7 @@ struct EngineParameters
 
     // Derived
     bool wildcardPure() const noexcept { return wildcardMode && ! wildcardHybridFx; }
-    bool stage() const noexcept { return venue == 0; }
+    bool onStage() const noexcept { return venue == 0; } // the venue is a stage, not home
 };
 
 } // namespace voxtram

@@ -26,7 +26,7 @@ EqPass::Settings eqPassSettings (const EngineParameters& p, const MacroSet& m, c
     for (size_t i = 0; i < t.notchHz.size(); ++i)
         t.notchHz[i] = notchFrequency (p.feedbackNotch[i]);
 
-    const auto shape = notchShape (p.stage());
+    const auto shape = notchShape (p.onStage());
     t.notchQ = shape.q;
     t.notchDepthDb = shape.depthDb;
 

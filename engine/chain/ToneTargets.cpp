@@ -14,7 +14,7 @@ ToneTargets computeToneTargets (const EngineParameters& p, const MacroSet& m) no
     const float smart = m.smartAmount, detail = m.detailAmount, smack = m.smackAmount, air = m.airAmount;
     ToneTargets t {};
 
-    t.hpfHz = (p.stage() ? 26.0f : 0.0f) + mic.hpfOffsetHz + (voice ? 138.0f : 40.0f) + (pop ? -4.0f : 0.0f);
+    t.hpfHz = (p.onStage() ? 26.0f : 0.0f) + mic.hpfOffsetHz + (voice ? 138.0f : 40.0f) + (pop ? -4.0f : 0.0f);
 
     t.mudDb =
         mic.mudDb - (voice ? 0.6f + 0.58f * smart + 0.18f * detail : 1.0f + 1.95f * smart + 0.72f * detail) - (pop ? 0.5f : 0.0f);

@@ -73,6 +73,7 @@ public:
     void listenForHits (juce::AudioBuffer<float>& buffer, const EngineParameters& params) noexcept;
 
     HitDetector* hitDetector() noexcept { return detector.get(); }
+    const HitDetector* hitDetector() const noexcept { return detector.get(); }
 
     // The true-peak reading (EngineStatus::truePeakDb) only feeds a display;
     // a tool with none turns it off and saves its oversampling. Off, the

@@ -3,6 +3,7 @@
 
 #include "engine/chain/VoxtramEngine.h"
 
+#include "engine/chain/CaptureWrites.h"
 #include "engine/chain/StageSettings.h"
 #include "engine/chain/ToneTargets.h"
 #include "engine/maths/DspMath.h"
@@ -24,7 +25,7 @@ void processInPlace (Stage& stage, juce::AudioBuffer<float>& buffer) noexcept
 
 float antiPopCutoffHz (const EngineParameters& p) noexcept
 {
-    return std::clamp ((p.popFilter ? 70.0f : 35.0f) + (p.stage() ? 20.0f : 0.0f), 35.0f, 110.0f);
+    return std::clamp ((p.popFilter ? 70.0f : 35.0f) + (p.onStage() ? 20.0f : 0.0f), 35.0f, 110.0f);
 }
 } // namespace
 
@@ -43,21 +44,10 @@ void VoxtramEngine::silenceImplausibleSamples (juce::AudioBuffer<float>& buffer)
 void VoxtramEngine::applyCapturedSettings (EngineParameters& p, const MeasurementCaptures::Outcome& o) noexcept
 {
     if (o.calibrated)
-    {
-        p.gate = o.calibrated->gate;
-        p.loudness = o.calibrated->loudness;
-        p.smart = o.calibrated->smart;
-    }
+        writeCaptured (p, calibrateWrites, *o.calibrated);
 
     if (o.analysed)
-    {
-        p.limiterCeilingDb = o.analysed->ceilingDb;
-        p.transientAttack = o.analysed->attack;
-        p.transientSustain = o.analysed->sustain;
-        p.punchKnobOn = true;
-        p.limiterOn = true;
-        p.outputTarget = 2; // "YouTube -14 LUFS"
-    }
+        writeCaptured (p, analyzeWrites, *o.analysed);
 }
 
 void VoxtramEngine::runWidth (juce::AudioBuffer<float>& buffer, const EngineParameters& p, float amount) noexcept
@@ -170,7 +160,7 @@ bool VoxtramEngine::runMultiband (juce::AudioBuffer<float>& buffer, const Engine
 MultibandDynamics::Settings VoxtramEngine::multibandSettings (const EngineParameters& p, const MacroSet& m) noexcept
 {
     return { m.loudAmount,  m.smartAmount, m.beastAmount, m.subAmount, m.detailAmount,
-             m.smackAmount, m.airAmount,   p.voiceMode,   p.stage(),   p.lookahead };
+             m.smackAmount, m.airAmount,   p.voiceMode,   p.onStage(), p.lookahead };
 }
 
 void VoxtramEngine::runGlue (juce::AudioBuffer<float>& buffer, float amount) noexcept

@@ -4,6 +4,7 @@
 #include "RenderFiles.h"
 #include "WriteBehind.h"
 
+#include "core/parameters/ParameterIds.h"
 #include "core/strip/StateEnvelope.h"
 #include "engine/hits/HitMidi.h"
 #include "engine/maths/DspMath.h"
@@ -74,7 +75,7 @@ void runAssistants (ChannelStrip& p, Source& source, const RenderOptions& o, std
     p.applyPendingParameterWrites();
 
     // What was not chosen says why, rather than printing the defaults.
-    const bool bypassed = p.parameters().getRawParameterValue ("bypass")->load() > 0.5f;
+    const bool bypassed = p.parameters().getRawParameterValue (ids::bypass)->load() > 0.5f;
     const auto whyNothing = [&] (bool noInput, bool done) -> std::string
     {
         if (bypassed)
@@ -259,14 +260,14 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
 RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioFormat& format, const juce::File& target,
                                const RenderOptions& o, std::ostream& err)
 {
-    const int targetIndex = p.getChoiceIndex ("outputtarget", 4);
+    const int targetIndex = p.getChoiceIndex (ids::outputtarget, 4);
 
     if (! o.targetLufs && targetIndex == 0)
         throw Failure { usageError, "--normalize with the output target \"Custom\" needs --target LUFS" };
 
     const double wantedLufs = o.targetLufs ? *o.targetLufs : (double) outputTarget (targetIndex).targetLufs;
     const double ceilingDb = std::min ((double) outputTarget (targetIndex).ceilingOffsetDb,
-                                       (double) p.parameters().getRawParameterValue ("limiterceiling")->load());
+                                       (double) p.parameters().getRawParameterValue (ids::limiterceiling)->load());
 
     const auto unscaled = temporaryFor (target.getSiblingFile (target.getFileName() + ".unscaled"));
     registerTemporary (unscaled);
