@@ -154,7 +154,7 @@ TEST (Oversampling, ABlockLargerThanAnnouncedGivesWhatALargerAnnouncementWould)
     EXPECT_LT (worst, 1.0e-7f);
 }
 
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
 TEST (Oversampling, FourWideTanhIsWithinFloatPrecisionOfTheLibrary)
 {
     float worstAbsolute = 0.0f, worstRelative = 0.0f;

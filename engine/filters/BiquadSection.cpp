@@ -81,7 +81,7 @@ void BiquadSection::processBlock (float* left, float* right, int numSamples) noe
     const double m = mix, d = drive, id = inverseDrive;
     double l1 = s1[0], l2 = s2[0], r1 = s1[1], r2 = s2[1];
 
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
     if (m != 0.0)
     {
         // Both channels in one register: the same operations in the same

@@ -65,7 +65,7 @@ void SymmetricFir::convolve (const float* x, const Kernel& h, float* y, int n) c
 {
     int i = 0;
 
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
     for (; i + 8 <= n; i += 8)
     {
         const __m128 middle = _mm_set1_ps (h[centre]);

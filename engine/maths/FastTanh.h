@@ -30,7 +30,7 @@ inline double fastTanh (double x) noexcept
     return std::copysign (1.0 - 2.0 / (std::exp (2.0 * a) + 1.0), x);
 }
 
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
 // Two lanes at once: the same approximant with the same operations; a lane
 // at 2 or above takes the scalar form.
 inline __m128d fastTanh (__m128d x) noexcept

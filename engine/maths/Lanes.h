@@ -41,7 +41,7 @@ struct Lanes
 
     Lanes& operator+= (Lanes o) noexcept { return *this = *this + o; }
 
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
     __m128 v;
 
     static Lanes of (float a, float b) noexcept

@@ -4,7 +4,7 @@
 // scalar code elsewhere. Code written both ways gives the same bits.
 #if defined(__SSE2__)
  #include <emmintrin.h>
- #define VOXTRAM_BIQUAD_SSE2 1
+ #define VOXTRAM_SSE2 1
 #else
- #define VOXTRAM_BIQUAD_SSE2 0
+ #define VOXTRAM_SSE2 0
 #endif

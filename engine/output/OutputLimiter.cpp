@@ -51,7 +51,7 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
     {
         const int count = 2 * numFrames;
         int i = 0;
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
         const __m128 t = _mm_set1_ps (ceiling.t), k = _mm_set1_ps (ceiling.k), c = _mm_set1_ps (ceiling.c);
         const __m128 signBit = _mm_set1_ps (-0.0f), w = _mm_set1_ps (wet), dry = _mm_set1_ps (1.0f - wet);
 

@@ -96,7 +96,7 @@ void BeastSaturation::saturate (juce::AudioBuffer<float>& buffer, float d, float
     const auto atHighRate = [d, wet, curve] (float* frames, int numFrames)
     {
         const int count = 2 * numFrames;
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
         const __m128 drive = _mm_set1_ps (d), shaped = _mm_set1_ps (wet * curve), clean = _mm_set1_ps (1.0f - wet * curve);
         int i = 0;
 

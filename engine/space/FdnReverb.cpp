@@ -222,7 +222,7 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
     for (int i = 0; i < numLines; ++i)
         lineData[i] = lines[(size_t) i].data, lineLength[i] = lines[(size_t) i].length, lineIndex[i] = lines[(size_t) i].index;
 
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
     __m128 dampedA = _mm_loadu_ps (damped.data()), dampedB = _mm_loadu_ps (damped.data() + 4);
     const __m128 tapLeftA = _mm_loadu_ps (tapLeft), tapLeftB = _mm_loadu_ps (tapLeft + 4);
     const __m128 tapRightA = _mm_loadu_ps (tapRight), tapRightB = _mm_loadu_ps (tapRight + 4);
@@ -295,7 +295,7 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
             // Feedback network: damp each line's output, mix, feed back with the input.
             const float loopGain = fb * loopLoss;
             float sumL, sumR;
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
             const __m128 dampV = _mm_set1_ps (damp);
             const __m128 readA = _mm_setr_ps (at[0][t], at[1][t], at[2][t], at[3][t]);
             const __m128 readB = _mm_setr_ps (at[4][t], at[5][t], at[6][t], at[7][t]);
@@ -348,7 +348,7 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
             for (int i = 0; i < numLines; ++i)
                 at[i][t] = feed[i];
 
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
             alignas (16) double taps[2];
             _mm_store_pd (taps, fastTanh (_mm_mul_pd (_mm_set1_pd (1.04), _mm_setr_pd ((double) sumL, (double) sumR))));
             const float tL = 0.91f * (float) taps[0], tR = 0.91f * (float) taps[1];
@@ -377,7 +377,7 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
                 lineIndex[i] = 0;
     }
 
-#if VOXTRAM_BIQUAD_SSE2
+#if VOXTRAM_SSE2
     _mm_storeu_ps (damped.data(), dampedA);
     _mm_storeu_ps (damped.data() + 4, dampedB);
 #else
