@@ -1,6 +1,6 @@
 #include "HitScore.h"
 
-#include "Rolls.h"
+#include "SoundStart.h"
 
 #include <algorithm>
 #include <cmath>

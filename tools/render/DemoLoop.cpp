@@ -3,7 +3,8 @@
 #include "tools/sounds/BeatboxSounds.h"
 
 #include "LearnFromFiles.h"
-#include "RenderLoop.h"
+#include "StripBuses.h"
+#include "core/strip/ChannelStrip.h"
 
 namespace voxtram::render
 {

@@ -3,7 +3,8 @@
 #include "InputFiles.h"
 #include "RenderFiles.h"
 
-#include "RenderLoop.h"
+#include "StripBuses.h"
+#include "core/strip/ChannelStrip.h"
 #include "tools/common/MonoAudio.h"
 
 namespace voxtram::render

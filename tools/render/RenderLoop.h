@@ -6,6 +6,7 @@
 #include "OutputMeter.h"
 #include "RenderOptions.h"
 #include "RenderSource.h"
+#include "StripBuses.h"
 #include "Timelines.h"
 
 #include "core/strip/ChannelStrip.h"
@@ -16,9 +17,6 @@
 
 namespace voxtram::render
 {
-// The strip runs as the plug-in does on its buses: stereo in, stereo out.
-constexpr int stripChannels = 2;
-
 struct RenderReport
 {
     juce::int64 frames = 0;
