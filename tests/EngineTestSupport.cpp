@@ -50,4 +50,15 @@ float sineGainDb (ZoreVizuroProcessor& p, double sampleRate, double hz, float am
     return (float) (10.0 * std::log10 (outEnergy / inEnergy));
 }
 
+void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const float v = (random.nextFloat() * 2.0f - 1.0f) * amplitude;
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.setSample (c, i, v);
+    }
+}
+
 } // namespace voxtram::test

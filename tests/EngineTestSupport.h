@@ -15,4 +15,8 @@ void setIdentityChain (ZoreVizuroProcessor& p);
 float sineGainDb (ZoreVizuroProcessor& p, double sampleRate, double hz, float amplitude, int blockSize = 256,
                   double seconds = 1.0, int channels = 2);
 
+// Fills every channel of the buffer with the same white noise of the given
+// amplitude.
+void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude);
+
 } // namespace voxtram::test
