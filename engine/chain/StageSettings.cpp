@@ -53,4 +53,15 @@ AirExciter::Settings airExciterSettings (const EngineParameters& p, float air, f
     return { AirExciter::guardedAmount (unguarded, harshEnvelope), 1.75f + 4.6f * air, unguarded };
 }
 
+MultibandDynamics::Settings multibandSettings (const EngineParameters& p, const MacroSet& m) noexcept
+{
+    return { m.loudAmount,  m.smartAmount, m.beastAmount, m.subAmount, m.detailAmount,
+             m.smackAmount, m.airAmount,   p.voiceMode,   p.onStage(), p.lookahead };
+}
+
+WidthStage::Settings widthSettings (const EngineParameters& p, const MacroSet& m) noexcept
+{
+    return { m.widthAmount, WidthStage::sideFactor (p.voiceMode, p.mixMode, m.widthAmount) };
+}
+
 } // namespace voxtram

@@ -3,9 +3,11 @@
 #include "engine/chain/EngineParameters.h"
 #include "engine/chain/MacroCurves.h"
 #include "engine/chain/ToneTargets.h"
+#include "engine/dynamics/MultibandDynamics.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/eq/EqPass.h"
 #include "engine/saturation/AirExciter.h"
+#include "engine/space/WidthStage.h"
 
 namespace voxtram
 {
@@ -22,5 +24,9 @@ TransientShaper::Settings transientShaperSettings (bool switchOn, float attack, 
 // From the shaped air amount, the block's switches and the de-harsh
 // detector's envelope.
 AirExciter::Settings airExciterSettings (const EngineParameters& params, float airAmount, float harshEnvelope) noexcept;
+
+MultibandDynamics::Settings multibandSettings (const EngineParameters& params, const MacroSet& macros) noexcept;
+
+WidthStage::Settings widthSettings (const EngineParameters& params, const MacroSet& macros) noexcept;
 
 } // namespace voxtram

@@ -1,5 +1,6 @@
 #include "engine/chain/VoxtramEngine.h"
 
+#include "engine/chain/CaptureWrites.h"
 #include "engine/chain/StageSettings.h"
 #include "engine/chain/ToneTargets.h"
 #include "engine/maths/DspMath.h"
@@ -151,7 +152,12 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     outcome.calibrated = captured.calibrated;
     outcome.analysed = captured.analysed;
     EngineParameters p = params;
-    applyCapturedSettings (p, captured);
+
+    if (captured.calibrated)
+        writeCaptured (p, calibrateWrites, *captured.calibrated);
+
+    if (captured.analysed)
+        writeCaptured (p, analyzeWrites, *captured.analysed);
 
     const bool pure = p.wildcardPure();
     blockMacros = shapeMacros (p);
@@ -213,7 +219,9 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     if (! pure)
     {
         runAntiPopAndGate (buffer, p);
-        runInputGain (buffer, p);
+
+        if (const float g = dbToGain (p.inputGainDb); std::abs (g - 1.0f) > 1.0e-5f)
+            buffer.applyGain (g);
     }
 
     eq.updateCuppedLevel (p.cupped, n);
@@ -239,12 +247,20 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     saturation.process (buffer);
 
     if (! pure && ! p.voiceMode)
-        runTransientShaper (buffer, p.punchKnobOn);
+    {
+        shaper.setSettings (transientShaperSettings (p.punchKnobOn, m.transientAttack, m.transientSustain));
+        shaper.process (buffer);
+    }
 
-    bool multibandRan = false;
+    const bool multibandRan = ! pure && dynamicsActive && multiband != nullptr;
 
-    if (! pure && dynamicsActive)
-        multibandRan = runMultiband (buffer, p, clamp01 (p.dynPct) * fades.dynamics);
+    if (multibandRan)
+        mixedWithDry (buffer, clamp01 (p.dynPct) * fades.dynamics,
+                      [&]
+                      {
+            multiband->setSettings (multibandSettings (p, m));
+            multiband->process (buffer);
+        });
 
     if (! pure && p.airKnobOn && m.airAmount > 0.001f)
     {
@@ -261,10 +277,19 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     }
 
     if (widthActive)
-        runWidth (buffer, p, clamp01 (p.widPct) * fades.width);
+        mixedWithDry (buffer, clamp01 (p.widPct) * fades.width,
+                      [&]
+                      {
+            width.setSettings (widthSettings (p, m));
+            width.process (buffer);
+        });
 
     if (dynamicsActive && (! multibandRan || p.dynPct < 0.35f))
-        runGlue (buffer, (multibandRan ? 0.35f : 1.0f) * fades.dynamics * clamp01 (p.dynPct));
+        mixedWithDry (buffer, (multibandRan ? 0.35f : 1.0f) * fades.dynamics * clamp01 (p.dynPct),
+                      [&]
+                      {
+            processPair (glue, buffer);
+        });
 
     measurePostChain (buffer, p.voiceMode);
 

@@ -97,16 +97,29 @@ public:
 
 private:
     void runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const EngineParameters& params) noexcept;
-    void runInputGain (juce::AudioBuffer<float>& buffer, const EngineParameters& params) noexcept;
-    void runTransientShaper (juce::AudioBuffer<float>& buffer, bool switchOn) noexcept;
-    bool runMultiband (juce::AudioBuffer<float>& buffer, const EngineParameters& params, float amount) noexcept;
-    void runGlue (juce::AudioBuffer<float>& buffer, float amount) noexcept;
-    void runWidth (juce::AudioBuffer<float>& buffer, const EngineParameters& params, float amount) noexcept;
     void runReverb (FdnReverb* reverb, juce::AudioBuffer<float>& buffer, bool on, const ReverbSetting& setting) noexcept;
+    // Runs a JUCE processor prepared for a stereo pair over the block's first
+    // two channels (a wider layout's further channels are not its to touch).
+    template <typename Stage>
+    static void processPair (Stage& stage, juce::AudioBuffer<float>& buffer) noexcept
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto pair = block.getSubsetChannelBlock (0, (size_t) std::min (2, buffer.getNumChannels()));
+        stage.process (juce::dsp::ProcessContextReplacing<float> (pair));
+    }
+
+    // Runs a mixable stage between a dry copy and the blend back to it at
+    // `amount` (0 dry, 1 the stage alone).
+    template <typename Run>
+    void mixedWithDry (juce::AudioBuffer<float>& buffer, float amount, Run&& run) noexcept
+    {
+        dryScratch.capture (buffer);
+        run();
+        dryScratch.blend (buffer, amount);
+    }
+
     void runMeters (const juce::AudioBuffer<float>& buffer, bool metering, EngineStatus& status) noexcept;
     void measurePostChain (const juce::AudioBuffer<float>& buffer, bool voiceMode) noexcept;
-    static MultibandDynamics::Settings multibandSettings (const EngineParameters& params, const MacroSet& macros) noexcept;
-    static void applyCapturedSettings (EngineParameters& params, const MeasurementCaptures::Outcome& outcome) noexcept;
 
     // A sample that is not a number, is infinite, or lies beyond +80 dBFS
     // comes from a fault upstream, not from a microphone: it becomes silence.

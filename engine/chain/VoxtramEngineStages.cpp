@@ -1,5 +1,6 @@
-// The chain's stages as the block runs them: each with its switch, amount
-// and settings from the block's parameters, and the meters after them.
+// The chain's longer steps, which process() calls by name: silencing what no
+// microphone gives, anti-pop and gate, a reverb, the measure after the chain
+// and the meters.
 
 #include "engine/chain/VoxtramEngine.h"
 
@@ -13,16 +14,6 @@ namespace voxtram
 {
 namespace
 {
-// Runs a JUCE processor prepared for a stereo pair over the block's first
-// two channels (a wider layout's further channels are not its to touch).
-template <typename Stage>
-void processInPlace (Stage& stage, juce::AudioBuffer<float>& buffer) noexcept
-{
-    juce::dsp::AudioBlock<float> block (buffer);
-    auto pair = block.getSubsetChannelBlock (0, (size_t) std::min (2, buffer.getNumChannels()));
-    stage.process (juce::dsp::ProcessContextReplacing<float> (pair));
-}
-
 float antiPopCutoffHz (const EngineParameters& p) noexcept
 {
     return std::clamp ((p.popFilter ? 70.0f : 35.0f) + (p.onStage() ? 20.0f : 0.0f), 35.0f, 110.0f);
@@ -39,23 +30,6 @@ void VoxtramEngine::silenceImplausibleSamples (juce::AudioBuffer<float>& buffer)
             if (! (std::abs (x[i]) <= maxPlausibleSample)) // true for NaN too
                 x[i] = 0.0f;
     }
-}
-
-void VoxtramEngine::applyCapturedSettings (EngineParameters& p, const MeasurementCaptures::Outcome& o) noexcept
-{
-    if (o.calibrated)
-        writeCaptured (p, calibrateWrites, *o.calibrated);
-
-    if (o.analysed)
-        writeCaptured (p, analyzeWrites, *o.analysed);
-}
-
-void VoxtramEngine::runWidth (juce::AudioBuffer<float>& buffer, const EngineParameters& p, float amount) noexcept
-{
-    dryScratch.capture (buffer);
-    width.setSettings ({ blockMacros.widthAmount, WidthStage::sideFactor (p.voiceMode, p.mixMode, blockMacros.widthAmount) });
-    width.process (buffer);
-    dryScratch.blend (buffer, amount);
 }
 
 void VoxtramEngine::runReverb (FdnReverb* reverb, juce::AudioBuffer<float>& buffer, bool on,
@@ -127,47 +101,8 @@ void VoxtramEngine::runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const E
                            {
             gate.setThreshold (db);
         });
-        processInPlace (gate, buffer);
+        processPair (gate, buffer);
     }
-}
-
-void VoxtramEngine::runInputGain (juce::AudioBuffer<float>& buffer, const EngineParameters& p) noexcept
-{
-    const float g = dbToGain (p.inputGainDb);
-
-    if (std::abs (g - 1.0f) > 1.0e-5f)
-        buffer.applyGain (g);
-}
-
-void VoxtramEngine::runTransientShaper (juce::AudioBuffer<float>& buffer, bool switchOn) noexcept
-{
-    shaper.setSettings (transientShaperSettings (switchOn, blockMacros.transientAttack, blockMacros.transientSustain));
-    shaper.process (buffer);
-}
-
-bool VoxtramEngine::runMultiband (juce::AudioBuffer<float>& buffer, const EngineParameters& p, float amount) noexcept
-{
-    if (multiband == nullptr)
-        return false;
-
-    dryScratch.capture (buffer);
-    multiband->setSettings (multibandSettings (p, blockMacros));
-    multiband->process (buffer);
-    dryScratch.blend (buffer, amount);
-    return true;
-}
-
-MultibandDynamics::Settings VoxtramEngine::multibandSettings (const EngineParameters& p, const MacroSet& m) noexcept
-{
-    return { m.loudAmount,  m.smartAmount, m.beastAmount, m.subAmount, m.detailAmount,
-             m.smackAmount, m.airAmount,   p.voiceMode,   p.onStage(), p.lookahead };
-}
-
-void VoxtramEngine::runGlue (juce::AudioBuffer<float>& buffer, float amount) noexcept
-{
-    dryScratch.capture (buffer);
-    processInPlace (glue, buffer);
-    dryScratch.blend (buffer, amount);
 }
 
 void VoxtramEngine::measurePostChain (const juce::AudioBuffer<float>& buffer, bool voiceMode) noexcept
