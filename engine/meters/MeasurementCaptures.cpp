@@ -14,6 +14,28 @@ bool readFrame (const juce::AudioBuffer<float>& buffer, int i, float& l, float& 
     r = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1)[i] : l;
     return std::isfinite (l) && std::isfinite (r);
 }
+
+// Hands each finite frame of the block, up to what the run still has to
+// hear, to `frame`; true when the run completes in this block.
+template <typename Frame>
+bool consumeFrames (const juce::AudioBuffer<float>& buffer, int& remaining, Frame&& frame) noexcept
+{
+    if (remaining <= 0 || buffer.getNumChannels() == 0)
+        return false;
+
+    const int n = std::min (remaining, buffer.getNumSamples());
+
+    for (int i = 0; i < n; ++i)
+    {
+        float l, r;
+
+        if (readFrame (buffer, i, l, r))
+            frame (l, r);
+    }
+
+    remaining -= n;
+    return remaining == 0;
+}
 } // namespace
 
 //==============================================================================
@@ -29,40 +51,28 @@ void CalibrateCapture::start (double sampleRate) noexcept
 
 bool CalibrateCapture::consume (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (remaining <= 0 || buffer.getNumChannels() == 0)
-        return false;
-
-    const int n = std::min (remaining, buffer.getNumSamples());
-
     // envelope: level follower (fast down, slow up); noiseFloor: follows the
     // envelope down quickly and up very slowly.
-    for (int i = 0; i < n; ++i)
-    {
-        float l, r;
+    return consumeFrames (buffer, remaining,
+                          [this] (float l, float r)
+                          {
+        const float a = std::max (std::abs (l), std::abs (r));
+        peak = std::max (peak, a);
+        sumOfSquares += (double) a * a;
+        ++count;
 
-        if (readFrame (buffer, i, l, r))
-        {
-            const float a = std::max (std::abs (l), std::abs (r));
-            peak = std::max (peak, a);
-            sumOfSquares += (double) a * a;
-            ++count;
+        if (envelope < 0.0f)
+            envelope = std::max (a, 1.0e-6f);
+        else
+            envelope += (a - envelope) * (a < envelope ? 0.035f : 0.0012f);
 
-            if (envelope < 0.0f)
-                envelope = std::max (a, 1.0e-6f);
-            else
-                envelope += (a - envelope) * (a < envelope ? 0.035f : 0.0012f);
-
-            if (noiseFloor >= 1.0f)
-                noiseFloor = envelope;
-            else if (noiseFloor > envelope)
-                noiseFloor = 0.18f * envelope + 0.82f * noiseFloor;
-            else
-                noiseFloor += (envelope - noiseFloor) * 0.0002f;
-        }
-    }
-
-    remaining -= n;
-    return remaining == 0;
+        if (noiseFloor >= 1.0f)
+            noiseFloor = envelope;
+        else if (noiseFloor > envelope)
+            noiseFloor = 0.18f * envelope + 0.82f * noiseFloor;
+        else
+            noiseFloor += (envelope - noiseFloor) * 0.0002f;
+    });
 }
 
 CalibrateCapture::Settings CalibrateCapture::settings() const noexcept
@@ -94,26 +104,14 @@ void AnalyzeCapture::start (double sampleRate) noexcept
 
 bool AnalyzeCapture::consume (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (remaining <= 0 || buffer.getNumChannels() == 0)
-        return false;
-
-    const int n = std::min (remaining, buffer.getNumSamples());
-
-    for (int i = 0; i < n; ++i)
-    {
-        float l, r;
-
-        if (readFrame (buffer, i, l, r))
-        {
-            const float m = 0.5f * (l + r);
-            sumOfSquares += (double) m * m;
-            ++count;
-            peak = std::max ({ peak, std::abs (l), std::abs (r) });
-        }
-    }
-
-    remaining -= n;
-    return remaining == 0;
+    return consumeFrames (buffer, remaining,
+                          [this] (float l, float r)
+                          {
+        const float m = 0.5f * (l + r);
+        sumOfSquares += (double) m * m;
+        ++count;
+        peak = std::max ({ peak, std::abs (l), std::abs (r) });
+    });
 }
 
 AnalyzeCapture::Measurement AnalyzeCapture::measurement() const noexcept
