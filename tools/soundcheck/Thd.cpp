@@ -11,10 +11,10 @@ Table thdTable (const Conditions& c)
 {
     const double fs = c.sampleRate;
     Table t { "THD+N at 1 kHz at " + hz (fs) + "Hz",
-              { "Sine at 1 kHz, host blocks of 512, the first " + db (settleSeconds) + " s skipped, then "
+              { "Sine at 1 kHz (on a bin centre), host blocks of 512, the first " + db (settleSeconds) + " s skipped, then "
                 + std::to_string (analysisLength (fs))
-                + " samples Blackman-Harris windowed. Everything from 20 Hz to 20 kHz but DC and the fundamental "
-                  "(within 10 Hz), against the fundamental. Left channel." },
+                + " samples. The fundamental fitted by least squares and taken away; what is left from 20 Hz to 20 kHz "
+                  "(Blackman-Harris windowed, so DC is out) against the fitted fundamental. Left channel." },
               { "set-up", "-6 dBFS: THD+N dB", "%", "-20 dBFS: THD+N dB", "%" },
               {} };
 
