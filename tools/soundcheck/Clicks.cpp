@@ -78,11 +78,11 @@ Table clicksTable (const Conditions& c)
     const std::vector<int> blocks = c.quick ? std::vector<int> { 32 } : std::vector<int> { 32, 512, 1024 };
     Table t { "Clicks at " + hz (fs) + "Hz",
               { "A 1 kHz tone at -12 dBFS through the chain at defaults with one control at one end of its range; at the "
-                "block boundary nearest 1 s it jumps to the other end (a host's change reaches the strip with the next "
-                "block, the tone at its peak), or is ramped there over 50 ms, one step a block. The residual is the output "
-                "high-passed at "
-                "1.7 kHz (24th-order Butterworth): its peak from 5 ms before to 0.3 s after the move (around), against "
-                "its peak 0.4 .. 0.05 s before (steady) and 0.5 .. 0.7 s after (after), in dBFS. Left channel.",
+                "block boundary nearest 1 s, the tone at its peak there, it jumps to the other end (a host's change reaches "
+                "the strip with the next block), or is ramped there over 50 ms, one step a block (floats only). Each move "
+                "both ways, a row each. The residual is the output high-passed at 1.7 kHz (24th-order Butterworth): its "
+                "peak from 5 ms before to 0.3 s after the move (jump), against its peak 0.4 .. 0.05 s before (steady) and "
+                "0.5 .. 0.7 s after (after), in dBFS. Left channel.",
                 "Calibrated on the tone alone: a gain ramp 1 -> 0 over 20 ms reads about -75, the steady tone about -120 "
                 "(see the checks table). A residual well above the steady one that stays high after the move is a "
                 "change of steady tone (harmonics of a stage switched in), not a click." },
@@ -98,7 +98,13 @@ Table clicksTable (const Conditions& c)
 
     char range[64];
 
+    // Each move both ways: a stage switched in and out, a knob up and down.
+    std::vector<Move> moves;
+
     for (const auto& move : everyMove (c.quick))
+        moves.insert (moves.end(), { move, { move.id, move.to, move.from, move.continuous } });
+
+    for (const auto& move : moves)
     {
         std::snprintf (range, sizeof range, "%g -> %g", move.from, move.to);
         std::vector<std::string> row { move.id, range }, ramped;

@@ -11,10 +11,7 @@ void Table::print (std::ostream& out) const
     out << "### " << title << "\n\n";
 
     for (const auto& n : notes)
-        out << n << "\n";
-
-    if (! notes.empty())
-        out << "\n";
+        out << n << "\n\n";
 
     std::vector<size_t> width (header.size());
 
