@@ -1,0 +1,95 @@
+// voxtram-soundcheck: the strip's own sound measured as an analyser would,
+// printed as tables.
+
+#include "Measures.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <string>
+
+namespace
+{
+using namespace voxtram::soundcheck;
+
+const char* const usage = "usage: voxtram-soundcheck [--table aliasing|split|thd|clicks|lineq|checks|all] "
+                          "[--rate 44100|48000|96000] [--quick]\n";
+
+bool wants (const std::string& table, const char* name)
+{
+    return table == "all" || table == name;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::string table = "all";
+    double rate = 0.0; // 0: each table at its own rates
+    bool quick = false;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+
+        if (a == "--table" && i + 1 < argc)
+            table = argv[++i];
+        else if (a == "--rate" && i + 1 < argc)
+            rate = std::stod (argv[++i]);
+        else if (a == "--quick")
+            quick = true;
+        else
+        {
+            std::cerr << usage;
+            return a == "--help" ? 0 : 2;
+        }
+    }
+
+    const std::string tables[] = { "aliasing", "split", "thd", "clicks", "lineq", "checks", "all" };
+
+    if (std::find (std::begin (tables), std::end (tables), table) == std::end (tables)
+        || (rate != 0.0 && rate != 44100.0 && rate != 48000.0 && rate != 96000.0))
+    {
+        std::cerr << usage;
+        return 2;
+    }
+
+    const auto rates = [&] (std::vector<double> own)
+    {
+        return rate != 0.0 ? std::vector<double> { rate } : own;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    bool passed = true;
+
+    if (wants (table, "checks"))
+        for (double fs : rates ({ 48000.0 }))
+            checksTable ({ fs, quick }, passed).print (std::cout);
+
+    if (wants (table, "aliasing"))
+        for (double fs : rates ({ 44100.0, 48000.0 }))
+            for (const auto& t : aliasingTables ({ fs, quick }))
+                t.print (std::cout);
+
+    if (wants (table, "split"))
+        for (double fs : rates ({ 44100.0, 48000.0 }))
+            splitTable ({ fs, quick }).print (std::cout);
+
+    if (wants (table, "thd"))
+        for (double fs : rates ({ 44100.0, 48000.0 }))
+            thdTable ({ fs, quick }).print (std::cout);
+
+    if (wants (table, "clicks"))
+        for (double fs : rates ({ 48000.0 }))
+            clicksTable ({ fs, quick }).print (std::cout);
+
+    if (wants (table, "lineq"))
+        for (double fs : rates ({ 44100.0, 48000.0, 96000.0 }))
+            linearEqTable ({ fs, quick }).print (std::cout);
+
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    std::cerr << "voxtram-soundcheck: " << seconds << " s\n";
+
+    if (! passed)
+        std::cerr << "voxtram-soundcheck: a check of the measures missed (see the checks table)\n";
+
+    return passed ? 0 : 1;
+}
