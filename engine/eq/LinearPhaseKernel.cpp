@@ -146,14 +146,6 @@ bool LinearPhaseInputs::differsEnoughFrom (const LinearPhaseInputs& o) const noe
            || moved (airDb, o.airDb, 0.02f) || moved (eqAmount, o.eqAmount, 0.005f);
 }
 
-double LinearPhaseKernel::targetAmplitude (double sampleRate, const LinearPhaseInputs& inputs, double hz) noexcept
-{
-    const double w = twoPi * hz / sampleRate;
-    const auto h =
-        responseOf (sectionsFor (sampleRate, inputs), std::cos (w), std::sin (w), std::cos (2.0 * w), std::sin (2.0 * w));
-    return blendedAmplitude (h, amountOf (inputs.eqAmount));
-}
-
 void LinearPhaseKernel::prepare (double sampleRate)
 {
     fs = std::max (1.0, sampleRate);

@@ -61,12 +61,6 @@ public:
     // Writes the kernel's 257 taps.
     void design (const LinearPhaseInputs& inputs, float* taps) noexcept;
 
-    // The amplitude the kernel is fitted to at hz (|H| at an EQ amount of 1).
-    static double targetAmplitude (double sampleRate, const LinearPhaseInputs& inputs, double hz) noexcept;
-
-    // How many frequencies the fit is made at, at the prepared rate.
-    int fitPoints() const noexcept { return gridSize; }
-
 private:
     static constexpr int numCoefficients = centre + 1;
 
