@@ -18,7 +18,6 @@
 #include "engine/space/FdnReverb.h"
 #include "engine/space/WidthStage.h"
 #include "reference/StraightBiquadSection.h"
-#include "reference/StraightLinearPhaseKernel.h"
 
 using namespace voxtram;
 
@@ -352,14 +351,6 @@ void linearPhaseKernelDesign (benchmark::State& state)
     }
 }
 
-// The same design written the straightforward way.
-void linearPhaseKernelStraightforward (benchmark::State& state)
-{
-    const auto in = shapedEq();
-
-    for (auto _ : state)
-        benchmark::DoNotOptimize (reference::straightLinearPhaseKernel (bench::sampleRate, in));
-}
 } // namespace
 
 BENCHMARK (eqPass);
@@ -379,4 +370,3 @@ BENCHMARK (outputLimiter);
 BENCHMARK (loudnessAndTruePeak);
 BENCHMARK (hitDetector);
 BENCHMARK (linearPhaseKernelDesign)->Unit (benchmark::kMicrosecond);
-BENCHMARK (linearPhaseKernelStraightforward)->Unit (benchmark::kMicrosecond);

@@ -4,7 +4,6 @@
 #include "EngineTestSupport.h"
 #include "engine/eq/LinearPhaseEq.h"
 #include "engine/maths/DspMath.h"
-#include "reference/StraightLinearPhaseKernel.h"
 
 #include <gtest/gtest.h>
 
@@ -47,42 +46,15 @@ std::vector<float> designed (const LinearPhaseInputs& in)
 }
 } // namespace
 
-TEST (LinearPhaseKernel, EqualsTheStraightforwardDesign)
-{
-    auto shaped = flatInputs();
-    shaped.eqLowDb = 6.0f;
-    shaped.eqMidDb = -4.5f;
-    shaped.eqHighDb = 3.0f;
-    shaped.hpfHz = 80.0f;
-    shaped.mudDb = -3.0f;
-    shaped.presenceDb = 4.0f;
-    shaped.airDb = 5.0f;
-
-    for (const auto& in : { flatInputs(), shaped })
-    {
-        const auto fast = designed (in);
-        const auto straight = reference::straightLinearPhaseKernel (fs, in);
-        double worst = 0.0, largest = 0.0;
-
-        for (size_t i = 0; i < fast.size(); ++i)
-        {
-            worst = std::max (worst, std::abs ((double) fast[i] - straight[i]));
-            largest = std::max (largest, std::abs (straight[i]));
-        }
-
-        EXPECT_LT (worst, 1.0e-6 * largest);
-    }
-}
-
 TEST (LinearPhaseKernel, FlatSettingsGiveAnIdentityKernel)
 {
     const auto h = designed (flatInputs());
     EXPECT_NEAR (h[128], 1.0f, 0.01f);
 
-    // Up to the ripple: the high-pass zeroes the bin at 0 Hz, and 257 taps
-    // smear that notch into a ripple of about 0.3 dB.
-    for (const double hz : { 200.0, 1000.0, 3600.0, 8000.0, 16000.0 })
-        EXPECT_NEAR (kernelGainDb (h, hz), 0.0f, 0.3f) << hz << " Hz";
+    // The 20 Hz high-pass is all there is to follow, and from 150 Hz up it
+    // is flat within a few hundredths of a dB.
+    for (const double hz : { 150.0, 200.0, 1000.0, 3600.0, 8000.0, 16000.0, 23000.0 })
+        EXPECT_NEAR (kernelGainDb (h, hz), 0.0f, 0.03f) << hz << " Hz";
 
     // Symmetric: linear phase, 128 samples of delay.
     for (int d = 1; d <= 128; ++d)

@@ -1,5 +1,6 @@
 #include "engine/eq/EqPass.h"
 
+#include "engine/eq/ThreeBandDesign.h"
 #include "engine/maths/DspMath.h"
 
 namespace voxtram
@@ -11,20 +12,6 @@ using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 float gainFactor (float db) noexcept
 {
     return dbToGain (db);
-}
-
-// A JUCE design at `hz`, limited to 0.45 x the rate; a peak or shelf whose
-// corner lies at or above Nyquist has no band to act on and passes the
-// signal unchanged (designed there, it would be unstable).
-template <typename Design>
-std::array<float, 6> designedAt (double fs, float hz, Design&& design) noexcept
-{
-    const double corner = designableCornerHz (hz, fs);
-
-    if (corner <= 0.0)
-        return { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-
-    return design ((float) corner);
 }
 } // namespace
 
@@ -101,17 +88,10 @@ void EqPass::setSettings (const Settings& settings) noexcept
         return ArrayCoefficients::makeHighShelf (fs, hz, 0.76f, airGain);
     });
 
-    *lowShelf.coefficients = ArrayCoefficients::makeLowShelf (fs, 120.0f, 0.75f, gainFactor (tone.eqLowDb));
-    *midPeak.coefficients = designedAt (fs, 1250.0f,
-                                        [&] (float hz)
-                                        {
-        return ArrayCoefficients::makePeakFilter (fs, hz, 0.9f, gainFactor (tone.eqMidDb));
-    });
-    *highShelf.coefficients = designedAt (fs, 6200.0f,
-                                          [&] (float hz)
-                                          {
-        return ArrayCoefficients::makeHighShelf (fs, hz, 0.72f, gainFactor (tone.eqHighDb));
-    });
+    const auto threeBand = ThreeBandDesign::at (fs, tone.eqLowDb, tone.eqMidDb, tone.eqHighDb);
+    *lowShelf.coefficients = threeBand.low;
+    *midPeak.coefficients = threeBand.mid;
+    *highShelf.coefficients = threeBand.high;
 
     for (auto* band : { &lowShelf, &midPeak, &highShelf, &wildHighPass, &wildPresence, &wildAir })
         band->filter.setCoefficients (band->coefficients->getRawCoefficients());

@@ -4,6 +4,17 @@
 
 namespace voxtram
 {
+namespace
+{
+// The kernel's share of the blend as processChunk applies it (from 0.999 up,
+// no blend at all), which the kernel is designed for.
+LinearPhaseInputs withBlend (LinearPhaseInputs inputs, float eqAmount) noexcept
+{
+    const float w = clamp01 (eqAmount);
+    inputs.eqAmount = w < 0.999f ? w : 1.0f;
+    return inputs;
+}
+} // namespace
 
 void LinearPhaseEq::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -11,9 +22,9 @@ void LinearPhaseEq::prepare (const juce::dsp::ProcessSpec& spec)
     chunkSize = std::max (1, (int) spec.maximumBlockSize);
     kernel.prepare (fs);
     fir.prepare ({ fs, (juce::uint32) chunkSize, 2 });
-    kernel.design (block.inputs, taps.data());
+    lastInputs = withBlend (block.inputs, block.eqAmount);
+    kernel.design (lastInputs, taps.data());
     fir.setKernel (taps.data());
-    lastInputs = block.inputs;
     primed = false;
 }
 
@@ -55,7 +66,7 @@ void LinearPhaseEq::process (juce::AudioBuffer<float>& buffer) noexcept
         primed = true;
     }
 
-    designIfMoved (block.inputs);
+    designIfMoved (withBlend (block.inputs, block.eqAmount));
 
     for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
         processChunk (buffer, start, std::min (chunkSize, buffer.getNumSamples() - start), channels, clamp01 (block.eqAmount));

@@ -12,8 +12,10 @@ namespace voxtram
 
 // The linear-phase EQ path: one 257-tap FIR in place of the tone chain and
 // the 3-band EQ, with its dry reference taken 128 samples late from the
-// FIR's own history so that the EQ amount blends in phase. The path delays
-// the signal by 128 samples, which the processor reports while it is active.
+// FIR's own history so that the EQ amount blends in phase. The kernel is
+// designed for the block's EQ amount, so that the blend has the IIR path's
+// magnitude (see LinearPhaseKernel). The path delays the signal by 128
+// samples, which the processor reports while it is active.
 //
 // A kernel is designed on the audio thread (allocating nothing) when an
 // input moves past its threshold and no earlier kernel is still fading in;
@@ -26,8 +28,8 @@ public:
 
     struct Settings
     {
-        LinearPhaseInputs inputs;
-        float eqAmount = 1.0f; // 0..1, the blend with the dry signal
+        LinearPhaseInputs inputs; // its eqAmount is taken from the one below
+        float eqAmount = 1.0f;    // 0..1, the blend with the dry signal
     };
 
     // Designs and installs the kernel for the settings' inputs (allocates;

@@ -22,13 +22,22 @@ void ToneFilterBank::reset() noexcept
     sections[7].setTarget (rbj::harshBandPass (sampleRate), 1.0, 1.0);
 }
 
+std::array<BiquadCoefficients, 4> ToneFilterBank::toneDesign (double fs, double hpfHz, double mudDb, double presenceHz,
+                                                              double presenceQ, double presenceDb, double airHz,
+                                                              double airDb) noexcept
+{
+    return { rbj::highPass (fs, hpfHz, 0.707), rbj::peak (fs, 320.0, 1.0, mudDb),
+             rbj::peak (fs, presenceHz, presenceQ, presenceDb), rbj::highShelf (fs, airHz, 0.72, airDb) };
+}
+
 void ToneFilterBank::setTone (double hpfHz, double mudDb, double presenceHz, double presenceQ, double presenceDb, double airHz,
                               double airDb) noexcept
 {
-    sections[0].setTarget (rbj::highPass (sampleRate, hpfHz, 0.707), 1.1, 1.0);
-    sections[1].setTarget (rbj::peak (sampleRate, 320.0, 1.0, mudDb), 1.05, 1.0);
-    sections[2].setTarget (rbj::peak (sampleRate, presenceHz, presenceQ, presenceDb), 1.09, 1.0);
-    sections[3].setTarget (rbj::highShelf (sampleRate, airHz, 0.72, airDb), 1.06, 1.0);
+    const auto tone = toneDesign (sampleRate, hpfHz, mudDb, presenceHz, presenceQ, presenceDb, airHz, airDb);
+    const double drives[] = { 1.1, 1.05, 1.09, 1.06 };
+
+    for (size_t i = 0; i < tone.size(); ++i)
+        sections[i].setTarget (tone[i], drives[i], 1.0);
 }
 
 void ToneFilterBank::setNotches (double f1, double f2, double f3, double q, double depthDb, bool enabled) noexcept

@@ -37,6 +37,13 @@ public:
     void setTone (double hpfHz, double mudDb, double presenceHz, double presenceQ, double presenceDb, double airHz,
                   double airDb) noexcept;
 
+    // The tone chain's four designs (high-pass Q 0.707, mud peak at 320 Hz
+    // Q 1, presence peak, air shelf of slope 0.72), which setTone aims at
+    // and the linear-phase kernel takes the magnitude of.
+    static std::array<BiquadCoefficients, 4> toneDesign (double sampleRate, double hpfHz, double mudDb, double presenceHz,
+                                                         double presenceQ, double presenceDb, double airHz,
+                                                         double airDb) noexcept;
+
     // A notch at frequency 0, or with enabled false, fades out through its mix.
     void setNotches (double f1, double f2, double f3, double q, double depthDb, bool enabled) noexcept;
 

@@ -19,6 +19,11 @@ const Gains gainSets[] = { { "EQ 0 / 0 / 0 dB", 0, 0, 0 },
                            { "EQ +6 / -4 / +5 dB", 6, -4, 5 } };
 // clang-format on
 
+// Low enough that the IIR tone sections' tanh and the de-harsh gain stay out
+// of it: the linear path has neither, and at -18 dBFS RMS the IIR one reads
+// 0.3 to 0.5 dB lower across the band for them alone.
+constexpr double smallSignalDbfs = -40.0;
+
 // lineareq on - off at the 1/3-octave centres.
 std::vector<double> onMinusOff (const Gains& g, double fs, bool quick)
 {
@@ -31,7 +36,8 @@ std::vector<double> onMinusOff (const Gains& g, double fs, bool quick)
                               { "lineareq", linear ? 1.0f : 0.0f } });
     };
 
-    const auto on = measureResponse (setup (true), fs, quick), off = measureResponse (setup (false), fs, quick);
+    const auto on = measureResponse (setup (true), fs, quick, smallSignalDbfs),
+               off = measureResponse (setup (false), fs, quick, smallSignalDbfs);
     std::vector<double> d;
 
     for (size_t i = 0; i < on.centresDb.size(); ++i)

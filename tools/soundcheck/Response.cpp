@@ -18,12 +18,12 @@ const std::vector<double>& thirdOctaveCentres()
     return centres;
 }
 
-Response measureResponse (const Setup& setup, double sampleRate, bool quick)
+Response measureResponse (const Setup& setup, double sampleRate, bool quick, double noiseDbfs)
 {
     const int segment = sampleRate > 64000.0 ? 65536 : 32768;
     const auto start = (size_t) (0.5 * sampleRate);
     const auto length = start + (size_t) ((quick ? 4.0 : 12.0) * sampleRate);
-    const auto input = whiteNoise (responseNoiseDbfs, length + (size_t) (tailSeconds * sampleRate));
+    const auto input = whiteNoise (noiseDbfs, length + (size_t) (tailSeconds * sampleRate));
     const auto out = runStrip (setup, { sampleRate, 512, {} }, input);
     const auto h = responseH1 (input, out.left, start, length - start, segment);
     const double binHz = sampleRate / segment;
