@@ -285,3 +285,67 @@ TEST (EqPass, CuppedLevelFollowsTheSwitchSlowly)
         EXPECT_NEAR (other.cuppedLevel(), eq.cuppedLevel(), 1.0e-4) << blockSize;
     }
 }
+
+// The de-harsh gain, read as the ratio of the pass with it to the pass
+// without (the 3-band EQ flat, so nothing else differs), on a steady harsh
+// tone at levels that take it partway and all the way down: it comes down,
+// and once down it no longer rides the tone's cycles. Its ripple over the last 0.1 s, peak to
+// peak, below 1.2e-4 of the gain puts the sidebands it writes around the
+// tone under -90 dBc.
+TEST (EqPass, DeHarshGainComesDownWithoutRidingTheTone)
+{
+    struct Case
+    {
+        double hz;
+        float amplitude;
+    };
+
+    for (const double fs : { 44100.0, 48000.0 })
+        for (const auto [hz, amplitude] : { Case { 6200.0, 0.12f }, Case { 6200.0, 0.18f }, Case { 11000.0, 0.5f } })
+        {
+            juce::AudioBuffer<float> out[2];
+
+            for (const bool deHarsh : { false, true })
+            {
+                EqPass eq;
+                eq.prepare ({ fs, 512, 2 });
+                EngineParameters p;
+                const auto m = shapeMacros (p);
+                auto settings = eqPassSettings (p, m, computeToneTargets (p, m), false);
+                settings.voiceMode = ! deHarsh;
+                settings.eqAmount = 1.0f;
+                settings.targets.eqLowDb = settings.targets.eqMidDb = settings.targets.eqHighDb = 0.0f;
+                eq.setSettings (settings);
+
+                auto& buffer = out[deHarsh];
+                buffer.setSize (2, (int) (0.5 * fs));
+                fillSine (buffer, fs, hz, amplitude, 0);
+
+                for (int start = 0; start < buffer.getNumSamples(); start += 512)
+                {
+                    juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start,
+                                                    std::min (512, buffer.getNumSamples() - start));
+                    eq.process (block);
+                }
+            }
+
+            const int n = out[0].getNumSamples();
+            float lowest = 1.0f, highest = 0.0f;
+
+            for (int i = n - (int) (0.1 * fs); i < n; ++i)
+            {
+                const float without = out[0].getSample (0, i);
+
+                if (std::abs (without) < 0.05f)
+                    continue;
+
+                const float g = out[1].getSample (0, i) / without;
+                lowest = std::min (lowest, g);
+                highest = std::max (highest, g);
+            }
+
+            EXPECT_LT (highest, 0.97f) << fs << " Hz rate, " << hz << " Hz: the gain came down";
+            EXPECT_GT (lowest, 0.615f) << fs << " Hz rate, " << hz << " Hz: -4.2 dB at most";
+            EXPECT_LT ((highest - lowest) / highest, 1.2e-4f) << fs << " Hz rate, " << hz << " Hz";
+        }
+}

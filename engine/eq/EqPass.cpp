@@ -27,6 +27,7 @@ EqPass::EqPass() : bank (std::make_unique<ToneFilterBank>())
 void EqPass::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = std::max (1.0, spec.sampleRate);
+    harshSmoothing = onePoleCoefficient (sampleRate, 0.002);
     targetsValid = false;
     work.setSize (numWorkChannels, std::max (1, (int) spec.maximumBlockSize), false, false, false);
 
@@ -43,6 +44,7 @@ void EqPass::reset() noexcept
 
     cupped = 0.0f;
     harshEnv = 0.0f;
+    harshSmoothed.fill (StereoPair::of (1.0f, 0.0f)); // the gain at 1, no harshness
 }
 
 bool EqPass::Targets::operator== (const Targets& o) const noexcept
@@ -209,6 +211,14 @@ void EqPass::filterThrough (const BandChain& bands, float* left, float* right, i
 }
 
 // A band-passed level above the threshold pulls the gain down, to -4.2 dB at most.
+// The detector follows the rectified band with an attack of 0.16 a sample, so
+// its level ripples at twice the band's frequencies; a gain taken straight
+// from it would ride the signal at audio rate and spread sidebands (aliases
+// among them) around every harsh tone. The applied gain, and the level the
+// exciter's guard follows, pass two one-pole smoothers of 2 ms first:
+// together steep enough that what is left of the ripple lies far below the
+// signal (-80 dB a decade above 80 Hz), quick enough (about 4 ms all told)
+// that the gain still catches a hi-hat's attack.
 void EqPass::deHarsh (float* left, float* right, int n, float smart) noexcept
 {
     float* hl = work.getWritePointer (scratchLeft);
@@ -221,20 +231,30 @@ void EqPass::deHarsh (float* left, float* right, int n, float smart) noexcept
     harshTraceLength = n;
     const float threshold = 0.08f - 0.02f * smart;
     const float slope = 2.8f + 1.4f * smart;
+    const auto k = StereoPair::both (harshSmoothing);
+    float env = harshEnv;
+    auto smoothed = harshSmoothed;
 
     for (int i = 0; i < n; ++i)
     {
         const float level = (std::abs (hl[i]) + std::abs (hr[i])) * 0.5f;
-        harshEnv += (level - harshEnv) * (level > harshEnv ? 0.16f : 0.012f);
-        trace[i] = harshEnv;
+        env += (level - env) * (level > env ? 0.16f : 0.012f);
 
-        if (harshEnv > threshold)
-        {
-            const float g = std::clamp (1.0f - (harshEnv - threshold) * slope, 0.62f, 1.0f);
-            left[i] *= g;
-            right[i] *= g;
-        }
+        // The gain the detector asks for and its level, side by side.
+        const float wanted = env > threshold ? std::clamp (1.0f - (env - threshold) * slope, 0.62f, 1.0f) : 1.0f;
+        auto v = StereoPair::of (wanted, env);
+
+        for (auto& stage : smoothed)
+            v = stage += (v - stage) * k;
+
+        const float g = v.left();
+        trace[i] = v.right();
+        left[i] *= g;
+        right[i] *= g;
     }
+
+    harshEnv = env;
+    harshSmoothed = smoothed;
 }
 
 void EqPass::processWildcard (float* left, float* right, int n) noexcept

@@ -61,10 +61,12 @@ public:
     // Filters the block in place (channel 0 only for a mono buffer).
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    float harshEnvelope() const noexcept { return harshEnv; }
+    // The harshness level as the de-harsh gain follows it (smoothed).
+    float harshEnvelope() const noexcept { return harshSmoothed.back().right(); }
 
-    // The harshness envelope at each of the last block's numSamples samples,
-    // or nullptr where that block did not follow it.
+    // The harshness level, smoothed as the de-harsh gain is, at each of the
+    // last block's numSamples samples, or nullptr where that block did not
+    // follow it.
     const float* harshTrace (int numSamples) const noexcept
     {
         return harshTraceLength == numSamples ? work.getReadPointer (harshTraceChannel) : nullptr;
@@ -114,6 +116,11 @@ private:
     Settings block;            // this block's settings; the filters were last designed from its targets ...
     bool targetsValid = false; // ... at the present rate
     int harshTraceLength = 0;
+
+    float harshSmoothing = 0.0f; // the one-pole share a sample of the smoothers below
+    // The de-harsh gain (left lane) and the harshness level (right lane)
+    // through two one-pole smoothers in series.
+    std::array<StereoPair, 2> harshSmoothed {};
 };
 
 } // namespace voxtram

@@ -238,8 +238,13 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
         for (int j = 0; j < historyLength; ++j)
             largest = std::max (largest, std::abs (h[j]));
 
-        // It aims a fiftieth of a dB under the ceiling: what the signal can
-        // still do between the eight points it watches.
+        // It aims 0.12 dB under the ceiling: what a tone up to 20 kHz at
+        // 48 kHz can still do between the eight points it watches (1 -
+        // cos (pi 0.42 / 8)). A fiftieth of a dB, as it aimed before, covers
+        // only tones up to about 8 kHz, and dense material with its energy
+        // near the top of the band (noise driven into the saturation, a
+        // hi-hat the de-harsh gain meets a few milliseconds late) read up
+        // to 0.17 dB over the ceiling at eight times the rate.
         const float aim = ceiling * aimBelowCeiling;
         const bool watch = ceiling > 0.0f && largest * interpolatorGain >= aim;
         int position = delayPosition, at = historyPosition;

@@ -76,7 +76,7 @@ private:
     static_assert (historyLength == TruePeakFilter::taps, "the window is the interpolator's span");
     alignas (16) float byTap[historyLength][8] {};
     float interpolatorGain = 1.0f;                     // the most the interpolator can raise a peak
-    static constexpr float aimBelowCeiling = 0.99770f; // -0.02 dB
+    static constexpr float aimBelowCeiling = 0.98628f; // -0.12 dB (see process())
 
     // Each side's last samples, every one written twice (historyLength
     // apart), so that the last historyLength always lie in one piece.
