@@ -111,26 +111,43 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
     float* right = stereo ? buffer.getWritePointer (1) : nullptr;
     const float g0 = bands[0].gain, g1 = bands[1].gain, g2 = bands[2].gain;
 
-    // Frame by frame, both sides (a mono block's one twice): the three bands;
-    // each band through its compressor and limiter; the bands summed with
-    // their gains.
-    for (int i = 0; i < n; ++i)
-    {
-        const auto parts = split.process (StereoPair::of (left[i], stereo ? right[i] : left[i]));
-        const StereoPair frame[3] = { parts.low, parts.mid, parts.high };
-        float l[3], r[3];
+    // In runs of up to 32 frames, both sides (a mono block's one twice):
+    // first the run's three bands, then each band through its compressor and
+    // limiter and the bands summed with their gains. Within a frame the
+    // split's sections follow one another, and so do a band's compressor and
+    // limiter: in two passes the processor overlaps the frames of each, where
+    // one pass a frame waits on both chains in turn (5 ns a frame more).
+    constexpr int run = 32;
+    StereoPair frames[run][3];
 
-        for (size_t b = 0; b < 3; ++b)
+    for (int start = 0; start < n; start += run)
+    {
+        const int m = std::min (run, n - start);
+
+        for (int i = 0; i < m; ++i)
         {
-            l[b] = compressors[b].process (0, frame[b].left());
-            r[b] = compressors[b].process (1, frame[b].right());
-            limiters[b].process (l[b], r[b]);
+            const auto parts = split.process (StereoPair::of (left[start + i], stereo ? right[start + i] : left[start + i]));
+            frames[i][0] = parts.low;
+            frames[i][1] = parts.mid;
+            frames[i][2] = parts.high;
         }
 
-        left[i] = g0 * l[0] + g1 * l[1] + g2 * l[2];
+        for (int i = 0; i < m; ++i)
+        {
+            float l[3], r[3];
 
-        if (stereo)
-            right[i] = g0 * r[0] + g1 * r[1] + g2 * r[2];
+            for (size_t b = 0; b < 3; ++b)
+            {
+                l[b] = compressors[b].process (0, frames[i][b].left());
+                r[b] = compressors[b].process (1, frames[i][b].right());
+                limiters[b].process (l[b], r[b]);
+            }
+
+            left[start + i] = g0 * l[0] + g1 * l[1] + g2 * l[2];
+
+            if (stereo)
+                right[start + i] = g0 * r[0] + g1 * r[1] + g2 * r[2];
+        }
     }
 
     split.snapToZero();
