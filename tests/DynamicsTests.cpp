@@ -506,6 +506,41 @@ TEST (MultibandDynamics, SameSettingsAtANewRateAreDesignedForThatRate)
     EXPECT_EQ (worst, 0.0f);
 }
 
+// A mono block is the left side of the same signal on both sides, bit for
+// bit, through loud bursts and a quiet floor.
+TEST (MultibandDynamics, AMonoBlockIsTheLeftOfIdenticalStereoBitForBit)
+{
+    const MultibandDynamics::Settings s { 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 };
+    MultibandDynamics mono, stereo;
+
+    for (auto* d : { &mono, &stereo })
+    {
+        d->setSettings (s);
+        d->prepare ({ 48000.0, 128, 2 });
+    }
+
+    juce::Random random (9);
+    juce::AudioBuffer<float> m (1, 128), st (2, 128);
+    int differing = 0;
+
+    for (int block = 0; block < 300; ++block)
+    {
+        fillNoise (st, random, block % 40 < 8 ? 0.7f : 0.02f);
+        m.copyFrom (0, 0, st, 0, 0, 128);
+
+        for (auto* d : { &mono, &stereo })
+            d->setSettings (s);
+
+        mono.process (m);
+        stereo.process (st);
+
+        for (int i = 0; i < 128; ++i)
+            differing += m.getSample (0, i) != st.getSample (0, i) || st.getSample (1, i) != st.getSample (0, i) ? 1 : 0;
+    }
+
+    EXPECT_EQ (differing, 0);
+}
+
 // The multiband's compressors and limiters are JUCE's, frame by frame for a
 // pair: the same samples, bit for bit, through attack, release, the brick
 // wall and a threshold moved mid-way (the makeup gain's glide).
