@@ -8,6 +8,7 @@
 #include "engine/eq/EqPass.h"
 #include "engine/eq/LinearPhaseKernel.h"
 #include "engine/eq/ToneFilterBank.h"
+#include "engine/filters/ThreeBandSplit.h"
 #include "engine/hits/HitDetector.h"
 #include "engine/meters/LoudnessMeter.h"
 #include "engine/output/OutputLimiter.h"
@@ -155,6 +156,30 @@ void multibandDynamics (benchmark::State& state)
               {
         dyn.setSettings ({ 0.5f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
         dyn.process (b);
+    });
+}
+
+// The multiband's band split alone, its three bands summed back.
+void threeBandSplit (benchmark::State& state)
+{
+    ThreeBandSplit split;
+    split.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
+    split.setSettings ({ 160.0f, 2900.0f });
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
+        float* left = b.getWritePointer (0);
+        float* right = b.getWritePointer (1);
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            const auto bands = split.process (StereoPair::of (left[i], right[i]));
+            const auto sum = bands.low + bands.mid + bands.high;
+            left[i] = sum.left();
+            right[i] = sum.right();
+        }
+
+        split.snapToZero();
     });
 }
 
@@ -358,6 +383,7 @@ BENCHMARK (toneBank);
 BENCHMARK (toneBankStraightforward);
 BENCHMARK (transientShaper);
 BENCHMARK (multibandDynamics);
+BENCHMARK (threeBandSplit);
 BENCHMARK (glueCompressor);
 BENCHMARK (antiPopAndGate);
 BENCHMARK (beastSaturation);

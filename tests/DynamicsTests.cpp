@@ -4,6 +4,7 @@
 #include "engine/dynamics/MultibandDynamics.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/filters/StereoHighPass.h"
+#include "engine/filters/ThreeBandSplit.h"
 
 #include <gtest/gtest.h>
 
@@ -206,60 +207,201 @@ TEST (MultibandDynamics, SettingsFollowLoudnessVenueSpeedAndVoice)
     EXPECT_EQ (dyn.highCrossoverHz(), 3200.0f);
 }
 
-TEST (MultibandDynamics, QuietSignalIsTheCrossoverSumWithBandAndLimiterGains)
+namespace
 {
-    // Far below every threshold the compressors leave the bands alone; the
-    // limiters add their fixed makeup of 7.5/4 dB plus their threshold.
-    constexpr double fs = 48000.0;
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+// A band's gain with its compressor and limiter at rest: its own makeup and
+// the limiter's fixed one, 7.5/4 dB above the limiter's threshold.
+double restingBandGain (const MultibandDynamics& dyn, int b)
+{
+    return dyn.band (b).gain * std::pow (10.0, 7.5 / 40.0) * std::pow (10.0, -dyn.band (b).limiterThresholdDb / 20.0);
+}
+} // namespace
+
+// A stepped sine sweep at -40 dBFS, far below every threshold, from 20 Hz to
+// 20 kHz and at both crossovers: the level out over the level in is the
+// bands' gains weighted by each band's share of the Linkwitz-Riley split
+// (1 / (1 + W^4) below a corner, prewarped at it), which lies between the
+// smallest and the largest band gain everywhere. The Butterworth pairs this
+// stage split with before read 7 dB under the smallest gain at 160 Hz and
+// 10 dB under it near 3 kHz.
+TEST (MultibandDynamics, AtRestItIsTheBandGainsOverAFlatSplitWithNoNotch)
+{
+    struct Case
+    {
+        double rate;
+        bool voiceMode;
+    };
+    const Case cases[] = { { 48000.0, false }, { 44100.0, true }, { 96000.0, false } };
     MultibandDynamics::Settings settings;
     settings.subAmount = 0.5f;
     settings.detailAmount = 0.4f;
     settings.airAmount = 0.7f;
     settings.limiterSpeed = 2;
 
-    for (const double hz : { 60.0, 1000.0, 9000.0 })
+    for (const auto& c : cases)
     {
-        MultibandDynamics dyn;
-        dyn.prepare ({ fs, 512, 2 });
-        dyn.setSettings (settings);
+        settings.voiceMode = c.voiceMode;
+        MultibandDynamics probe;
+        probe.setSettings (settings);
+        probe.prepare ({ c.rate, 512, 2 });
+        probe.setSettings (settings);
+        const double fl = probe.lowCrossoverHz(), fh = probe.highCrossoverHz();
+        const double gains[3] = { restingBandGain (probe, 0), restingBandGain (probe, 1), restingBandGain (probe, 2) };
+        const double lowest = std::min ({ gains[0], gains[1], gains[2] }), highest = std::max ({ gains[0], gains[1], gains[2] });
+        ASSERT_GT (highest / lowest, 1.05) << "band gains apart, so that their weighting shows";
 
-        const auto response = [hz] (const Coefficients::Ptr& c)
+        std::vector<double> sweep { fl, fh };
+
+        for (double hz = 20.0; hz <= 20000.0; hz *= std::pow (2.0, 1.0 / 6.0))
+            sweep.push_back (hz);
+
+        for (const double hz : sweep)
         {
-            const auto* k = c->coefficients.begin(); // b0 b1 b2 a1 a2, normalised
-            const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / fs);
-            return ((double) k[0] + (double) k[1] * z + (double) k[2] * z * z)
-                   / (1.0 + (double) k[3] * z + (double) k[4] * z * z);
-        };
-        const auto lowLp = response (Coefficients::makeLowPass (fs, 160.0f, 0.707f));
-        const auto lowHp = response (Coefficients::makeHighPass (fs, 160.0f, 0.707f));
-        const auto highLp = response (Coefficients::makeLowPass (fs, 2900.0f, 0.707f));
-        const auto highHp = response (Coefficients::makeHighPass (fs, 2900.0f, 0.707f));
-        const auto bandGain = [&dyn] (int b)
-        {
-            return dyn.band (b).gain * std::pow (10.0, 7.5 / 40.0) * std::pow (10.0, -dyn.band (b).limiterThresholdDb / 20.0);
-        };
-        const double expectedDb =
-            20.0 * std::log10 (std::abs (bandGain (0) * lowLp + bandGain (1) * lowHp * highLp + bandGain (2) * lowHp * highHp));
-
-        juce::AudioBuffer<float> buffer (2, 512);
-        double in = 0.0, out = 0.0;
-
-        for (int block = 0; block < 200; ++block)
-        {
-            fillSine (buffer, fs, hz, 0.001f, block * 512);
-            const double before = buffer.getRMSLevel (0, 0, 512);
-            dyn.process (buffer);
-
-            if (block >= 100)
+            const auto lowShare = [&] (double corner)
             {
-                in += before * before;
-                out += (double) buffer.getRMSLevel (0, 0, 512) * buffer.getRMSLevel (0, 0, 512);
+                const double w = std::tan (juce::MathConstants<double>::pi * hz / c.rate)
+                                 / std::tan (juce::MathConstants<double>::pi * corner / c.rate);
+                return 1.0 / (1.0 + std::pow (w, 4.0));
+            };
+            const double low = lowShare (fl), mid = (1.0 - low) * lowShare (fh), high = (1.0 - low) * (1.0 - lowShare (fh));
+            const double expectedDb = 20.0 * std::log10 (gains[0] * low + gains[1] * mid + gains[2] * high);
+
+            MultibandDynamics dyn;
+            dyn.setSettings (settings);
+            dyn.prepare ({ c.rate, 512, 2 });
+            const int settle = (int) (0.05 * c.rate);
+            const int measured = (int) std::max (0.1 * c.rate, 20.0 * c.rate / hz);
+            const int blocks = (settle + measured) / 512 + 1;
+            juce::AudioBuffer<float> buffer (2, 512);
+            std::complex<double> in, out;
+
+            for (int block = 0; block < blocks; ++block)
+            {
+                fillSine (buffer, c.rate, hz, 0.01f, block * 512);
+                const auto before = buffer;
+                dyn.setSettings (settings);
+                dyn.process (buffer);
+
+                for (int i = 0; i < 512; ++i)
+                {
+                    const int n = block * 512 + i - settle;
+
+                    if (n < 0 || n >= measured)
+                        continue;
+
+                    const double w = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (n + 0.5) / measured);
+                    const auto turn = std::polar (w, -juce::MathConstants<double>::twoPi * hz * n / c.rate);
+                    in += (double) before.getSample (0, i) * turn;
+                    out += (double) buffer.getSample (0, i) * turn;
+                }
             }
+
+            const double gainDb = 20.0 * std::log10 (std::abs (out) / std::abs (in));
+            const auto where = [&]
+            {
+                return std::to_string (hz) + " Hz at " + std::to_string ((int) c.rate) + (c.voiceMode ? ", voice" : ", beatbox");
+            };
+            EXPECT_NEAR (gainDb, expectedDb, 0.02) << where();
+            EXPECT_GT (gainDb, 20.0 * std::log10 (lowest) - 0.02) << "a notch, " << where();
+            EXPECT_LT (gainDb, 20.0 * std::log10 (highest) + 0.02) << where();
+        }
+    }
+}
+
+// The stage is its split's bands, each through JUCE's own compressor and
+// limiter set as band() says, summed with the band gains: sample for sample,
+// bit for bit, over loud stereo bursts (the sides apart) and a quiet floor,
+// through attack, release, the brick wall, and a change of loudness, speed
+// and mode mid-way (the crossovers and every band's settings moved, the
+// limiters' makeup gliding).
+TEST (MultibandDynamics, SampleForSampleItsSplitThroughJucesCompressorsAndLimiters)
+{
+    constexpr double fs = 48000.0;
+    constexpr int n = 256;
+    const juce::dsp::ProcessSpec spec { fs, n, 2 };
+    MultibandDynamics::Settings settings { 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 };
+
+    MultibandDynamics dyn;
+    dyn.setSettings (settings);
+    dyn.prepare (spec);
+    dyn.setSettings (settings);
+
+    ThreeBandSplit split;
+    std::array<juce::dsp::Compressor<float>, 3> compressors;
+    std::array<juce::dsp::Limiter<float>, 3> limiters;
+
+    // As the stage sets its bands up; prepared after, as the stage's are.
+    const auto setUp = [&]
+    {
+        split.setSettings ({ dyn.lowCrossoverHz(), dyn.highCrossoverHz() });
+
+        for (int b = 0; b < 3; ++b)
+        {
+            const auto& band = dyn.band (b);
+            compressors[(size_t) b].setAttack (band.attackMs);
+            compressors[(size_t) b].setRelease (band.releaseMs);
+            compressors[(size_t) b].setRatio (band.ratio);
+            compressors[(size_t) b].setThreshold (band.thresholdDb);
+            limiters[(size_t) b].setThreshold (band.limiterThresholdDb);
+            limiters[(size_t) b].setRelease (band.limiterReleaseMs);
+        }
+    };
+    setUp();
+    split.prepare (spec);
+
+    for (int b = 0; b < 3; ++b)
+    {
+        compressors[(size_t) b].prepare (spec);
+        limiters[(size_t) b].prepare (spec);
+    }
+
+    juce::Random random (21);
+    juce::AudioBuffer<float> ours (2, n), input (2, n);
+    std::array<juce::AudioBuffer<float>, 3> bands { juce::AudioBuffer<float> (2, n), juce::AudioBuffer<float> (2, n),
+                                                    juce::AudioBuffer<float> (2, n) };
+    int differing = 0;
+
+    for (int block = 0; block < 300; ++block)
+    {
+        if (block == 150)
+        {
+            settings.loudAmount = 0.9f;
+            settings.limiterSpeed = 2;
+            settings.voiceMode = true;
+            dyn.setSettings (settings);
+            setUp();
         }
 
-        EXPECT_NEAR (10.0 * std::log10 (out / in), expectedDb, 0.05) << hz << " Hz";
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                input.setSample (ch, i, (random.nextFloat() - 0.5f) * (block % 10 < 3 ? (ch == 0 ? 4.0f : 2.5f) : 0.01f));
+
+        ours.makeCopyOf (input);
+        dyn.setSettings (settings);
+        dyn.process (ours);
+
+        split.process (input, bands[0], bands[1], bands[2]);
+
+        for (int b = 0; b < 3; ++b)
+        {
+            juce::dsp::AudioBlock<float> audio (bands[(size_t) b]);
+            juce::dsp::ProcessContextReplacing<float> context (audio);
+            compressors[(size_t) b].process (context);
+            limiters[(size_t) b].process (context);
+        }
+
+        const float g0 = dyn.band (0).gain, g1 = dyn.band (1).gain, g2 = dyn.band (2).gain;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const float expected =
+                    g0 * bands[0].getSample (ch, i) + g1 * bands[1].getSample (ch, i) + g2 * bands[2].getSample (ch, i);
+                differing += ours.getSample (ch, i) != expected ? 1 : 0;
+            }
     }
+
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (GainStaging, MakeupIsTheBodyGainWithKnobsOffAndScalesWithItsAmount)
@@ -362,6 +504,41 @@ TEST (MultibandDynamics, SameSettingsAtANewRateAreDesignedForThatRate)
     }
 
     EXPECT_EQ (worst, 0.0f);
+}
+
+// A mono block is the left side of the same signal on both sides, bit for
+// bit, through loud bursts and a quiet floor.
+TEST (MultibandDynamics, AMonoBlockIsTheLeftOfIdenticalStereoBitForBit)
+{
+    const MultibandDynamics::Settings s { 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 };
+    MultibandDynamics mono, stereo;
+
+    for (auto* d : { &mono, &stereo })
+    {
+        d->setSettings (s);
+        d->prepare ({ 48000.0, 128, 2 });
+    }
+
+    juce::Random random (9);
+    juce::AudioBuffer<float> m (1, 128), st (2, 128);
+    int differing = 0;
+
+    for (int block = 0; block < 300; ++block)
+    {
+        fillNoise (st, random, block % 40 < 8 ? 0.7f : 0.02f);
+        m.copyFrom (0, 0, st, 0, 0, 128);
+
+        for (auto* d : { &mono, &stereo })
+            d->setSettings (s);
+
+        mono.process (m);
+        stereo.process (st);
+
+        for (int i = 0; i < 128; ++i)
+            differing += m.getSample (0, i) != st.getSample (0, i) || st.getSample (1, i) != st.getSample (0, i) ? 1 : 0;
+    }
+
+    EXPECT_EQ (differing, 0);
 }
 
 // The multiband's compressors and limiters are JUCE's, frame by frame for a

@@ -7,6 +7,7 @@
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/eq/EqPass.h"
 #include "engine/eq/LinearPhaseEq.h"
+#include "engine/filters/ThreeBandSplit.h"
 #include "engine/meters/LoudnessMeter.h"
 #include "engine/output/OutputLimiter.h"
 #include "engine/output/OutputStage.h"
@@ -102,6 +103,29 @@ std::vector<StageUnderTest> stages()
         uniform<LinearPhaseEq> ("LinearPhaseEq", linearPhaseSettings()),
         uniform<TransientShaper> ("TransientShaper", { true, 0.8f, 0.4f }),
         uniform<MultibandDynamics> ("MultibandDynamics", dynamics),
+        { "ThreeBandSplit", [] (const juce::dsp::ProcessSpec& spec)
+          {
+        // Its bands written back weighted apart, so that each one's
+        // continuity across chunks shows.
+        auto split = std::make_shared<ThreeBandSplit>();
+        split->setSettings ({ 180.0f, 3200.0f });
+        split->prepare (spec);
+        auto bands = std::make_shared<std::array<juce::AudioBuffer<float>, 3>>();
+
+        for (auto& band : *bands)
+            band.setSize (2, (int) spec.maximumBlockSize);
+
+        return keep (split,
+                     [bands] (ThreeBandSplit& st, juce::AudioBuffer<float>& b)
+                     {
+            auto& [low, mid, high] = *bands;
+            st.process (b, low, mid, high);
+
+            for (int c = 0; c < b.getNumChannels(); ++c)
+                for (int i = 0; i < b.getNumSamples(); ++i)
+                    b.setSample (c, i, low.getSample (c, i) - 0.5f * mid.getSample (c, i) + 2.0f * high.getSample (c, i));
+        });
+         } },
         uniform<WidthStage> ("WidthStage", { 0.7f, WidthStage::sideFactor (false, 1, 0.7f) }),
         { "FdnReverb", [] (const juce::dsp::ProcessSpec& spec)
           {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dynamics/StereoDynamics.h"
-#include "engine/maths/StereoPair.h"
+#include "engine/filters/ThreeBandSplit.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -11,8 +11,9 @@ namespace voxtram
 {
 
 // The DYN module: three bands split at 160 Hz and 2.9 kHz (180 Hz and
-// 3.2 kHz in voice mode) by second-order Butterworth pairs, each band
-// compressed, then limited, then summed with its own makeup gain.
+// 3.2 kHz in voice mode) by Linkwitz-Riley crossovers whose bands add up
+// flat, each band compressed, then limited, then summed with its own makeup
+// gain.
 class MultibandDynamics
 {
 public:
@@ -36,8 +37,6 @@ public:
         float attackMs, releaseMs, ratio, thresholdDb, limiterThresholdDb, limiterReleaseMs, gain;
     };
 
-    MultibandDynamics();
-
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
@@ -50,26 +49,11 @@ public:
     float highCrossoverHz() const noexcept { return highCrossover; }
 
 private:
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-
-    // Both sides in one pass, each as JUCE's transposed direct form runs it.
-    struct Crossover
-    {
-        Coefficients::Ptr lowPass, highPass;
-        StereoBiquad low, high;
-
-        void design() noexcept
-        {
-            low.setCoefficients (lowPass->getRawCoefficients());
-            high.setCoefficients (highPass->getRawCoefficients());
-        }
-    };
-
     double sampleRate = 44100.0;
     Settings applied;               // what the filters and dynamics were last set up for ...
     bool appliedAtThisRate = false; // ... and whether at the present rate
     float lowCrossover = 160.0f, highCrossover = 2900.0f;
-    Crossover lowSplit, highSplit;
+    ThreeBandSplit split;
     std::array<StereoCompressor, 3> compressors;
     std::array<StereoLimiter, 3> limiters;
     std::array<BandSettings, 3> bands {};
