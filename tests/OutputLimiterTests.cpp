@@ -48,8 +48,8 @@ const HostileSignal hostileSignals[] = {
     { "inter-sample-peak sine", [] (int i) { return (float) std::sin (juce::MathConstants<double>::halfPi * i + 0.785398); } },
     { "DC", [] (int) { return 1.0f; } },
     // Clipped full-band noise: the limiter holds the standard's reading, and
-    // eight times oversampling reads it past the ceiling by 0.15 to 0.3 dB
-    // from +6 to +20 dBFS: the square's allowance.
+    // eight times oversampling reads it a little past the ceiling (0.16 dB
+    // at +20 dBFS): the square's allowance.
     { "+20 dBFS noise", [] (int i) { return 10.0f * (float) ((((unsigned) i * 1103515245u + 12345u) >> 8) & 0xffff) / 32768.0f - 10.0f; }, 0.35 },
 };
 } // namespace
