@@ -111,7 +111,9 @@ TEST (SignalChain, MonoBlockEqualsTheLeftOfIdenticalStereo)
     };
 
     const Case cases[] = {
-        { { { "widthon", 0.0f } }, 2.0e-5f }, // defaults otherwise
+        // Defaults otherwise: the reverbs run, and a mono block's rounds
+        // differently from a pair's through their send (-88 dBFS at most).
+        { { { "widthon", 0.0f } }, 4.0e-5f },
         { { { "widthon", 0.0f },
             { "cupped", 1.0f },
             { "fbfreq1", 9.0f },
