@@ -1,6 +1,7 @@
 #include "engine/chain/ParameterGlide.h"
 
 #include <cmath>
+#include <utility>
 
 namespace voxtram
 {
@@ -42,6 +43,31 @@ const std::array<ParameterGlide::Row, 42>& ParameterGlide::rows() noexcept
     } };
     // clang-format on
     return table;
+}
+
+void ParameterGlide::foldKnobSwitches (EngineParameters& p) noexcept
+{
+    const std::pair<bool EngineParameters::*, float EngineParameters::*> knobs[] = {
+        { &P::gateKnobOn, &P::gate },       { &P::smackKnobOn, &P::smack }, { &P::loudKnobOn, &P::loudness },
+        { &P::widthKnobOn, &P::width },     { &P::smartKnobOn, &P::smart }, { &P::liveKnobOn, &P::live },
+        { &P::flavourKnobOn, &P::flavour }, { &P::beastKnobOn, &P::beast }, { &P::subKnobOn, &P::sub },
+        { &P::detailKnobOn, &P::detail },
+    };
+
+    for (const auto& [on, value] : knobs)
+    {
+        if (! (p.*on))
+            p.*value = 0.0f;
+
+        p.*on = true;
+    }
+
+    if (! p.punchKnobOn)
+    {
+        p.transientAttack = 0.0f;
+        p.transientSustain = 1.0f;
+        p.punchKnobOn = true;
+    }
 }
 
 void ParameterGlide::jumpTo (const EngineParameters& targets) noexcept

@@ -43,6 +43,12 @@ public:
 
     bool atRest() const noexcept { return moving == 0; }
 
+    // A knob's switch off sounds as the knob at 0 (the transient shaper's
+    // pair: attack 0, sustain 1), so the targets say that instead and the
+    // switch moves the knob as a glide rather than a jump. The air knob's
+    // switch also takes the exciter out, and stays a switch.
+    static void foldKnobSwitches (EngineParameters& targets) noexcept;
+
 private:
     struct State
     {

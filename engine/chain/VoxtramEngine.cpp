@@ -94,7 +94,9 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     output.jumpTrimTo (OutputStage::trimTargetDb (params.outputTarget, IntegratedLoudnessMeter::silenceLufs));
     fades.jumpTo (params);
     glide.prepare (fs);
-    glide.jumpTo (params);
+    EngineParameters targets = params;
+    ParameterGlide::foldKnobSwitches (targets);
+    glide.jumpTo (targets);
     hasRun = false;
     applied = {};
     morph.reset();
@@ -187,9 +189,12 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
 
     // Settings changed before the first block after preparing (a state
     // restored, a preset chosen) have nothing to glide from: no sound yet.
+    EngineParameters targets = p;
+    ParameterGlide::foldKnobSwitches (targets);
+
     if (! hasRun)
     {
-        glide.jumpTo (p);
+        glide.jumpTo (targets);
         hasRun = true;
     }
 
@@ -201,7 +206,7 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         const int length = std::min (maxSlice, n - start);
         juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         EngineParameters glided;
-        glide.advance (p, length, glided);
+        glide.advance (targets, length, glided);
         processSlice (slice, glided, hit, status);
     }
 
