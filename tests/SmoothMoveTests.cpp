@@ -140,6 +140,8 @@ double peakDbfs (const std::vector<double>& r, double fromSeconds, double toSeco
 
 // Each move at the smallest and a large host block: a block's worth of
 // stepping would read -10 to -30 dBFS here, a 20 ms gain ramp about -75.
+// Bypass crossfades, the gains glide, and a mode (the voice mode, the
+// speaker's voicing) dips the output around its change.
 TEST (SmoothMoves, AControlJumpedEndToEndDoesNotClickAtAnyBlock)
 {
     struct Move
@@ -149,7 +151,8 @@ TEST (SmoothMoves, AControlJumpedEndToEndDoesNotClickAtAnyBlock)
     };
 
     const Move moves[] = { { "bypass", 0, 1 },       { "bypass", 1, 0 },      { "outputgain", -12, 6 },
-                           { "outputgain", 6, -12 }, { "inputgain", -12, 6 }, { "inputgain", 6, -12 } };
+                           { "outputgain", 6, -12 }, { "inputgain", -12, 6 }, { "inputgain", 6, -12 },
+                           { "voicemode", 0, 1 },    { "voicemode", 1, 0 },   { "speaker", 0, 3 } };
     const auto input = tone (moveAt + (size_t) fs / 2);
 
     for (const auto& move : moves)

@@ -97,6 +97,7 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     EngineParameters targets = params;
     ParameterGlide::foldKnobSwitches (targets);
     glide.jumpTo (targets);
+    modeDip.prepare (fs, params);
     hasRun = false;
     applied = {};
     morph.reset();
@@ -185,8 +186,6 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     status.detectedHitClass = hit.hitClass;
     status.detectedHitStrength = hit.strength;
 
-    outcome.latencySamples = latencySamples (p);
-
     // Settings changed before the first block after preparing (a state
     // restored, a preset chosen) have nothing to glide from: no sound yet.
     EngineParameters targets = p;
@@ -195,6 +194,7 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     if (! hasRun)
     {
         glide.jumpTo (targets);
+        modeDip.prepare (fs, p);
         hasRun = true;
     }
 
@@ -207,9 +207,18 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         EngineParameters glided;
         glide.advance (targets, length, glided);
+        const float levelBefore = modeDip.currentLevel();
+        const float levelAfter = modeDip.advance (p, length);
+        modeDip.holdModes (glided);
         processSlice (slice, glided, hit, status);
+
+        if (levelBefore < 1.0f || levelAfter < 1.0f)
+            slice.applyGainRamp (0, length, levelBefore, levelAfter);
     }
 
+    EngineParameters playing = p;
+    modeDip.holdModes (playing);
+    outcome.latencySamples = latencySamples (playing);
     return outcome;
 }
 

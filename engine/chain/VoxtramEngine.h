@@ -6,6 +6,7 @@
 #include "engine/chain/EngineStatus.h"
 #include "engine/chain/GainStaging.h"
 #include "engine/chain/MacroCurves.h"
+#include "engine/chain/ModeChangeDip.h"
 #include "engine/chain/ModuleFades.h"
 #include "engine/chain/MonoMicInput.h"
 #include "engine/chain/ParameterGlide.h"
@@ -173,6 +174,7 @@ private:
     DryScratch dryScratch;
 
     ParameterGlide glide;
+    ModeChangeDip modeDip;
     bool hasRun = false; // a block has run since preparing
     AppliedLevels applied;
     MacroSet blockMacros;
