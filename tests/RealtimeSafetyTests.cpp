@@ -435,11 +435,8 @@ TEST (RealtimeSafety, OnlyABlockLargerThanAnnouncedMayGrowBuffersAndOnlyOnce)
     if (! countsMalloc)
         GTEST_SKIP() << "buffers grow through malloc, which a sanitizer build does not let us count";
 
-    // The chain runs a long block as short slices and grows nothing; the
-    // bypass crossfade's copy of the input grows to the first larger block.
     ZoreVizuroProcessor p;
     p.prepareToPlay (48000.0, 64);
-    p.setParameterValue ("bypass", 1.0f);
     juce::AudioBuffer<float> buffer (2, 1024);
     HostMidiBuffer midi;
     fillSine (buffer, 48000.0, 300.0, 0.5f, 0);

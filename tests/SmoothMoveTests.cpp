@@ -1,5 +1,5 @@
 // A control moved from one end to the other must not click, whatever the
-// host's block, and a steady set-up must sound the same at any block: the
+// host's block, and a move must sound the same at any block: the
 // strip run as a tool runs it, a 1 kHz tone at -12 dBFS through it, and the
 // click read as an analyser would, from the output high-passed well above
 // the tone.
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace voxtram;
@@ -21,7 +22,7 @@ using namespace voxtram;
 namespace
 {
 constexpr double fs = 48000.0;
-constexpr size_t moveAt = 48000; // a multiple of every block tried, the tone at its peak there
+constexpr size_t moveAt = 48 * 1024; // a multiple of every block tried, the tone at its peak there
 
 struct Setting
 {
@@ -169,26 +170,27 @@ TEST (SmoothMoves, AControlJumpedEndToEndDoesNotClickAtAnyBlock)
         }
 }
 
-// The chain runs in slices of its own whatever the host's block, so a set-up
-// at rest renders the same at blocks of 32 and 1024.
-TEST (SmoothMoves, ASteadySetUpSoundsTheSameAtEveryBlock)
+// While a setting moves, the chain runs slices of its own whatever the
+// host's block: the same move sounds the same at blocks of 32 and 1024.
+TEST (SmoothMoves, AMoveSoundsTheSameAtEveryBlock)
 {
-    std::vector<float> input (96000);
+    std::vector<float> input (moveAt + 48000);
     juce::Random random (11);
 
-    // Bursts of noise over a quiet floor: the dynamics, gate and reverbs all act.
-    for (size_t i = 0; i < input.size(); ++i)
-        input[i] = (random.nextFloat() - 0.5f) * ((i / 4800) % 3 == 0 ? 0.8f : 0.01f);
+    for (auto& x : input)
+        x = (random.nextFloat() - 0.5f) * 0.5f;
 
-    for (const auto& settings : { std::vector<Setting> {}, std::vector<Setting> { { "mixmode", 2 }, { "live", 1 } } })
+    for (const auto& [id, to] : { std::pair { "outputgain", 6.0f }, std::pair { "eqhigh", 9.0f }, std::pair { "speaker", 2.0f } })
     {
-        const auto small = run (settings, 32, input), large = run (settings, 1024, input);
+        auto settings = cleanChain();
+        settings.push_back ({ "eqon", 1.0f });
+        const auto small = run (settings, 32, input, id, to), large = run (settings, 1024, input, id, to);
         float worst = 0.0f;
 
         for (size_t i = 0; i < input.size(); ++i)
             worst = std::max (worst, std::abs (small[i] - large[i]));
 
-        EXPECT_LE (worst, 1.0e-6f);
+        EXPECT_LE (worst, 1.0e-6f) << id;
     }
 }
 

@@ -83,6 +83,14 @@ public:
 
     float currentLevel() const noexcept { return level; }
 
+    // No fade under way, none wanted.
+    bool settledOn (const EngineParameters& wanted) const noexcept
+    {
+        EngineParameters probe = wanted;
+        holdModes (probe);
+        return level >= 1.0f && ! fadingOut && sameModes (probe, wanted);
+    }
+
 private:
     static bool sameModes (const EngineParameters& a, const EngineParameters& b) noexcept
     {

@@ -70,6 +70,17 @@ void ParameterGlide::foldKnobSwitches (EngineParameters& p) noexcept
     }
 }
 
+bool ParameterGlide::settledOn (const EngineParameters& targets) const noexcept
+{
+    const auto& table = rows();
+
+    for (size_t i = 0; i < table.size(); ++i)
+        if (! (states[i].second == targets.*(table[i].field) && states[i].first == states[i].second))
+            return false;
+
+    return true;
+}
+
 void ParameterGlide::jumpTo (const EngineParameters& targets) noexcept
 {
     const auto& table = rows();

@@ -43,6 +43,9 @@ public:
 
     bool atRest() const noexcept { return moving == 0; }
 
+    // At rest on these targets: every value already on its own.
+    bool settledOn (const EngineParameters& targets) const noexcept;
+
     // A knob's switch off sounds as the knob at 0 (the transient shaper's
     // pair: attack 0, sustain 1), so the targets say that instead and the
     // switch moves the knob as a glide rather than a jump. The air knob's

@@ -6,6 +6,8 @@
 #include "engine/maths/DspMath.h"
 #include "engine/output/OutputTargets.h"
 
+#include <cstring>
+
 namespace voxtram
 {
 VoxtramEngine::VoxtramEngine()
@@ -99,6 +101,7 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     glide.jumpTo (targets);
     modeDip.prepare (fs, params);
     hasRun = false;
+    shapedValid = false;
     applied = {};
     morph.reset();
     duck = 0.0f;
@@ -198,12 +201,17 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         hasRun = true;
     }
 
-    // The chain runs the block as slices of at most maxSlice samples, the
-    // continuous parameters gliding slice by slice, so that every setting
-    // moves as often and as smoothly whatever the host's block.
-    for (int start = 0; start < n; start += maxSlice)
+    // While anything moves (a parameter gliding, a module fading, a mode
+    // dipping the output), the chain runs the block as slices of at most
+    // maxSlice samples, so that every setting moves as often and as smoothly
+    // whatever the host's block. At rest it runs the block whole, as cheaply
+    // as ever and sample for sample as it always did.
+    const bool still = glide.settledOn (targets) && modeDip.settledOn (p) && fades.settledOn (p);
+    const int sliceLength = still ? n : maxSlice;
+
+    for (int start = 0; start < n; start += sliceLength)
     {
-        const int length = std::min (maxSlice, n - start);
+        const int length = std::min (sliceLength, n - start);
         juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         EngineParameters glided;
         glide.advance (targets, length, glided);
@@ -227,7 +235,17 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
 {
     const int n = buffer.getNumSamples();
     const bool pure = p.wildcardPure();
-    blockMacros = shapeMacros (p);
+
+    // The knobs' curves are pure functions of the parameters and cost a
+    // dozen powers: a slice with the same parameters as the last reuses them.
+    if (! shapedValid || std::memcmp (&p, &shapedFrom, sizeof p) != 0)
+    {
+        shaped = shapeMacros (p);
+        shapedFrom = p;
+        shapedValid = true;
+    }
+
+    blockMacros = shaped;
     auto& m = blockMacros;
     fades.update (p, n, fs);
 

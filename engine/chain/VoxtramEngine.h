@@ -65,8 +65,9 @@ public:
     // linear-phase EQ's 128 samples while it runs.
     int latencySamples (const EngineParameters& params) const noexcept;
 
-    // The longest slice the chain runs at once: a longer block runs as
-    // slices of this many samples, so that settings move every slice.
+    // The longest slice the chain runs at once while a setting moves: a
+    // longer block runs as slices of this many samples, so that settings
+    // move every slice.
     static constexpr int maxSlice = 32;
 
     // Runs the chain in place on a stereo or mono block (not for bypass).
@@ -178,6 +179,9 @@ private:
     bool hasRun = false; // a block has run since preparing
     AppliedLevels applied;
     MacroSet blockMacros;
+    MacroSet shaped;             // the knobs' curves for shapedFrom
+    EngineParameters shapedFrom; // compared byte for byte: equal bytes, equal values
+    bool shapedValid = false;
     ModuleFades fades;
     HitMorph morph;
     AutoGain outputAutoGain;

@@ -13,7 +13,7 @@ TEST (Lv2Host, StateSavedAndRestoredThroughTheHostCarriesTheSettings)
     Host host;
     ASSERT_NE (host.plugin, nullptr);
 
-    const auto left = programme (96000, 4), right = programme (96000, 5);
+    const auto left = programme (48000, 4), right = programme (48000, 5);
     Instance source (host, 48000.0), restored (host, 48000.0), plain (host, 48000.0);
 
     // Move two parameters in the source through the host's patch messages.
@@ -29,16 +29,15 @@ TEST (Lv2Host, StateSavedAndRestoredThroughTheHostCarriesTheSettings)
     lilv_state_free (state);
 
     // Same input through all three from here: once what the source heard
-    // before (its settings gliding in) has died away (a second and a half),
-    // the restored one sounds as the source.
+    // before has died away (half a second), the restored one sounds as the source.
     float sameAsSource = 0.0f, unlikePlain = 0.0f;
 
-    for (int start = 128; start + 256 <= 96000; start += 256)
+    for (int start = 128; start + 256 <= 48000; start += 256)
     {
         for (auto* instance : { &source, &restored, &plain })
             instance->run (left.data() + start, right.data() + start, 256);
 
-        for (int i = 0; i < 256 && start >= 72000; ++i)
+        for (int i = 0; i < 256 && start >= 24000; ++i)
         {
             sameAsSource = std::max (sameAsSource, std::abs (restored.out[0][(size_t) i] - source.out[0][(size_t) i]));
             unlikePlain = std::max (unlikePlain, std::abs (restored.out[0][(size_t) i] - plain.out[0][(size_t) i]));
