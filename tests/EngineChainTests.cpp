@@ -158,7 +158,7 @@ TEST (SignalChain, MonoBlockEqualsTheLeftOfIdenticalStereo)
     }
 }
 
-TEST (SignalChain, ModulesFadeOutOverAbout20msWhileTheEqSwitchActsAtOnce)
+TEST (SignalChain, ModulesFadeOutOverAbout20msAndTheEqSwitchDipsTheOutputAroundIt)
 {
     constexpr double fs = 48000.0;
     constexpr int blockSize = 96; // 2 ms
@@ -229,10 +229,12 @@ TEST (SignalChain, ModulesFadeOutOverAbout20msWhileTheEqSwitchActsAtOnce)
         }
         else
         {
-            // The chain's latency (62 samples here) carries the last EQ'd
-            // samples into the next block but one, and the oversamplers ring
-            // with them for a few milliseconds; the EQ itself is gone.
-            EXPECT_LT (difference[52], 0.01f * difference[49]) << "the EQ stops at the next block";
+            // The EQ switch changes the path: the output fades out with the
+            // EQ still on, the EQ goes at silence and the output fades back
+            // in, 10 ms each way (five 2 ms blocks); the chain's latency (62
+            // samples here) and the oversamplers' ringing add a little more.
+            EXPECT_GT (difference[50], 1.0e-3f) << "the output fades out with the EQ still on";
+            EXPECT_LT (difference[65], 0.01f * difference[49]) << "the EQ gone once the output is back";
             EXPECT_LT (difference.back(), 1.0e-6f);
         }
     }

@@ -82,7 +82,16 @@ TEST (Calibrate, ASteadySignalGivesWhatItsFormulasPredictAfterExactly4Seconds)
         EXPECT_NEAR (p.calibrateResult.peakDb.load(), -20.0f, 1.0e-4f);
         EXPECT_FALSE (p.calibrateNoInput.load());
 
-        // The block that finished already ran with the new gate...
+        // The block that finished already glides toward the new gate and
+        // lands on it within half a second...
+        EXPECT_GT (p.getEngine()->macros().gateAmount, macroTaper (logTaper (0.04f)));
+        feed (
+            p, blockSize, steadySquare,
+            []
+            {
+            return false;
+            },
+            (juce::int64) (0.5 * fs));
         EXPECT_FLOAT_EQ (p.getEngine()->macros().gateAmount, macroTaper (logTaper (0.25f)));
 
         // ...and the parameters themselves follow from the message thread.

@@ -137,9 +137,10 @@ TEST (VenueCoupling, AutomatedLoudnessStaysUntilVenueChangesAgain)
 
 TEST (Bypass, OutputIsTheInputBitForBitDelayedByTheLatencyAndPeaksStillUpdate)
 {
+    // Bypassed from the start: no crossfade from the chain is under way.
     ZoreVizuroProcessor p;
-    p.prepareToPlay (48000.0, 256);
     p.setParameterValue ("bypass", 1.0f);
+    p.prepareToPlay (48000.0, 256);
     p.startLearning (2);
     const int latency = p.getLatencySamples();
     ASSERT_GT (latency, 0);
@@ -177,8 +178,9 @@ TEST (Bypass, OutputIsTheInputBitForBitDelayedByTheLatencyAndPeaksStillUpdate)
 
 // The bypassed signal is the input as late as the latency reported (with
 // the linear-phase EQ, 128 samples more), through the bypass parameter and
-// the host's own bypass alike, at any block size and straight across the
-// switch: a host that compensates hears nothing move in time.
+// the host's own bypass alike, at any block size, straight across the host's
+// switch and from the end of the bypass parameter's crossfade on: a host
+// that compensates hears nothing move in time.
 TEST (Bypass, WithALatencyTheBypassedSignalIsTheInputThatMuchLater)
 {
     for (const bool linearPhase : { false, true })
@@ -229,7 +231,8 @@ TEST (Bypass, WithALatencyTheBypassedSignalIsTheInputThatMuchLater)
                 ASSERT_EQ (latency, prepared) << "known from preparation on";
                 ASSERT_GT (latency, linearPhase ? 128 : 0);
                 int wrong = 0;
-                for (size_t t = (size_t) switchedAt; t < output.size(); ++t)
+                const auto fade = hostBypass ? 0 : (size_t) std::ceil (0.02 * 48000.0);
+                for (size_t t = (size_t) switchedAt + fade; t < output.size(); ++t)
                     wrong += output[t] != input[t - (size_t) latency] ? 1 : 0;
                 EXPECT_EQ (wrong, 0);
             }

@@ -35,6 +35,12 @@ void ChannelStrip::prepare (double sampleRate, int samplesPerBlock, int numChann
     latency = engine.latencySamples (blockParameters);
     hitMidi.prepare (sampleRate);
     bypassDelay.prepare ({ sampleRate, (juce::uint32) std::max (1, samplesPerBlock), (juce::uint32) std::max (1, numChannels) });
+    bypassDry.setSize (std::max (1, numChannels), std::max (1, samplesPerBlock));
+    bypassShare = 0.0f;
+    bypassWarmUp = 0;
+
+    if (blockParameters.bypass)
+        holdChainUnheard();
     startStream();
 
     if (auto* antiFeedback = params.getParameter (ids::antifeedback))
@@ -70,28 +76,97 @@ void ChannelStrip::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     // moves nothing in time in a host that compensates. Only the meters
     // follow the signal, and notes still sounding end.
     const bool bypassed = blockParameters.bypass;
+
+    if (bypassShare != (bypassed ? 1.0f : 0.0f))
+    {
+        processCrossfadingBypass (buffer, midi, bypassed);
+        publishOutputPeaks (buffer);
+        return;
+    }
+
     bypassDelay.process (buffer, latency, bypassed);
 
     if (bypassed)
         hitMidi.endHeldNotes (midi);
 
     if (! bypassed)
-    {
-        const auto outcome = engine.process (buffer, blockParameters, *this);
-
-        if (const auto* detector = engine.hitDetector())
-            hitMidi.process (*detector, buffer.getNumSamples(), midi);
-
-        latency = outcome.latencySamples;
-
-        if (outcome.calibrated)
-            writeBack.post (*outcome.calibrated);
-
-        if (outcome.analysed)
-            writeBack.post (*outcome.analysed);
-    }
+        runEngine (buffer, midi, true);
 
     publishOutputPeaks (buffer);
+}
+
+void ChannelStrip::runEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool notes)
+{
+    const auto outcome = engine.process (buffer, blockParameters, *this);
+
+    if (const auto* detector = engine.hitDetector(); detector != nullptr && notes)
+        hitMidi.process (*detector, buffer.getNumSamples(), midi);
+
+    latency = outcome.latencySamples;
+
+    if (outcome.calibrated)
+        writeBack.post (*outcome.calibrated);
+
+    if (outcome.analysed)
+        writeBack.post (*outcome.analysed);
+}
+
+// Both paths run for the block: the delayed input into a copy, the chain in
+// place, then the share of each moves sample by sample toward the side
+// switched to.
+void ChannelStrip::processCrossfadingBypass (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    const int channels = buffer.getNumChannels(), n = buffer.getNumSamples();
+
+    if (channels > bypassDry.getNumChannels() || n > bypassDry.getNumSamples())
+        bypassDry.setSize (std::max (channels, bypassDry.getNumChannels()), std::max (n, bypassDry.getNumSamples()), false, false,
+                           true);
+
+    for (int c = 0; c < channels; ++c)
+        bypassDry.copyFrom (c, 0, buffer, c, 0, n);
+
+    juce::AudioBuffer<float> dry (bypassDry.getArrayOfWritePointers(), channels, n);
+    bypassDelay.process (dry, latency, true);
+
+    // Switched to bypass, the notes end at once and none start while the
+    // chain fades out; coming back, they play as the chain runs.
+    if (bypassed)
+        hitMidi.endHeldNotes (midi);
+
+    runEngine (buffer, midi, ! bypassed);
+
+    const double rate = engine.sampleRate();
+    const float step = (float) (1.0 / (bypassFadeSeconds * rate));
+    float share = bypassShare;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (bypassWarmUp > 0 && ! bypassed)
+            --bypassWarmUp;
+        else
+            share = bypassed ? std::min (1.0f, share + step) : std::max (0.0f, share - step);
+
+        const float d = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * share);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = buffer.getWritePointer (c);
+            out[i] = (1.0f - d) * out[i] + d * dry.getSample (c, i); // exact at either end
+        }
+    }
+
+    bypassShare = share;
+
+    // Fully bypassed, the chain stops where it is; the next time it fades in,
+    // it first runs unheard while its look-ahead fills with the present.
+    if (bypassed && share == 1.0f)
+        holdChainUnheard();
+}
+
+void ChannelStrip::holdChainUnheard() noexcept
+{
+    bypassShare = 1.0f;
+    bypassWarmUp = latency + (int) std::lround (bypassWarmUpSeconds * engine.sampleRate());
 }
 
 void ChannelStrip::processBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int inputChannels)
@@ -104,6 +179,9 @@ void ChannelStrip::processBypassed (juce::AudioBuffer<float>& buffer, juce::Midi
     bypassDelay.process (buffer, latency, true);
     hitMidi.endHeldNotes (midi);
     publishOutputPeaks (buffer);
+
+    // Played again, the chain fades in from the input, as from bypass.
+    holdChainUnheard();
 }
 
 // A host hands over as many channels as the wider of the two buses; the ones

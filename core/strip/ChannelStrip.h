@@ -150,6 +150,20 @@ private:
     VoxtramEngine engine;
     HitMidiOut hitMidi;
     LatencyDelay bypassDelay; // the bypassed signal lines up with the latency reported
+
+    // Switching bypass crossfades between the chain and the delayed input
+    // over bypassFadeSeconds (a raised cosine), so neither way clicks.
+    // Coming back, the chain first runs unheard for its latency and
+    // bypassWarmUpSeconds more: its look-ahead still holds the audio of when
+    // it stopped, and its compressors, gate and trim need that long to
+    // settle on the present input.
+    static constexpr double bypassFadeSeconds = 0.02, bypassWarmUpSeconds = 0.1;
+    void runEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool notes);
+    void processCrossfadingBypass (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void holdChainUnheard() noexcept;
+    float bypassShare = 0.0f; // 0 the chain alone, 1 the delayed input alone
+    int bypassWarmUp = 0;     // samples the chain still runs unheard before fading in
+    juce::AudioBuffer<float> bypassDry;
     int latency = 0;
     std::atomic<int> venueCouplingHolds { 0 };
 

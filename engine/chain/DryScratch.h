@@ -40,20 +40,36 @@ public:
     }
 
     // Every sample becomes amount x wet + (1 - amount) x dry; nothing at 0.999 and above.
-    void blend (juce::AudioBuffer<float>& wet, float amount) const noexcept
+    void blend (juce::AudioBuffer<float>& wet, float amount) const noexcept { blend (wet, amount, amount); }
+
+    // The same with the amount moving from `from` to `to` over the block,
+    // sample by sample (a blend that steps from block to block clicks).
+    void blend (juce::AudioBuffer<float>& wet, float from, float to) const noexcept
     {
-        if (amount >= 0.999f || buffer.getNumChannels() == 0)
+        if ((from >= 0.999f && to >= 0.999f) || buffer.getNumChannels() == 0)
             return;
 
         const int n = wet.getNumSamples();
+        const float step = from == to ? 0.0f : (to - from) / (float) std::max (1, n);
 
         for (int c = 0; c < wet.getNumChannels(); ++c)
         {
             auto* w = wet.getWritePointer (c);
             const auto* d = buffer.getReadPointer (std::min (c, buffer.getNumChannels() - 1));
 
-            for (int i = 0; i < n; ++i)
-                w[i] = amount * w[i] + (1.0f - amount) * d[i];
+            if (step == 0.0f)
+            {
+                for (int i = 0; i < n; ++i)
+                    w[i] = from * w[i] + (1.0f - from) * d[i];
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const float amount = from + step * (float) (i + 1);
+                    w[i] = amount * w[i] + (1.0f - amount) * d[i];
+                }
+            }
         }
     }
 

@@ -4,6 +4,7 @@
 #include "engine/maths/DspMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace voxtram
 {
@@ -39,6 +40,18 @@ struct ModuleFades
     }
 
     static bool active (bool on, float fade) noexcept { return on || fade > 0.001f; }
+
+    // Every follower within 1e-4 of its switch: what is left of a fade is
+    // far below hearing.
+    bool settledOn (const EngineParameters& p) const noexcept
+    {
+        const auto near = [] (float level, bool on)
+        {
+            return std::abs (level - (on ? 1.0f : 0.0f)) < 1.0e-4f;
+        };
+        return near (eq, p.eqOn) && near (dynamics, p.dynamicsOn) && near (saturation, p.saturationOn)
+               && near (reverb, p.reverbOn) && near (width, p.widthOn);
+    }
 };
 
 } // namespace voxtram

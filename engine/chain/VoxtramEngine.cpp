@@ -6,6 +6,8 @@
 #include "engine/maths/DspMath.h"
 #include "engine/output/OutputTargets.h"
 
+#include <cstring>
+
 namespace voxtram
 {
 VoxtramEngine::VoxtramEngine()
@@ -93,6 +95,14 @@ void VoxtramEngine::prepare (double sampleRate, int maxBlock, const EngineParame
     autoGainApplied = 1.0f;
     output.jumpTrimTo (OutputStage::trimTargetDb (params.outputTarget, IntegratedLoudnessMeter::silenceLufs));
     fades.jumpTo (params);
+    glide.prepare (fs);
+    EngineParameters targets = params;
+    ParameterGlide::foldKnobSwitches (targets);
+    glide.jumpTo (targets);
+    modeDip.prepare (fs, params);
+    hasRun = false;
+    shapedValid = false;
+    applied = {};
     morph.reset();
     duck = 0.0f;
 }
@@ -159,18 +169,6 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     if (captured.analysed)
         writeCaptured (p, analyzeWrites, *captured.analysed);
 
-    const bool pure = p.wildcardPure();
-    blockMacros = shapeMacros (p);
-    auto& m = blockMacros;
-    fades.update (p, n, fs);
-
-    const bool saturationActive = ModuleFades::active (p.saturationOn, fades.saturation);
-    const bool dynamicsActive = ModuleFades::active (p.dynamicsOn, fades.dynamics);
-    const bool reverbActive = ModuleFades::active (p.reverbOn, fades.reverb);
-    const bool widthActive = ModuleFades::active (p.widthOn, fades.width);
-    const bool linearPhaseActive = linearPhaseRuns (p);
-    outcome.latencySamples = latencySamples (p);
-
     // Hit detection on the raw block, and the morph it drives.
     HitDetector::Detection hit;
 
@@ -190,6 +188,72 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
 
     status.detectedHitClass = hit.hitClass;
     status.detectedHitStrength = hit.strength;
+
+    // Settings changed before the first block after preparing (a state
+    // restored, a preset chosen) have nothing to glide from: no sound yet.
+    EngineParameters targets = p;
+    ParameterGlide::foldKnobSwitches (targets);
+
+    if (! hasRun)
+    {
+        glide.jumpTo (targets);
+        modeDip.prepare (fs, p);
+        hasRun = true;
+    }
+
+    // While anything moves (a parameter gliding, a module fading, a mode
+    // dipping the output), the chain runs the block as slices of at most
+    // maxSlice samples, so that every setting moves as often and as smoothly
+    // whatever the host's block. At rest it runs the block whole, as cheaply
+    // as ever and sample for sample as it always did.
+    const bool still = glide.settledOn (targets) && modeDip.settledOn (p) && fades.settledOn (p);
+    const int sliceLength = still ? n : maxSlice;
+
+    for (int start = 0; start < n; start += sliceLength)
+    {
+        const int length = std::min (sliceLength, n - start);
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        EngineParameters glided;
+        glide.advance (targets, length, glided);
+        const float levelBefore = modeDip.currentLevel();
+        const float levelAfter = modeDip.advance (p, length);
+        modeDip.holdModes (glided);
+        processSlice (slice, glided, hit, status);
+
+        if (levelBefore < 1.0f || levelAfter < 1.0f)
+            slice.applyGainRamp (0, length, levelBefore, levelAfter);
+    }
+
+    EngineParameters playing = p;
+    modeDip.holdModes (playing);
+    outcome.latencySamples = latencySamples (playing);
+    return outcome;
+}
+
+void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const EngineParameters& p, const HitDetector::Detection& hit,
+                                  EngineStatus& status) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const bool pure = p.wildcardPure();
+
+    // The knobs' curves are pure functions of the parameters and cost a
+    // dozen powers: a slice with the same parameters as the last reuses them.
+    if (! shapedValid || std::memcmp (&p, &shapedFrom, sizeof p) != 0)
+    {
+        shaped = shapeMacros (p);
+        shapedFrom = p;
+        shapedValid = true;
+    }
+
+    blockMacros = shaped;
+    auto& m = blockMacros;
+    fades.update (p, n, fs);
+
+    const bool saturationActive = ModuleFades::active (p.saturationOn, fades.saturation);
+    const bool dynamicsActive = ModuleFades::active (p.dynamicsOn, fades.dynamics);
+    const bool reverbActive = ModuleFades::active (p.reverbOn, fades.reverb);
+    const bool widthActive = ModuleFades::active (p.widthOn, fades.width);
+    const bool linearPhaseActive = linearPhaseRuns (p);
 
     if (p.adaptiveHit && detector != nullptr)
         morph.follow (hit.hitClass, hit.strength, m.adaptMixAmount, n, fs);
@@ -220,9 +284,16 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     {
         runAntiPopAndGate (buffer, p);
 
-        if (const float g = dbToGain (p.inputGainDb); std::abs (g - 1.0f) > 1.0e-5f)
-            buffer.applyGain (g);
+        const float g = dbToGain (p.inputGainDb);
+        const float from = applied.inputGain < 0.0f ? g : applied.inputGain;
+
+        if (std::abs (g - 1.0f) > 1.0e-5f || std::abs (from - 1.0f) > 1.0e-5f)
+            buffer.applyGainRamp (0, n, from, g);
+
+        applied.inputGain = g;
     }
+    else
+        applied.inputGain = -1.0f;
 
     eq.updateCuppedLevel (p.cupped, n);
     const double inputEnergy = EqPass::blockEnergy (buffer);
@@ -255,12 +326,14 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     const bool multibandRan = ! pure && dynamicsActive && multiband != nullptr;
 
     if (multibandRan)
-        mixedWithDry (buffer, clamp01 (p.dynPct) * fades.dynamics,
+        mixedWithDry (buffer, applied.multiband, clamp01 (p.dynPct) * fades.dynamics,
                       [&]
                       {
             multiband->setSettings (multibandSettings (p, m));
             multiband->process (buffer);
         });
+    else
+        applied.multiband = -1.0f;
 
     if (! pure && p.airKnobOn && m.airAmount > 0.001f)
     {
@@ -268,7 +341,9 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         exciter.process (buffer, p.eqOn ? eq.harshTrace (n) : nullptr);
     }
 
-    buffer.applyGain (makeupGain (p, m));
+    const float makeup = makeupGain (p, m);
+    buffer.applyGainRamp (0, n, applied.makeup < 0.0f ? makeup : applied.makeup, makeup);
+    applied.makeup = makeup;
 
     if (! pure && ! p.voiceMode && m.subAmount > 0.03f)
     {
@@ -277,19 +352,23 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     }
 
     if (widthActive)
-        mixedWithDry (buffer, clamp01 (p.widPct) * fades.width,
+        mixedWithDry (buffer, applied.width, clamp01 (p.widPct) * fades.width,
                       [&]
                       {
             width.setSettings (widthSettings (p, m));
             width.process (buffer);
         });
+    else
+        applied.width = -1.0f;
 
     if (dynamicsActive && (! multibandRan || p.dynPct < 0.35f))
-        mixedWithDry (buffer, (multibandRan ? 0.35f : 1.0f) * fades.dynamics * clamp01 (p.dynPct),
+        mixedWithDry (buffer, applied.glue, (multibandRan ? 0.35f : 1.0f) * fades.dynamics * clamp01 (p.dynPct),
                       [&]
                       {
             processPair (glue, buffer);
         });
+    else
+        applied.glue = -1.0f;
 
     measurePostChain (buffer, p.voiceMode);
 
@@ -316,7 +395,6 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     limiter.process (buffer);
 
     runMeters (buffer, p.outputTarget != 0, status);
-    return outcome;
 }
 
 bool VoxtramEngine::linearPhaseRuns (const EngineParameters& p) const noexcept

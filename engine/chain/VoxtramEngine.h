@@ -6,8 +6,10 @@
 #include "engine/chain/EngineStatus.h"
 #include "engine/chain/GainStaging.h"
 #include "engine/chain/MacroCurves.h"
+#include "engine/chain/ModeChangeDip.h"
 #include "engine/chain/ModuleFades.h"
 #include "engine/chain/MonoMicInput.h"
+#include "engine/chain/ParameterGlide.h"
 #include "engine/chain/ReverbSends.h"
 #include "engine/chain/ToneTargets.h"
 #include "engine/dynamics/MultibandDynamics.h"
@@ -63,6 +65,11 @@ public:
     // linear-phase EQ's 128 samples while it runs.
     int latencySamples (const EngineParameters& params) const noexcept;
 
+    // The longest slice the chain runs at once while a setting moves: a
+    // longer block runs as slices of this many samples, so that settings
+    // move every slice.
+    static constexpr int maxSlice = 32;
+
     // Runs the chain in place on a stereo or mono block (not for bypass).
     BlockOutcome process (juce::AudioBuffer<float>& buffer, const EngineParameters& params, EngineStatus& status) noexcept;
 
@@ -96,6 +103,8 @@ public:
     double sampleRate() const noexcept { return fs; }
 
 private:
+    void processSlice (juce::AudioBuffer<float>& buffer, const EngineParameters& params, const HitDetector::Detection& hit,
+                       EngineStatus& status) noexcept;
     void runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const EngineParameters& params) noexcept;
     void runReverb (FdnReverb* reverb, juce::AudioBuffer<float>& buffer, bool on, const ReverbSetting& setting) noexcept;
     // Runs a JUCE processor prepared for a stereo pair over the block's first
@@ -109,14 +118,23 @@ private:
     }
 
     // Runs a mixable stage between a dry copy and the blend back to it at
-    // `amount` (0 dry, 1 the stage alone).
+    // `amount` (0 dry, 1 the stage alone), moving over the slice from the
+    // amount the stage last ran at (`last`, below 0 when it did not run).
     template <typename Run>
-    void mixedWithDry (juce::AudioBuffer<float>& buffer, float amount, Run&& run) noexcept
+    void mixedWithDry (juce::AudioBuffer<float>& buffer, float& last, float amount, Run&& run) noexcept
     {
         dryScratch.capture (buffer);
         run();
-        dryScratch.blend (buffer, amount);
+        dryScratch.blend (buffer, last < 0.0f ? amount : last, amount);
+        last = amount;
     }
+
+    // What a gain or blend was at the end of the last slice, so that the next
+    // moves from there sample by sample (below 0: none yet).
+    struct AppliedLevels
+    {
+        float inputGain = -1.0f, makeup = -1.0f, antiPop = -1.0f, multiband = -1.0f, width = -1.0f, glue = -1.0f;
+    };
 
     void runMeters (const juce::AudioBuffer<float>& buffer, bool metering, EngineStatus& status) noexcept;
     void measurePostChain (const juce::AudioBuffer<float>& buffer, bool voiceMode) noexcept;
@@ -156,7 +174,14 @@ private:
     std::unique_ptr<HitDetector> detector;
     DryScratch dryScratch;
 
+    ParameterGlide glide;
+    ModeChangeDip modeDip;
+    bool hasRun = false; // a block has run since preparing
+    AppliedLevels applied;
     MacroSet blockMacros;
+    MacroSet shaped;             // the knobs' curves for shapedFrom
+    EngineParameters shapedFrom; // compared byte for byte: equal bytes, equal values
+    bool shapedValid = false;
     ModuleFades fades;
     HitMorph morph;
     AutoGain outputAutoGain;

@@ -92,7 +92,9 @@ void VoxtramEngine::runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const E
                          buffer.getNumSamples());
 
     if (blended)
-        dryScratch.blend (buffer, a);
+        dryScratch.blend (buffer, applied.antiPop < 0.0f ? a : applied.antiPop, a);
+
+    applied.antiPop = blended ? a : -1.0f;
 
     if (blockMacros.gateAmount > 0.01f)
     {
