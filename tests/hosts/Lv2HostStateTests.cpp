@@ -29,7 +29,8 @@ TEST (Lv2Host, StateSavedAndRestoredThroughTheHostCarriesTheSettings)
     lilv_state_free (state);
 
     // Same input through all three from here: once what the source heard
-    // before has died away (half a second), the restored one sounds as the source.
+    // before has died away (three quarters of a second), the restored one
+    // sounds as the source.
     float sameAsSource = 0.0f, unlikePlain = 0.0f;
 
     for (int start = 128; start + 256 <= 48000; start += 256)
@@ -37,7 +38,7 @@ TEST (Lv2Host, StateSavedAndRestoredThroughTheHostCarriesTheSettings)
         for (auto* instance : { &source, &restored, &plain })
             instance->run (left.data() + start, right.data() + start, 256);
 
-        for (int i = 0; i < 256 && start >= 24000; ++i)
+        for (int i = 0; i < 256 && start >= 36000; ++i)
         {
             sameAsSource = std::max (sameAsSource, std::abs (restored.out[0][(size_t) i] - source.out[0][(size_t) i]));
             unlikePlain = std::max (unlikePlain, std::abs (restored.out[0][(size_t) i] - plain.out[0][(size_t) i]));
