@@ -29,6 +29,12 @@ public:
     static constexpr int numProfileSlots = 5;
     static constexpr int maxProfileNameLength = 30;
 
+    // Switching bypass crossfades over bypassFadeSeconds: once on that long,
+    // the output is the input delayed by the latency reported, exactly.
+    // Switched off, the chain first runs unheard for the latency and
+    // bypassWarmUpSeconds more, then fades in.
+    static constexpr double bypassFadeSeconds = 0.02, bypassWarmUpSeconds = 0.1;
+
     explicit ChannelStrip (StripParameters& parameters);
     ~ChannelStrip() override;
 
@@ -157,7 +163,6 @@ private:
     // bypassWarmUpSeconds more: its look-ahead still holds the audio of when
     // it stopped, and its compressors, gate and trim need that long to
     // settle on the present input.
-    static constexpr double bypassFadeSeconds = 0.02, bypassWarmUpSeconds = 0.1;
     void runEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool notes);
     void processCrossfadingBypass (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
     void holdChainUnheard() noexcept;

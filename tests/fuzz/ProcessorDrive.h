@@ -170,8 +170,12 @@ struct InputHistory
     }
 };
 
+// `settledFrom` is the first sample the checks hold for: before it, bypass
+// is still crossfading (or the chain warming up unheard to fade back in),
+// and the output is a blend of the chain and the raw input that nothing
+// bounds.
 inline std::string checkBlock (ZoreVizuroProcessor& p, const InputHistory& history, const juce::AudioBuffer<float>& out,
-                               bool bypassed)
+                               bool bypassed, int settledFrom = 0)
 {
     const bool limited = effectiveValue (p, "limiteron") > 0.5f && effectiveValue (p, "limpct") >= 0.999f;
     const int n = out.getNumSamples();
@@ -181,6 +185,9 @@ inline std::string checkBlock (ZoreVizuroProcessor& p, const InputHistory& histo
         for (int i = 0; i < n; ++i)
         {
             const float y = out.getSample (ch, i);
+
+            if (i < settledFrom)
+                continue;
 
             if (bypassed)
             {
@@ -235,6 +242,13 @@ inline std::string driveProcessor (const std::uint8_t* data, std::size_t size)
     juce::MidiBuffer midi;
     const auto& parameters = p.getParameters();
     int clock = 0, frames = 0;
+    // Switched on, bypass crossfades before it hands back the input exactly;
+    // switched off, the chain first warms up unheard, then fades in (a frame
+    // more each for the rounding of the fade's steps).
+    const int fadeFrames = (int) std::ceil (ChannelStrip::bypassFadeSeconds * rate) + 1;
+    const int warmUpFrames = (int) std::ceil (ChannelStrip::bypassWarmUpSeconds * rate) + 1;
+    bool wasBypassed = effectiveValue (p, "bypass") > 0.5f;
+    int sinceSwitch = 1 << 30; // prepared in place: nothing to settle
     InputHistory history;
     history.clear (p.getTotalNumOutputChannels());
 
@@ -266,8 +280,16 @@ inline std::string driveProcessor (const std::uint8_t* data, std::size_t size)
                 p.processBlock (block, midi);
                 history.add (p, input);
 
-                if (auto fault = checkBlock (p, history, block, bypassed); ! fault.empty())
+                if (bypassed != wasBypassed)
+                    sinceSwitch = 0;
+
+                wasBypassed = bypassed;
+                const int settle = bypassed ? fadeFrames : p.getLatencySamples() + warmUpFrames + fadeFrames;
+
+                if (auto fault = checkBlock (p, history, block, bypassed, settle - sinceSwitch); ! fault.empty())
                     return fault + " (block of " + std::to_string (n) + " at " + std::to_string ((int) rate) + " Hz)";
+
+                sinceSwitch = std::min (sinceSwitch + n, 1 << 30);
 
                 frames += n;
                 break;
@@ -293,8 +315,10 @@ inline std::string driveProcessor (const std::uint8_t* data, std::size_t size)
                         p.applyPendingParameterWrites();
                         break;
                     default:
-                        p.prepareToPlay (rate, announced);
+                        p.prepareToPlay (rate, announced); // bypass starts settled, on or off
                         history.clear (p.getTotalNumOutputChannels());
+                        wasBypassed = effectiveValue (p, "bypass") > 0.5f;
+                        sinceSwitch = 1 << 30;
                         break;
                 }
                 break;
