@@ -36,6 +36,19 @@ Table checksTable (const Conditions& c, bool& passed)
     add ("click: tone alone, gain 1 -> 0.5 over 50 ms, dBFS", ramp50.aroundDbfs, -100.0, -75.0);
     add ("click: tone alone, gain 1 -> 0.5 at once, dBFS", step.aroundDbfs, -40.0, -12.0);
 
+    // The same on a tone with strong steady harmonics, as a saturating stage
+    // leaves them: tanh (3.5 x) / 3.5 of a sine at -12 dBFS puts H3 at -25 dBc.
+    auto shaped = tone;
+
+    for (auto& v : shaped)
+        v = (float) (std::tanh (3.5 * v) / 3.5);
+
+    const auto shapedRamp = measureClick (withGainRamp (shaped, jumpAt, (size_t) (0.02 * fs), 1.0, 0.0), fs, jumpAt);
+    const auto shapedStill = measureClick (shaped, fs, jumpAt);
+    // At 44.1 kHz the shaping's own aliases (not harmonics there) read -106.
+    add ("click: tanh-shaped tone (H3 -25 dBc), no move, dBFS", shapedStill.aroundDbfs, -130.0, -100.0);
+    add ("click: tanh-shaped tone, gain 1 -> 0 over 20 ms, dBFS", shapedRamp.aroundDbfs, -80.0, -70.0);
+
     // A sine through the strip bypassed: no spurs, no harmonics, unity.
     for (double f0 : { 3000.0, 15000.0 })
     {

@@ -1,8 +1,10 @@
 #pragma once
 
-// A click as the residual after the steady tone is taken away: the output
-// high-passed above the 1 kHz tone (24th-order Butterworth at 1.7 kHz), its peak
-// around a jump against its peak in the steady state before and after.
+// A click as the residual after the steady tone is taken away. The tone's
+// harmonics (2 kHz up to Nyquist) are tracked by a sliding least-squares fit and
+// subtracted; what is left is high-passed above the 1 kHz fundamental
+// (24th-order Butterworth at 1.7 kHz). Its peak around a jump is read against
+// its peak in the steady state before and after.
 
 #include <cstddef>
 #include <vector>
@@ -13,6 +15,10 @@ constexpr double clickToneHz = 1000.0, clickToneDbfs = -12.0;
 constexpr double clickResidualHz = 1700.0; // calibrated: see the checks table
 constexpr int clickResidualOrder = 24;
 constexpr double clickBeforeSeconds = 1.0, clickAfterSeconds = 0.8;
+
+// The harmonics' fit: two boxcars of 2 ms (two periods of the tone) in a row,
+// a triangle of 4 ms; calibrated with the high-pass (see the checks table).
+constexpr double clickFitSeconds = 0.002;
 
 struct ClickFigures
 {

@@ -80,12 +80,14 @@ Table clicksTable (const Conditions& c)
               { "A 1 kHz tone at -12 dBFS through the chain at defaults with one control at one end of its range; at the "
                 "block boundary nearest 1 s, the tone at its peak there, it jumps to the other end (a host's change reaches "
                 "the strip with the next block), or is ramped there over 50 ms, one step a block (floats only). Each move "
-                "both ways, a row each. The residual is the output high-passed at 1.7 kHz (24th-order Butterworth): its "
-                "peak from 5 ms before to 0.3 s after the move (jump), against its peak 0.4 .. 0.05 s before (steady) and "
-                "0.5 .. 0.7 s after (after), in dBFS. Left channel.",
-                "Calibrated on the tone alone: a gain ramp 1 -> 0 over 20 ms reads about -75, the steady tone about -120 "
-                "(see the checks table). A residual well above the steady one that stays high after the move is a "
-                "change of steady tone (harmonics of a stage switched in), not a click." },
+                "both ways, a row each. The residual is the output less its harmonics 2 kHz .. Nyquist, each tracked in "
+                "amplitude and phase by a sliding least-squares fit (a 4 ms triangle), then high-passed at 1.7 kHz "
+                "(24th-order Butterworth): its peak from 5 ms before to 0.3 s after the move (jump), against its peak "
+                "0.4 .. 0.05 s before (steady) and 0.5 .. 0.7 s after (after), in dBFS. Left channel.",
+                "Calibrated on the tone alone: a gain ramp 1 -> 0 over 20 ms reads about -75, the steady tone about -120; "
+                "on a tanh-shaped tone (H3 -25 dBc) the same ramp reads about -75 and no move the floor (see the checks "
+                "table). The chain's own steady harmonics are taken away, so the steady figures are the floor of what "
+                "is neither the tone nor its harmonics." },
               { "control", "from -> to" },
               {} };
 
