@@ -154,7 +154,7 @@ void multibandDynamics (benchmark::State& state)
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
-        dyn.setSettings ({ 0.5f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 });
+        dyn.setSettings ({ 0.5f, 0.7f, 0.4f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1, 0.62f });
         dyn.process (b);
     });
 }

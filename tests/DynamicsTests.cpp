@@ -220,18 +220,25 @@ double restingBandGain (const MultibandDynamics& dyn, int b)
 // A stepped sine sweep at -40 dBFS, far below every threshold, from 20 Hz to
 // 20 kHz and at both crossovers: the level out over the level in is the
 // bands' gains weighted by each band's share of the Linkwitz-Riley split
-// (1 / (1 + W^4) below a corner, prewarped at it), which lies between the
-// smallest and the largest band gain everywhere. The Butterworth pairs this
-// stage split with before read 7 dB under the smallest gain at 160 Hz and
-// 10 dB under it near 3 kHz.
+// (1 / (1 + W^4) below a corner, prewarped at it), mixed with unity by the
+// mix, which lies between the smallest and the largest of those everywhere.
+// The Butterworth pairs this stage split with before read 7 dB under the
+// smallest gain at 160 Hz and 10 dB under it near 3 kHz; the input mixed in
+// as it came, rather than the bands' own sum, would comb 4 dB down at the
+// crossovers at the default mix.
 TEST (MultibandDynamics, AtRestItIsTheBandGainsOverAFlatSplitWithNoNotch)
 {
     struct Case
     {
         double rate;
         bool voiceMode;
+        float mix;
     };
-    const Case cases[] = { { 48000.0, false }, { 44100.0, true }, { 96000.0, false } };
+    const Case cases[] = { { 48000.0, false, 1.0f },
+                           { 44100.0, true, 1.0f },
+                           { 96000.0, false, 1.0f },
+                           { 48000.0, false, 0.62f },
+                           { 44100.0, true, 0.3f } };
     MultibandDynamics::Settings settings;
     settings.subAmount = 0.5f;
     settings.detailAmount = 0.4f;
@@ -241,13 +248,19 @@ TEST (MultibandDynamics, AtRestItIsTheBandGainsOverAFlatSplitWithNoNotch)
     for (const auto& c : cases)
     {
         settings.voiceMode = c.voiceMode;
+        settings.mix = c.mix;
         MultibandDynamics probe;
         probe.setSettings (settings);
         probe.prepare ({ c.rate, 512, 2 });
         probe.setSettings (settings);
         const double fl = probe.lowCrossoverHz(), fh = probe.highCrossoverHz();
+        const auto mixed = [&c] (double gain)
+        {
+            return c.mix * gain + (1.0 - c.mix);
+        };
         const double gains[3] = { restingBandGain (probe, 0), restingBandGain (probe, 1), restingBandGain (probe, 2) };
-        const double lowest = std::min ({ gains[0], gains[1], gains[2] }), highest = std::max ({ gains[0], gains[1], gains[2] });
+        const double lowest = mixed (std::min ({ gains[0], gains[1], gains[2] })),
+                     highest = mixed (std::max ({ gains[0], gains[1], gains[2] }));
         ASSERT_GT (highest / lowest, 1.05) << "band gains apart, so that their weighting shows";
 
         std::vector<double> sweep { fl, fh };
@@ -264,7 +277,7 @@ TEST (MultibandDynamics, AtRestItIsTheBandGainsOverAFlatSplitWithNoNotch)
                 return 1.0 / (1.0 + std::pow (w, 4.0));
             };
             const double low = lowShare (fl), mid = (1.0 - low) * lowShare (fh), high = (1.0 - low) * (1.0 - lowShare (fh));
-            const double expectedDb = 20.0 * std::log10 (gains[0] * low + gains[1] * mid + gains[2] * high);
+            const double expectedDb = 20.0 * std::log10 (mixed (gains[0] * low + gains[1] * mid + gains[2] * high));
 
             MultibandDynamics dyn;
             dyn.setSettings (settings);
@@ -299,7 +312,8 @@ TEST (MultibandDynamics, AtRestItIsTheBandGainsOverAFlatSplitWithNoNotch)
             const double gainDb = 20.0 * std::log10 (std::abs (out) / std::abs (in));
             const auto where = [&]
             {
-                return std::to_string (hz) + " Hz at " + std::to_string ((int) c.rate) + (c.voiceMode ? ", voice" : ", beatbox");
+                return std::to_string (hz) + " Hz at " + std::to_string ((int) c.rate) + (c.voiceMode ? ", voice" : ", beatbox")
+                       + ", mix " + std::to_string (c.mix);
             };
             EXPECT_NEAR (gainDb, expectedDb, 0.02) << where();
             EXPECT_GT (gainDb, 20.0 * std::log10 (lowest) - 0.02) << "a notch, " << where();
@@ -309,17 +323,18 @@ TEST (MultibandDynamics, AtRestItIsTheBandGainsOverAFlatSplitWithNoNotch)
 }
 
 // The stage is its split's bands, each through JUCE's own compressor and
-// limiter set as band() says, summed with the band gains: sample for sample,
-// bit for bit, over loud stereo bursts (the sides apart) and a quiet floor,
-// through attack, release, the brick wall, and a change of loudness, speed
-// and mode mid-way (the crossovers and every band's settings moved, the
-// limiters' makeup gliding).
+// limiter set as band() says, summed with the band gains and mixed with the
+// bands' unprocessed sum: sample for sample, bit for bit, over loud stereo
+// bursts (the sides apart) and a quiet floor, through attack, release, the
+// brick wall, and a change of loudness, speed, mode and mix mid-way (the
+// crossovers and every band's settings moved, the limiters' makeup gliding,
+// the mix moving over that block sample by sample).
 TEST (MultibandDynamics, SampleForSampleItsSplitThroughJucesCompressorsAndLimiters)
 {
     constexpr double fs = 48000.0;
     constexpr int n = 256;
     const juce::dsp::ProcessSpec spec { fs, n, 2 };
-    MultibandDynamics::Settings settings { 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 };
+    MultibandDynamics::Settings settings { 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1, 0.62f };
 
     MultibandDynamics dyn;
     dyn.setSettings (settings);
@@ -360,6 +375,7 @@ TEST (MultibandDynamics, SampleForSampleItsSplitThroughJucesCompressorsAndLimite
     std::array<juce::AudioBuffer<float>, 3> bands { juce::AudioBuffer<float> (2, n), juce::AudioBuffer<float> (2, n),
                                                     juce::AudioBuffer<float> (2, n) };
     int differing = 0;
+    float lastMix = settings.mix; // the mix moves over a block from the one before
 
     for (int block = 0; block < 300; ++block)
     {
@@ -368,6 +384,7 @@ TEST (MultibandDynamics, SampleForSampleItsSplitThroughJucesCompressorsAndLimite
             settings.loudAmount = 0.9f;
             settings.limiterSpeed = 2;
             settings.voiceMode = true;
+            settings.mix = 1.0f;
             dyn.setSettings (settings);
             setUp();
         }
@@ -381,6 +398,12 @@ TEST (MultibandDynamics, SampleForSampleItsSplitThroughJucesCompressorsAndLimite
         dyn.process (ours);
 
         split.process (input, bands[0], bands[1], bands[2]);
+        juce::AudioBuffer<float> unprocessed (2, n);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                unprocessed.setSample (ch, i,
+                                       bands[0].getSample (ch, i) + bands[1].getSample (ch, i) + bands[2].getSample (ch, i));
 
         for (int b = 0; b < 3; ++b)
         {
@@ -391,14 +414,22 @@ TEST (MultibandDynamics, SampleForSampleItsSplitThroughJucesCompressorsAndLimite
         }
 
         const float g0 = dyn.band (0).gain, g1 = dyn.band (1).gain, g2 = dyn.band (2).gain;
+        const float mixStep = (settings.mix - lastMix) / (float) n;
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
             {
-                const float expected =
+                float expected =
                     g0 * bands[0].getSample (ch, i) + g1 * bands[1].getSample (ch, i) + g2 * bands[2].getSample (ch, i);
+                const float mix = mixStep == 0.0f ? lastMix : lastMix + mixStep * (float) (i + 1);
+
+                if (lastMix < 0.999f || settings.mix < 0.999f)
+                    expected = mix * expected + (1.0f - mix) * unprocessed.getSample (ch, i);
+
                 differing += ours.getSample (ch, i) != expected ? 1 : 0;
             }
+
+        lastMix = settings.mix;
     }
 
     EXPECT_EQ (differing, 0);
@@ -507,38 +538,45 @@ TEST (MultibandDynamics, SameSettingsAtANewRateAreDesignedForThatRate)
 }
 
 // A mono block is the left side of the same signal on both sides, bit for
-// bit, through loud bursts and a quiet floor.
+// bit, mixed and not, the mix held and moving from block to block, through
+// loud bursts and a quiet floor.
 TEST (MultibandDynamics, AMonoBlockIsTheLeftOfIdenticalStereoBitForBit)
 {
-    const MultibandDynamics::Settings s { 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1 };
-    MultibandDynamics mono, stereo;
-
-    for (auto* d : { &mono, &stereo })
+    for (const float mix : { 1.0f, 0.62f, -1.0f }) // below 0: moving
     {
-        d->setSettings (s);
-        d->prepare ({ 48000.0, 128, 2 });
-    }
-
-    juce::Random random (9);
-    juce::AudioBuffer<float> m (1, 128), st (2, 128);
-    int differing = 0;
-
-    for (int block = 0; block < 300; ++block)
-    {
-        fillNoise (st, random, block % 40 < 8 ? 0.7f : 0.02f);
-        m.copyFrom (0, 0, st, 0, 0, 128);
+        MultibandDynamics::Settings s { 0.6f, 0.7f, 0.3f, 0.5f, 0.6f, 0.5f, 0.3f, false, true, 1, mix };
+        MultibandDynamics mono, stereo;
 
         for (auto* d : { &mono, &stereo })
+        {
             d->setSettings (s);
+            d->prepare ({ 48000.0, 128, 2 });
+        }
 
-        mono.process (m);
-        stereo.process (st);
+        juce::Random random (9);
+        juce::AudioBuffer<float> m (1, 128), st (2, 128);
+        int differing = 0;
 
-        for (int i = 0; i < 128; ++i)
-            differing += m.getSample (0, i) != st.getSample (0, i) || st.getSample (1, i) != st.getSample (0, i) ? 1 : 0;
+        for (int block = 0; block < 300; ++block)
+        {
+            fillNoise (st, random, block % 40 < 8 ? 0.7f : 0.02f);
+            m.copyFrom (0, 0, st, 0, 0, 128);
+
+            if (mix < 0.0f)
+                s.mix = 0.2f + 0.8f * (float) (block % 7) / 6.0f;
+
+            for (auto* d : { &mono, &stereo })
+                d->setSettings (s);
+
+            mono.process (m);
+            stereo.process (st);
+
+            for (int i = 0; i < 128; ++i)
+                differing += m.getSample (0, i) != st.getSample (0, i) || st.getSample (1, i) != st.getSample (0, i) ? 1 : 0;
+        }
+
+        EXPECT_EQ (differing, 0) << "mix " << mix;
     }
-
-    EXPECT_EQ (differing, 0);
 }
 
 // The multiband's compressors and limiters are JUCE's, frame by frame for a

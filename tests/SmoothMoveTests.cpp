@@ -208,3 +208,33 @@ TEST (SmoothMoves, EveryContinuousParameterGlides)
         EXPECT_EQ (glided, std::string (row.id) != "hitsensitivity") << row.id;
     }
 }
+
+// The dynamics amount blends the multiband's processed bands with their own
+// unprocessed sum: jumped from one end to the other, that blend glides sample
+// by sample as every blend does. The tone 40 dB under the others' keeps the
+// bands below every threshold (fixed gains, apart with the detail knob on),
+// so the steady output is clean, and the click bound lies 40 dB lower too; a
+// blend that stepped from one of the chain's slices to the next reads about
+// -100 dBFS here.
+TEST (SmoothMoves, TheDynamicsAmountJumpedDoesNotClickAtAnyBlock)
+{
+    auto input = tone (moveAt + (size_t) fs / 2);
+
+    for (auto& x : input)
+        x *= 0.01f;
+
+    for (const auto& [from, to] : { std::pair { 1.0f, 0.0f }, std::pair { 0.0f, 1.0f } })
+        for (const int block : { 32, 1024 })
+        {
+            SCOPED_TRACE ("dynpct " + std::to_string (from) + " -> " + std::to_string (to) + ", blocks of "
+                          + std::to_string (block));
+            auto settings = cleanChain();
+            settings.push_back ({ "dynamicson", 1.0f });
+            settings.push_back ({ "detailknobon", 1.0f });
+            settings.push_back ({ "dynpct", from });
+            const auto r = residual (run (settings, block, input, "dynpct", to));
+
+            ASSERT_LT (peakDbfs (r, -0.4, -0.05), -130.0) << "the steady tone is clean enough to hear a click";
+            EXPECT_LT (peakDbfs (r, -0.005, 0.3), -110.0);
+        }
+}

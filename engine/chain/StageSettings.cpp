@@ -55,8 +55,8 @@ AirExciter::Settings airExciterSettings (const EngineParameters& p, float air, f
 
 MultibandDynamics::Settings multibandSettings (const EngineParameters& p, const MacroSet& m) noexcept
 {
-    return { m.loudAmount,  m.smartAmount, m.beastAmount, m.subAmount, m.detailAmount,
-             m.smackAmount, m.airAmount,   p.voiceMode,   p.onStage(), p.lookahead };
+    return { m.loudAmount, m.smartAmount, m.beastAmount, m.subAmount, m.detailAmount,    m.smackAmount,
+             m.airAmount,  p.voiceMode,   p.onStage(),   p.lookahead, clamp01 (p.dynPct) };
 }
 
 WidthStage::Settings widthSettings (const EngineParameters& p, const MacroSet& m) noexcept

@@ -325,8 +325,11 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
 
     const bool multibandRan = ! pure && dynamicsActive && multiband != nullptr;
 
+    // The multiband mixes its processed bands with their own unprocessed sum
+    // at the dynamics amount (the input itself would comb at its crossovers);
+    // only its fade is blended with the input here, so a fade still ends on it.
     if (multibandRan)
-        mixedWithDry (buffer, applied.multiband, clamp01 (p.dynPct) * fades.dynamics,
+        mixedWithDry (buffer, applied.multiband, fades.dynamics,
                       [&]
                       {
             multiband->setSettings (multibandSettings (p, m));

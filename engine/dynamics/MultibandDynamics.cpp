@@ -28,6 +28,7 @@ void MultibandDynamics::prepare (const juce::dsp::ProcessSpec& spec)
 void MultibandDynamics::reset() noexcept
 {
     split.reset();
+    mixApplied = -1.0f;
 
     for (auto& c : compressors)
         c.reset();
@@ -40,7 +41,9 @@ void MultibandDynamics::setSettings (const Settings& s) noexcept
 {
     // The same settings give the same filters and time constants: designing
     // them again every block would only cost time.
-    if (appliedAtThisRate && s == applied)
+    mixTarget = clamp01 (s.mix);
+
+    if (appliedAtThisRate && s.sameDesign (applied))
         return;
 
     applied = s;
@@ -110,6 +113,10 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
     float* left = buffer.getWritePointer (0);
     float* right = stereo ? buffer.getWritePointer (1) : nullptr;
     const float g0 = bands[0].gain, g1 = bands[1].gain, g2 = bands[2].gain;
+    const float mixFrom = mixApplied < 0.0f ? mixTarget : mixApplied, mixTo = mixTarget;
+    const bool mixed = mixFrom < 0.999f || mixTo < 0.999f;
+    const float mixStep = mixFrom == mixTo ? 0.0f : (mixTo - mixFrom) / (float) n;
+    mixApplied = mixTo;
 
     // In runs of up to 32 frames, both sides (a mono block's one twice):
     // first the run's three bands, then each band through its compressor and
@@ -147,6 +154,21 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
 
             if (stereo)
                 right[start + i] = g0 * r[0] + g1 * r[1] + g2 * r[2];
+
+            // What is mixed in unprocessed is the bands' own sum, not the
+            // input: the split's sum is an all-pass (half a turn of phase at
+            // each crossover), so the processed bands against the input would
+            // comb at the crossovers, 2 to 3 dB under the rest at the default
+            // amount. The amount moves sample by sample, as every blend does.
+            if (mixed)
+            {
+                const float wet = mixStep == 0.0f ? mixFrom : mixFrom + mixStep * (float) (start + i + 1);
+                const auto unprocessed = frames[i][0] + frames[i][1] + frames[i][2];
+                left[start + i] = wet * left[start + i] + (1.0f - wet) * unprocessed.left();
+
+                if (stereo)
+                    right[start + i] = wet * right[start + i] + (1.0f - wet) * unprocessed.right();
+            }
         }
     }
 

@@ -13,7 +13,7 @@ namespace voxtram
 // The DYN module: three bands split at 160 Hz and 2.9 kHz (180 Hz and
 // 3.2 kHz in voice mode) by Linkwitz-Riley crossovers whose bands add up
 // flat, each band compressed, then limited, then summed with its own makeup
-// gain.
+// gain, and that sum mixed with the bands' own unprocessed sum.
 class MultibandDynamics
 {
 public:
@@ -22,8 +22,10 @@ public:
         float loudAmount = 0, smartAmount = 0, beastAmount = 0, subAmount = 0, detailAmount = 0, smackAmount = 0, airAmount = 0;
         bool voiceMode = false, stage = false;
         int limiterSpeed = 1; // 0 "Punch", 1 "Balanced", 2 "Clamp"
+        float mix = 1.0f;     // the processed bands' share against the unprocessed ones, 0..1
 
-        bool operator== (const Settings& o) const noexcept
+        // The same filters and dynamics (the mix aside, which moves alone).
+        bool sameDesign (const Settings& o) const noexcept
         {
             return loudAmount == o.loudAmount && smartAmount == o.smartAmount && beastAmount == o.beastAmount
                    && subAmount == o.subAmount && detailAmount == o.detailAmount && smackAmount == o.smackAmount
@@ -40,7 +42,8 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
-    // Once per block (and may come before prepare, which keeps it).
+    // Once per block (and may come before prepare, which keeps it). The mix
+    // moves over the next block, sample by sample, from the one last applied.
     void setSettings (const Settings& settings) noexcept;
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -52,6 +55,8 @@ private:
     double sampleRate = 44100.0;
     Settings applied;               // what the filters and dynamics were last set up for ...
     bool appliedAtThisRate = false; // ... and whether at the present rate
+    float mixTarget = 1.0f;         // the mix the next block moves to ...
+    float mixApplied = -1.0f;       // ... from this one (below 0: none yet, no move)
     float lowCrossover = 160.0f, highCrossover = 2900.0f;
     ThreeBandSplit split;
     std::array<StereoCompressor, 3> compressors;
