@@ -8,6 +8,7 @@
 #include "core/strip/ChannelStrip.h"
 #include "core/strip/ParameterSet.h"
 #include "engine/chain/ParameterGlide.h"
+#include "tools/soundcheck/ClickMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -102,29 +103,7 @@ std::vector<float> tone (size_t length)
 // adds is its click.
 std::vector<double> residual (const std::vector<float>& x)
 {
-    std::vector<double> y (x.begin(), x.end());
-    constexpr int order = 24;
-
-    for (int k = 1; k <= order / 2; ++k)
-    {
-        const double q = 1.0 / (2.0 * std::sin ((2 * k - 1) * M_PI / (2.0 * order)));
-        const double w = 2.0 * M_PI * 1700.0 / fs, alpha = std::sin (w) / (2.0 * q), cw = std::cos (w);
-        const double a0 = 1.0 + alpha, b0 = (1.0 + cw) / 2.0 / a0, b1 = -(1.0 + cw) / a0;
-        const double a1 = -2.0 * cw / a0, a2 = (1.0 - alpha) / a0;
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-
-        for (auto& v : y)
-        {
-            const double out = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = out;
-            v = out;
-        }
-    }
-
-    return y;
+    return soundcheck::clickHighPass ({ x.begin(), x.end() }, 1700.0, fs);
 }
 
 double peakDbfs (const std::vector<double>& r, double fromSeconds, double toSeconds)

@@ -26,7 +26,7 @@ public:
         notches
     };
 
-    // Resets for the spec's rate.
+    // Resets, at the sample rate it is prepared for.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
     // Every section silent and passing audio through, the fixed ones aimed

@@ -15,7 +15,7 @@ class LatencyDelay
 public:
     static constexpr int capacity = 8192; // samples per channel, beyond any reported latency
 
-    // Allocates a ring for each of the spec's channels.
+    // Allocates a ring for each channel it is prepared for.
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
         ring.setSize (std::max (1, (int) spec.numChannels), capacity);

@@ -83,8 +83,21 @@ std::vector<double> withoutHarmonics (const std::vector<float>& x, double fs)
     return y;
 }
 
+double peakDbfs (const std::vector<double>& r, double fromSeconds, double toSeconds, double fs, size_t origin)
+{
+    const auto from = (long) origin + (long) std::lround (fromSeconds * fs);
+    const auto to = (long) origin + (long) std::lround (toSeconds * fs);
+    double peak = 0.0;
+
+    for (long i = std::max (0L, from); i < std::min ((long) r.size(), to); ++i)
+        peak = std::max (peak, std::abs (r[(size_t) i]));
+
+    return 20.0 * std::log10 (std::max (peak, 1.0e-15));
+}
+} // namespace
+
 // A Butterworth high-pass of clickResidualOrder as biquads, in double.
-std::vector<double> highPass (std::vector<double> y, double fc, double fs)
+std::vector<double> clickHighPass (std::vector<double> y, double fc, double fs)
 {
     constexpr int order = clickResidualOrder;
 
@@ -111,22 +124,9 @@ std::vector<double> highPass (std::vector<double> y, double fc, double fs)
     return y;
 }
 
-double peakDbfs (const std::vector<double>& r, double fromSeconds, double toSeconds, double fs, size_t origin)
-{
-    const auto from = (long) origin + (long) std::lround (fromSeconds * fs);
-    const auto to = (long) origin + (long) std::lround (toSeconds * fs);
-    double peak = 0.0;
-
-    for (long i = std::max (0L, from); i < std::min ((long) r.size(), to); ++i)
-        peak = std::max (peak, std::abs (r[(size_t) i]));
-
-    return 20.0 * std::log10 (std::max (peak, 1.0e-15));
-}
-} // namespace
-
 ClickFigures measureClick (const std::vector<float>& output, double sampleRate, size_t jumpAt)
 {
-    const auto r = highPass (withoutHarmonics (output, sampleRate), clickResidualHz, sampleRate);
+    const auto r = clickHighPass (withoutHarmonics (output, sampleRate), clickResidualHz, sampleRate);
     return { peakDbfs (r, -0.4, -0.05, sampleRate, jumpAt), peakDbfs (r, -0.005, 0.3, sampleRate, jumpAt),
              peakDbfs (r, 0.5, 0.7, sampleRate, jumpAt) };
 }

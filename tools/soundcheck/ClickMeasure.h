@@ -29,6 +29,10 @@ struct ClickFigures
 // 0.05 s before it and 0.5 .. 0.7 s after it (the end of the input, which the
 // limiter's lookahead hears early, left out); around it, from 5 ms before to
 // 0.3 s after.
+// The Butterworth high-pass of clickResidualOrder the residual is read
+// through (biquads in double), corner fc.
+std::vector<double> clickHighPass (std::vector<double> y, double fc, double fs);
+
 ClickFigures measureClick (const std::vector<float>& output, double sampleRate, size_t jumpAt);
 
 } // namespace voxtram::soundcheck
