@@ -86,6 +86,17 @@ TEST_F (Workflow, AssistantsAskedWithoutAudioSayTheyWaitUntilBlocksArrive)
 {
     auto& e = *editor;
     e.showView (true, EditorPage::Control);
+
+    // The last block just now, whatever the fixture's set-up took on a busy
+    // machine: the second without audio counts from here.
+    {
+        juce::AudioBuffer<float> silence (2, 512);
+        silence.clear();
+        juce::MidiBuffer none;
+        processor.processBlock (silence, none);
+        ticks (1);
+    }
+
     click (e.control<juce::TextButton> ("calibrateButton"));
     click (e.control<juce::TextButton> ("analyzeButton"));
     click (e.control<juce::TextButton> ("learnSnareButton"));
