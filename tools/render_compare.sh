@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the demo and two real takes at defaults with two builds and prints,
-# for each, the third-octave comparison of the two renders:
+# Renders the demo and two real takes with two builds, at defaults and with
+# the dynamics off, and prints for each the third-octave comparison of the
+# two renders:
 #
 #   bash tools/render_compare.sh build-old build /tmp/compare > compare.md
 #
@@ -22,13 +23,20 @@ render() {
     "$build/tools/render/voxtram-render" --force "$@" "$out/$name.wav" >"$out/$name.summary.txt" 2>&1
 }
 
-for take in demo afr-freestyle tmo-freestyle-snares; do
-    if [ "$take" = demo ]; then input=(--demo); else input=("$fixtures/$take.flac"); fi
-    render "$old" "$take-before" "${input[@]}"
-    render "$new" "$take-after" "${input[@]}"
-    "$compare" "$out/$take-before.wav" "$out/$take-after.wav" "$take at defaults, before and after"
-    echo
-    grep -E '^(integrated|true peak|loudness)' "$out/$take-before.summary.txt" | sed 's/^/    before: /' || true
-    grep -E '^(integrated|true peak|loudness)' "$out/$take-after.summary.txt" | sed 's/^/    after:  /' || true
-    echo
+# At defaults, and with the dynamics off: without the band split's change,
+# what is left is the rest of the work (aliases, smoothing).
+for setup in defaults dynamics-off; do
+    settings=()
+    [ "$setup" = dynamics-off ] && settings=(--set dynamicson=off)
+    for take in demo afr-freestyle tmo-freestyle-snares; do
+        if [ "$take" = demo ]; then input=(--demo); else input=("$fixtures/$take.flac"); fi
+        render "$old" "$take-$setup-before" "${settings[@]}" "${input[@]}"
+        render "$new" "$take-$setup-after" "${settings[@]}" "${input[@]}"
+        "$compare" "$out/$take-$setup-before.wav" "$out/$take-$setup-after.wav" "$take, $setup, before and after"
+        echo
+        for when in before after; do
+            grep -E '^(integrated|true peak|loudness)' "$out/$take-$setup-$when.summary.txt" | sed "s/^/    $when: /" || true
+        done
+        echo
+    done
 done
