@@ -4,6 +4,7 @@
 
 #include "RendererFileSupport.h"
 #include "RendererTestSupport.h"
+#include "TestSupport.h"
 #include "tools/render/InputFiles.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
@@ -27,6 +28,14 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
     writeWav (s / "wide.wav", programme (3, 400, 4), 48000.0);
     (s / "notaudio.wav").replaceWithText ("hello");
     (s / "state.bin").replaceWithText ("not a state block");
+    const auto writeState = [&] (const char* name, const juce::String& xml)
+    {
+        const auto block = blockFromText (xml);
+        (s / name).replaceWithData (block.getData(), block.getSize());
+    };
+    writeState ("foreign.bin", "<OtherSynth><PARAMS><PARAM id=\"cutoff\" value=\"0.3\"/></PARAMS></OtherSynth>");
+    writeState ("renamed.bin",
+                "<RENAMED_STATE><PARAMS><PARAM id=\"gate\" value=\"0.3\"/></PARAMS><USER_PROFILES/></RENAMED_STATE>");
     (s / "sub").createDirectory();
     writeWav (s / "empty.wav", juce::AudioBuffer<float> (1, 0), 48000.0);
     writeWavWithEncoding (s / "mulaw.wav", 7, 8);
@@ -84,6 +93,12 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         { { path (input), out, "--set", "mixmode=Loud" }, render::usageError, "\"Total Beast\"" },
         { { path (input), out, "--set", "limiteron=maybe" }, render::usageError, "on or off" },
         { { path (input), out, "--state", path (s / "state.bin") }, render::damagedState, "not a VOXTRAM state" },
+        { { path (input), out, "--state", path (s / "foreign.bin") },
+          render::damagedState,
+          "not a VOXTRAM state: its root is <OtherSynth>" },
+        { { path (input), out, "--state", path (s / "renamed.bin") },
+          render::damagedState,
+          "not a VOXTRAM state: its root is <RENAMED_STATE>" },
         { { path (input), out, "--state", path (s / "missing.bin") }, render::badInput, "does not exist" },
         { { path (input), out, "--state", path (s / "sub") }, render::badInput, "is a folder" },
         { { path (input), out, "--hits", path (existing), "--force" }, render::usageError, "named like an audio file" },

@@ -45,7 +45,7 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
         return ok;
     }
 
-    applySettings (p, o);
+    applySettings (p, o, err);
     const auto source = openSource (o, formats, err);
 
     // Every file the run reads, and every one it writes: no output may be
