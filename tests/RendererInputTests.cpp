@@ -56,6 +56,7 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         (s / "chained.ogg").replaceWithData (chained.getData(), chained.getSize());
     }
     symlink (path (s / "in.wav").c_str(), path (s / "link.wav").c_str());
+    symlink (path (s / "nowhere/x.wav").c_str(), path (s / "dangling.wav").c_str());
     link (path (s / "in.wav").c_str(), path (s / "hard.wav").c_str());
 
     const auto input = s / "in.wav", existing = s / "existing.wav";
@@ -114,6 +115,14 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         { { path (input), path (s / "link.wav"), "--force" }, render::outputRefused, "is the input" },
         { { path (input), path (s / "hard.wav"), "--force" }, render::outputRefused, "is the input" },
         { { path (input), path (s / "out.mp3") }, render::outputRefused, ".wav or .flac" },
+        { { path (input), path (s / "dangling.wav") },
+          render::outputRefused,
+          "nowhere/x.wav, which does not exist (use --force" },
+        { { "-", out }, render::badInput, "the standard input, which the renderer does not read" },
+        { { path (input), "-" }, render::outputRefused, ".wav or .flac" },
+        { { path (input), "--hits", "-", "--labels", "-" }, render::usageError, "only one output can go to the standard output" },
+        { { path (input), out, "--tail", "0x10" }, render::usageError, "--tail takes seconds" },
+        { { path (input), out, "--tail", "inf" }, render::usageError, "--tail takes seconds" },
         { { path (input), path (s / "sub") }, render::outputRefused, "" },
         { { path (input) }, render::usageError, "INPUT and OUTPUT" },
         { { "--block", "0", path (input), out }, render::usageError, "--block" },

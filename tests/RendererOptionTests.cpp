@@ -273,3 +273,21 @@ TEST (Renderer, AStateValueThatIsNoNumberIsNamedAndSavedAsItsDefault)
     EXPECT_FLOAT_EQ (valueOf (p, "gate"), 0.04f);
     EXPECT_FLOAT_EQ (valueOf (p, "smack"), 0.7f);
 }
+
+TEST (Renderer, AfterTwoDashesEveryArgumentIsAFileName)
+{
+    // Files whose names start with '-', in the folder the run works in.
+    Scratch s;
+    writeWav (s / "-in.wav", programme (1, 9600, 3), 48000.0);
+    const auto before = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (s.dir.setAsCurrentWorkingDirectory());
+
+    const auto r = renderWith ({ "--quiet", "--hits", "-hits.csv", "--", "-in.wav", "--out.wav" });
+    const auto unknown = renderWith ({ "--quiet", "-in.wav", "--out.wav" });
+    before.setAsCurrentWorkingDirectory();
+
+    EXPECT_EQ (r.code, 0) << r.err;
+    EXPECT_TRUE ((s / "--out.wav").existsAsFile());
+    EXPECT_TRUE ((s / "-hits.csv").existsAsFile());
+    EXPECT_EQ (unknown.code, render::usageError) << "without them, an option";
+}

@@ -3,6 +3,7 @@
 
 #include "RendererTestSupport.h"
 #include "TestSupport.h"
+#include "tools/render/LearnFromLabels.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Timelines.h"
 #include "tools/sounds/BeatboxSounds.h"
@@ -284,6 +285,12 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
     juce::AudioBuffer<float> silence (1, 48000);
     silence.clear();
     writeWav (s / "silence.wav", silence, 48000.0);
+    {
+        juce::AudioBuffer<float> three (3, 48000);
+        for (int c = 0; c < 3; ++c)
+            three.copyFrom (c, 0, kitTake (48000.0), 0, 0, 48000);
+        writeWav (s / "three.wav", three, 48000.0);
+    }
     (s / "existing.csv").replaceWithText ("keep me");
     (s / "labels.txt").replaceWithText ("0.100000\t0.150000\tKick\n");
     const auto kit = path (s / "kit.wav"), out = path (s / "out.wav"), csv = path (s / "hits.csv");
@@ -305,6 +312,11 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
         { { "--save-state", kit, kit, out }, render::usageError, "named like an audio file" },
         { { "--save-state", out, kit, out }, render::usageError, "named like an audio file" },
         { { "--learn", "kick=" + kit, "--hits", kit, kit }, render::usageError, "named like an audio file" },
+        { { "--hits", path (s / "take.mp3"), kit, "--force" }, render::usageError, "named like an audio file" },
+        { { "--labels", path (s / "take.M4A"), kit }, render::usageError, "named like an audio file" },
+        { { "--hits", path (s / "take.mid"), kit }, render::usageError, "named like a MIDI file" },
+        { { "--save-state", path (s / "take.midi"), kit, out }, render::usageError, "named like a MIDI file" },
+        { { "--midi", path (s / "take.opus"), kit }, render::usageError, "named like an audio file" },
         // Outputs that are inputs or each other.
         { { "--hits", csv, "--labels", csv, kit }, render::outputRefused, "is also" },
         { { "--hits", state, "--save-state", state, kit }, render::outputRefused, "is also" },
@@ -318,6 +330,9 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
         { { "--learn", "snare=" + path (s / "existing.csv"), "--hits", csv, kit },
           render::badInput,
           "to learn from: not a WAV, AIFF, FLAC or Ogg Vorbis file" },
+        { { "--learn", "kick=" + path (s / "three.wav"), "--hits", csv, kit },
+          render::badInput,
+          "3 channels; mono or stereo only" },
         { { "--learn", "bass=" + kit, kit, out }, render::usageError, "kick, snare or hihat" },
         { { "--learn", "kick=", kit, out }, render::usageError, "needs a file" },
         { { "--hits" }, render::usageError, "--hits needs a file" },
@@ -551,4 +566,20 @@ TEST (RendererTimelines, ARollRenderedToMidiGivesEveryNoteOnItsOneNoteOff)
     int struck = 0;
     EXPECT_EQ (unpairedNotes (smf, struck), "");
     EXPECT_GE (struck, 10) << run.out << "the rolls came out as notes struck while they sounded";
+}
+
+TEST (RendererTimelines, ALabelTrackSavedWithAByteOrderMarkReadsFromItsFirstLine)
+{
+    const auto track = render::parseLabelTrack ("\xef\xbb\xbf"
+                                                "0.164000\t0.164000\tKick\n0.410000\t0.450000\tHi-hat\n");
+    EXPECT_EQ (track.error, "");
+    ASSERT_EQ (track.labels.size(), 2u);
+    EXPECT_DOUBLE_EQ (track.labels[0].startSeconds, 0.164);
+    EXPECT_EQ (track.labels[0].hitClass, 1);
+
+    // A mark anywhere else is no time.
+    EXPECT_NE (render::parseLabelTrack ("0.1\t0.1\tKick\n\xef\xbb\xbf"
+                                        "0.2\t0.2\tKick\n")
+                   .error.find ("line 2"),
+               std::string::npos);
 }

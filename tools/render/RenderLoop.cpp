@@ -243,6 +243,7 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
             drawProgress (err, (double) written / (double) wanted);
     }
 
+    source.checkUnchanged();
     output.finish();
 
     if (showProgress)
