@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace voxtram::render
 {
@@ -230,48 +231,54 @@ void OutputSet::commit (const std::function<void()>& placed)
 
 void OutputSet::writeInto (const Entry& e)
 {
-    juce::MemoryBlock data;
+    juce::FileInputStream in (e.staged);
 
-    if (! e.staged.loadFileAsData (data))
+    if (! in.openedOk())
         throw Failure { renderFailed, "cannot read back " + e.shown + " to write it" };
 
-    if (e.kind == OutputKind::standardOutput)
-    {
-        standardOutput.write (static_cast<const char*> (data.getData()), (std::streamsize) data.getSize());
-        standardOutput.flush();
-
-        if (! standardOutput.good())
-            throw Failure { renderFailed, "writing " + e.shown + " to the standard output failed" };
-
-        return;
-    }
-
     // Into the FIFO or the device as it is: opened for writing, never
-    // created, truncated or replaced.
-    const int fd = ::open (pathOf (e.target), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    const auto* bytes = static_cast<const char*> (data.getData());
-    size_t done = 0;
+    // created, truncated or replaced; or into the standard output.
+    const bool standard = e.kind == OutputKind::standardOutput;
+    const int fd = standard ? -1 : ::open (pathOf (e.target), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    std::string why = fd < 0 && ! standard ? std::strerror (errno) : "";
+    std::vector<char> chunk (1 << 16);
+    bool failed = fd < 0 && ! standard;
 
-    while (fd >= 0 && done < data.getSize())
+    while (! failed && ! in.isExhausted())
     {
-        const auto n = ::write (fd, bytes + done, data.getSize() - done);
-
-        if (n < 0 && errno == EINTR)
-            continue;
+        const int n = in.read (chunk.data(), (int) chunk.size());
 
         if (n <= 0)
             break;
 
-        done += (size_t) n;
+        if (standard)
+        {
+            standardOutput.write (chunk.data(), n);
+            failed = ! standardOutput.good();
+            continue;
+        }
+
+        for (int done = 0; done < n && ! failed;)
+        {
+            const auto written = ::write (fd, chunk.data() + done, (size_t) (n - done));
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            failed = written <= 0;
+            why = failed ? std::strerror (errno) : why;
+            done += failed ? 0 : (int) written;
+        }
     }
 
-    const std::string why = std::strerror (errno);
-
-    if (fd >= 0)
+    if (standard)
+        standardOutput.flush();
+    else if (fd >= 0)
         ::close (fd);
 
-    if (done < data.getSize())
-        throw Failure { renderFailed, "writing into " + e.shown + " failed (" + why + ")" };
+    if (failed || (standard && ! standardOutput.good()))
+        throw Failure { renderFailed, "writing into " + e.shown + " failed" + (why.empty() ? std::string() : " (" + why + ")")
+                                          + "; the files were put in place" };
 }
 
 void OutputSet::rollBack() noexcept
