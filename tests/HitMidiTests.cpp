@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace voxtram;
 using namespace voxtram::test;
 using namespace voxtram::sounds;
@@ -245,4 +247,71 @@ TEST (HitMidi, EveryNoteOnHasOneNoteOffInRandomBlocks)
 
     for (const auto& [note, count] : sounding)
         EXPECT_EQ (count, 0) << "note " << note << " ended";
+}
+
+TEST (HitMidi, RollsAndClosePairsGiveEveryNoteOnItsOneNoteOff)
+{
+    // The same drum struck again 20 to 60 ms after itself, over a quiet
+    // room, each sound cut short 10 ms before the next: a note still
+    // sounding ends before the new one starts, never after it.
+    for (const double gapMs : { 20.0, 30.0, 40.0, 45.0, 60.0 })
+    {
+        std::vector<float> x ((size_t) (3.0 * fs));
+        juce::Random room (3);
+
+        for (auto& v : x)
+            v = 0.002f * (room.nextFloat() - 0.5f);
+
+        int variation = 0;
+
+        for (const auto& [sound, from] :
+             { std::pair { Sound::kick, 0.2 }, std::pair { Sound::snare, 1.2 }, std::pair { Sound::hiHat, 2.2 } })
+        {
+            for (int i = 0; i < 8; ++i)
+            {
+                const auto hit = synthesiseHit (sound, fs, -12.0f, variation++);
+                const auto start = (size_t) ((from + i * gapMs / 1000.0) * fs);
+                const auto until = std::min (hit.size(), (size_t) ((gapMs - 10.0) / 1000.0 * fs));
+
+                for (size_t k = 0; k < until && start + k < x.size(); ++k)
+                    x[start + k] += hit[k] * (k + 96 > until ? (float) (until - k) / 96.0f : 1.0f);
+            }
+        }
+
+        for (const int block : { 64, 512 })
+        {
+            SCOPED_TRACE (std::to_string (gapMs) + " ms apart, block " + std::to_string (block));
+            ZoreVizuroProcessor p;
+            p.prepareToPlay (fs, block);
+            const auto played = play (p, x, block);
+            std::map<int, int64_t> sounding, lastOn;
+            int struckWhileSounding = 0;
+
+            for (const auto& n : played.notes)
+            {
+                if (n.on)
+                {
+                    EXPECT_EQ (sounding.count (n.note), 0u)
+                        << "a note-on of " << n.note << " at " << n.sample << " while it sounds";
+
+                    if (lastOn.count (n.note) != 0 && n.sample - lastOn[n.note] < (int64_t) (0.05 * fs))
+                        ++struckWhileSounding;
+
+                    sounding[n.note] = lastOn[n.note] = n.sample;
+                }
+                else
+                {
+                    EXPECT_EQ (sounding.count (n.note), 1u) << "a note-off of " << n.note << " at " << n.sample << " for no note";
+                    sounding.erase (n.note);
+                }
+            }
+
+            EXPECT_TRUE (sounding.empty()) << "every note ended";
+
+            if (gapMs < 50.0)
+            {
+                EXPECT_GE (struckWhileSounding, 4) << "the rolls came out as notes struck while they sounded";
+            }
+        }
+    }
 }

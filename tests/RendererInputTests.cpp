@@ -4,6 +4,8 @@
 
 #include "RendererFileSupport.h"
 #include "RendererTestSupport.h"
+#include "TestSupport.h"
+#include "tools/render/InputFiles.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
 
@@ -26,6 +28,14 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
     writeWav (s / "wide.wav", programme (3, 400, 4), 48000.0);
     (s / "notaudio.wav").replaceWithText ("hello");
     (s / "state.bin").replaceWithText ("not a state block");
+    const auto writeState = [&] (const char* name, const juce::String& xml)
+    {
+        const auto block = blockFromText (xml);
+        (s / name).replaceWithData (block.getData(), block.getSize());
+    };
+    writeState ("foreign.bin", "<OtherSynth><PARAMS><PARAM id=\"cutoff\" value=\"0.3\"/></PARAMS></OtherSynth>");
+    writeState ("renamed.bin",
+                "<RENAMED_STATE><PARAMS><PARAM id=\"gate\" value=\"0.3\"/></PARAMS><USER_PROFILES/></RENAMED_STATE>");
     (s / "sub").createDirectory();
     writeWav (s / "empty.wav", juce::AudioBuffer<float> (1, 0), 48000.0);
     writeWavWithEncoding (s / "mulaw.wav", 7, 8);
@@ -35,6 +45,7 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
     writeWavWithEncoding (s / "norate.wav", 1, 16, 4800, 1, 0);
     writeWavWithEncoding (s / "datafirst.wav", 1, 16, 4800, 1, 48000, true);
     writeWavWithEncoding (s / "manychannels.wav", 1, 16, 4800, 65535);
+    writeWavWithEncoding (s / "rate2g.wav", 1, 16, 4800, 1, (int) 0x80000000u);
     mkfifo (path (s / "fifo.wav").c_str(), 0600);
     {
         // Two Ogg streams one after the other: a chained file whose second
@@ -45,6 +56,7 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         (s / "chained.ogg").replaceWithData (chained.getData(), chained.getSize());
     }
     symlink (path (s / "in.wav").c_str(), path (s / "link.wav").c_str());
+    symlink (path (s / "nowhere/x.wav").c_str(), path (s / "dangling.wav").c_str());
     link (path (s / "in.wav").c_str(), path (s / "hard.wav").c_str());
 
     const auto input = s / "in.wav", existing = s / "existing.wav";
@@ -70,6 +82,7 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         { { path (s / "norate.wav"), out }, render::badInput, "sample rate is 0" },
         { { path (s / "datafirst.wav"), out }, render::badInput, "audio comes before the format chunk" },
         { { path (s / "manychannels.wav"), out }, render::badInput, "has 65535 channels" },
+        { { path (s / "rate2g.wav"), out }, render::badInput, "sample rate is 2147483648 Hz; 8000 to 192000 Hz only" },
         { { path (s / "fifo.wav"), out }, render::badInput, "is a pipe or a device" },
         { { path (s / "chained.ogg"), out }, render::badInput, "part 2 is 1 channel(s) at 44100 Hz after 1 at 48000 Hz" },
         { { path (input), out, "--preset", "factory", "--state", path (s / "state.bin") }, render::usageError, "give one" },
@@ -81,6 +94,12 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         { { path (input), out, "--set", "mixmode=Loud" }, render::usageError, "\"Total Beast\"" },
         { { path (input), out, "--set", "limiteron=maybe" }, render::usageError, "on or off" },
         { { path (input), out, "--state", path (s / "state.bin") }, render::damagedState, "not a VOXTRAM state" },
+        { { path (input), out, "--state", path (s / "foreign.bin") },
+          render::damagedState,
+          "not a VOXTRAM state: its root is <OtherSynth>" },
+        { { path (input), out, "--state", path (s / "renamed.bin") },
+          render::damagedState,
+          "not a VOXTRAM state: its root is <RENAMED_STATE>" },
         { { path (input), out, "--state", path (s / "missing.bin") }, render::badInput, "does not exist" },
         { { path (input), out, "--state", path (s / "sub") }, render::badInput, "is a folder" },
         { { path (input), out, "--hits", path (existing), "--force" }, render::usageError, "named like an audio file" },
@@ -96,6 +115,14 @@ TEST (Renderer, BadInputIsRefusedWithItsOwnCodeAndNothingIsLost)
         { { path (input), path (s / "link.wav"), "--force" }, render::outputRefused, "is the input" },
         { { path (input), path (s / "hard.wav"), "--force" }, render::outputRefused, "is the input" },
         { { path (input), path (s / "out.mp3") }, render::outputRefused, ".wav or .flac" },
+        { { path (input), path (s / "dangling.wav") },
+          render::outputRefused,
+          "nowhere/x.wav, which does not exist (use --force" },
+        { { "-", out }, render::badInput, "the standard input, which the renderer does not read" },
+        { { path (input), "-" }, render::outputRefused, ".wav or .flac" },
+        { { path (input), "--hits", "-", "--labels", "-" }, render::usageError, "only one output can go to the standard output" },
+        { { path (input), out, "--tail", "0x10" }, render::usageError, "--tail takes seconds" },
+        { { path (input), out, "--tail", "inf" }, render::usageError, "--tail takes seconds" },
         { { path (input), path (s / "sub") }, render::outputRefused, "" },
         { { path (input) }, render::usageError, "INPUT and OUTPUT" },
         { { "--block", "0", path (input), out }, render::usageError, "--block" },
@@ -271,5 +298,128 @@ TEST (Renderer, AiffCIsReadAndFloatWavIsWrittenWithAFactChunk)
         const auto back = readWav (out);
         EXPECT_EQ (back.getNumSamples(), 9600) << name;
         EXPECT_GT (back.getMagnitude (0, 0, back.getNumSamples()), 0.1f) << name << " carries the tone";
+    }
+}
+
+namespace
+{
+// A PCM WAV of one tone, `validBits` at the top of `wordBytes`-byte words
+// (the bits below them zero), with a plain header (format 1, naming the
+// valid bits) or an extensible one (the words' size, then the valid bits).
+// Returns the samples as the words hold them, over the word's full scale.
+std::vector<float> writePcmWav (const juce::File& file, bool extensible, int validBits, int wordBytes, int channels,
+                                int blockAlign = 0, int headerBits = 0)
+{
+    const int frames = 4800;
+    const int wordBits = 8 * wordBytes;
+    blockAlign = blockAlign > 0 ? blockAlign : channels * wordBytes;
+    juce::MemoryOutputStream data, fmt, out;
+    std::vector<float> expected;
+
+    for (int i = 0; i < frames; ++i)
+    {
+        const double x = 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 48000.0);
+        const auto sample = (int64_t) std::llround (x * (double) ((1 << (validBits - 1)) - 1));
+        const auto word = sample * ((int64_t) 1 << (wordBits - validBits));
+        expected.push_back (wordBytes == 1 ? (float) (word) / 128.0f
+                                           : (float) ((double) word / (double) ((int64_t) 1 << (wordBits - 1))));
+
+        for (int c = 0; c < channels; ++c)
+            for (int b = 0; b < wordBytes; ++b)
+                data.writeByte ((char) (((wordBytes == 1 ? word + 128 : word) >> (8 * b)) & 0xff));
+    }
+
+    fmt.writeShort ((short) (extensible ? 0xfffe : 1));
+    fmt.writeShort ((short) channels);
+    fmt.writeInt (48000);
+    fmt.writeInt (48000 * blockAlign);
+    fmt.writeShort ((short) blockAlign);
+    fmt.writeShort ((short) (headerBits > 0 ? headerBits : extensible ? wordBits : validBits));
+
+    if (extensible)
+    {
+        const uint8_t pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        fmt.writeShort (22);
+        fmt.writeShort ((short) validBits);
+        fmt.writeInt (channels == 1 ? 4 : 3);
+        fmt.write (pcm, 16);
+    }
+
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (4 + 8 + fmt.getDataSize() + 8 + data.getDataSize()));
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    out.writeInt ((int) fmt.getDataSize());
+    out << fmt.getMemoryBlock();
+    out.write ("data", 4);
+    out.writeInt ((int) data.getDataSize());
+    out << data.getMemoryBlock();
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return expected;
+}
+} // namespace
+
+// Valid bits fewer than the word holds, in either header: each sample is
+// read as its whole word, as other readers read it (a 20-bit sample in 3
+// bytes as 24-bit audio); a layout whose frames do not match its words is
+// refused with what it is.
+TEST (Renderer, EveryPcmLayoutIsReadAsItsWordsOrRefused)
+{
+    struct Case
+    {
+        bool extensible;
+        int validBits, wordBytes, channels, blockAlign, headerBits;
+        const char* refused; // nullptr: read
+    };
+
+    // clang-format off
+    const Case cases[] = {
+        { false, 20, 3, 1, 0, 0, nullptr },
+        { false, 20, 3, 2, 0, 0, nullptr },
+        { false, 12, 2, 1, 0, 0, nullptr },
+        { false, 18, 3, 2, 0, 0, nullptr },
+        { false, 28, 4, 1, 0, 0, nullptr },
+        { false, 24, 3, 1, 0, 0, nullptr },
+        { true,  20, 3, 1, 0, 0, nullptr },
+        { true,  12, 2, 2, 0, 0, nullptr },
+        { true,  20, 3, 1, 0, 20, nullptr },  // the words' size given as 20 bits too
+        { false, 16, 2, 1, 4, 0, "frames are 4 bytes for 1 channel(s) of 2-byte words" },
+        { false, 20, 3, 1, 4, 0, "frames are 4 bytes for 1 channel(s) of 3-byte words" },
+        { true,  24, 3, 1, 0, 16, "24-bit PCM in 16-bit words" },
+    };
+    // clang-format on
+
+    Scratch s;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (const auto& c : cases)
+    {
+        const auto name = std::string (c.extensible ? "extensible " : "plain ") + std::to_string (c.validBits) + " bits in "
+                          + std::to_string (c.wordBytes) + " bytes, " + std::to_string (c.channels) + " channel(s)";
+        SCOPED_TRACE (name);
+        const auto file = s / "layout.wav";
+        const auto expected = writePcmWav (file, c.extensible, c.validBits, c.wordBytes, c.channels, c.blockAlign, c.headerBits);
+        auto reader = render::openAudioFile (formats, file);
+
+        if (c.refused != nullptr)
+        {
+            EXPECT_EQ (reader, nullptr);
+            EXPECT_NE (render::whyUnreadable (file).find (c.refused), std::string::npos) << render::whyUnreadable (file);
+            const auto run = renderWith ({ path (file), path (s / "out.wav"), "--quiet" });
+            EXPECT_EQ (run.code, render::badInput) << run.err;
+            continue;
+        }
+
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, (juce::int64) expected.size());
+        EXPECT_EQ ((int) reader->numChannels, c.channels);
+        EXPECT_EQ (render::measureHeldAudio (file, *reader).frames, (juce::int64) expected.size()) << "the whole file held";
+        juce::AudioBuffer<float> read (c.channels, (int) expected.size());
+        reader->read (&read, 0, read.getNumSamples(), 0, true, true);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < read.getNumSamples(); i += 7)
+                ASSERT_EQ (read.getSample (ch, i), expected[(size_t) i]) << "channel " << ch << " sample " << i;
     }
 }

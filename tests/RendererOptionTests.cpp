@@ -246,3 +246,48 @@ TEST (Renderer, ListsEveryParameterAndAnswersHelpAndVersion)
     EXPECT_EQ (version.code, 0);
     EXPECT_EQ (version.out.rfind ("voxtram-render ", 0), 0u);
 }
+
+TEST (Renderer, AStateValueThatIsNoNumberIsNamedAndSavedAsItsDefault)
+{
+    // A bare tree of VOXTRAM's parameters still loads (as the app wrote them
+    // once); a value in it that is no number says which, and what it takes.
+    Scratch s;
+    writeWav (s / "in.wav", programme (1, 9600, 5), 48000.0);
+    const auto block = blockFromText ("<PARAMS><PARAM id=\"gate\" value=\"loud\"/><PARAM id=\"eqlow\" value=\"nan\"/>"
+                                      "<PARAM id=\"smack\" value=\"0.7\"/></PARAMS>");
+    (s / "hand.bin").replaceWithData (block.getData(), block.getSize());
+
+    const auto run = renderWith ({ path (s / "in.wav"), path (s / "out.wav"), "--quiet", "--state", path (s / "hand.bin"),
+                                   "--save-state", path (s / "saved.bin") });
+    ASSERT_EQ (run.code, 0) << run.err;
+    EXPECT_NE (run.err.find ("gate's value \"loud\" is no number; its default 0.04 is used"), std::string::npos) << run.err;
+    EXPECT_NE (run.err.find ("eqlow's value \"nan\" is no number; its default 0 is used"), std::string::npos) << run.err;
+    EXPECT_EQ (std::count (run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE ((s / "saved.bin").loadFileAsData (saved));
+    const auto text = textOfBlock (saved);
+    EXPECT_FALSE (text.contains ("\"loud\"") || text.contains ("\"nan\"")) << text;
+    ZoreVizuroProcessor p;
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (valueOf (p, "gate"), 0.04f);
+    EXPECT_FLOAT_EQ (valueOf (p, "smack"), 0.7f);
+}
+
+TEST (Renderer, AfterTwoDashesEveryArgumentIsAFileName)
+{
+    // Files whose names start with '-', in the folder the run works in.
+    Scratch s;
+    writeWav (s / "-in.wav", programme (1, 9600, 3), 48000.0);
+    const auto before = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (s.dir.setAsCurrentWorkingDirectory());
+
+    const auto r = renderWith ({ "--quiet", "--hits", "-hits.csv", "--", "-in.wav", "--out.wav" });
+    const auto unknown = renderWith ({ "--quiet", "-in.wav", "--out.wav" });
+    before.setAsCurrentWorkingDirectory();
+
+    EXPECT_EQ (r.code, 0) << r.err;
+    EXPECT_TRUE ((s / "--out.wav").existsAsFile());
+    EXPECT_TRUE ((s / "-hits.csv").existsAsFile());
+    EXPECT_EQ (unknown.code, render::usageError) << "without them, an option";
+}

@@ -3,10 +3,15 @@
 
 #include "RendererTestSupport.h"
 #include "TestSupport.h"
+#include "tools/render/LearnFromLabels.h"
 #include "tools/render/RenderOptions.h"
+#include "tools/render/Timelines.h"
 #include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
 
 using namespace voxtram;
 using namespace voxtram::test;
@@ -37,6 +42,13 @@ std::vector<CsvHit> readHitsCsv (const juce::File& file)
     return hits;
 }
 
+juce::MemoryBlock bytesOfFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
 std::string fixture (const char* name)
 {
     return path (fixtureFile ("beatbox").getChildFile (name));
@@ -45,6 +57,58 @@ std::string fixture (const char* name)
 int noteOf (const std::string& hitClass)
 {
     return hitClass == "Kick" ? 36 : hitClass == "Snare" ? 38 : hitClass == "Hi-hat" ? 42 : 37;
+}
+
+// Every note of a MIDI file as it reads, in order: each note-on must find
+// its note silent, and each note-off find it sounding; returns the problems
+// seen (none: "") and counts the notes struck again within 50 ms.
+std::string unpairedNotes (const juce::MidiFile& smf, int& struckWhileSounding)
+{
+    std::map<int, double> sounding; // note -> its note-on's tick
+    std::map<int, double> lastOn;
+    std::string problems;
+    struckWhileSounding = 0;
+
+    for (const auto* e : *smf.getTrack (0))
+    {
+        const auto& m = e->message;
+        const int note = m.getNoteNumber();
+
+        if (m.isNoteOn())
+        {
+            if (sounding.count (note) != 0)
+                problems +=
+                    "a note-on of " + std::to_string (note) + " at " + std::to_string (m.getTimeStamp()) + " while it sounds; ";
+
+            if (lastOn.count (note) != 0 && m.getTimeStamp() - lastOn[note] < 48.0)
+                ++struckWhileSounding;
+
+            sounding[note] = lastOn[note] = m.getTimeStamp();
+        }
+        else if (m.isNoteOff())
+        {
+            if (sounding.count (note) == 0)
+                problems +=
+                    "a note-off of " + std::to_string (note) + " at " + std::to_string (m.getTimeStamp()) + " for no note; ";
+            else if (m.getTimeStamp() <= sounding[note] && m.getTimeStamp() != lastOn[note])
+                problems += "a note-off before its note-on; ";
+
+            sounding.erase (note);
+        }
+    }
+
+    for (const auto& [note, tick] : sounding)
+        problems += "note " + std::to_string (note) + " from " + std::to_string (tick) + " never ends; ";
+
+    return problems;
+}
+
+juce::MidiFile midiFileOf (const juce::MemoryBlock& bytes)
+{
+    juce::MidiFile smf;
+    juce::MemoryInputStream in (bytes, false);
+    EXPECT_TRUE (smf.readFrom (in, true));
+    return smf;
 }
 
 // A mono take of the synthesised kit over a quiet floor.
@@ -221,6 +285,12 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
     juce::AudioBuffer<float> silence (1, 48000);
     silence.clear();
     writeWav (s / "silence.wav", silence, 48000.0);
+    {
+        juce::AudioBuffer<float> three (3, 48000);
+        for (int c = 0; c < 3; ++c)
+            three.copyFrom (c, 0, kitTake (48000.0), 0, 0, 48000);
+        writeWav (s / "three.wav", three, 48000.0);
+    }
     (s / "existing.csv").replaceWithText ("keep me");
     (s / "labels.txt").replaceWithText ("0.100000\t0.150000\tKick\n");
     const auto kit = path (s / "kit.wav"), out = path (s / "out.wav"), csv = path (s / "hits.csv");
@@ -242,6 +312,11 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
         { { "--save-state", kit, kit, out }, render::usageError, "named like an audio file" },
         { { "--save-state", out, kit, out }, render::usageError, "named like an audio file" },
         { { "--learn", "kick=" + kit, "--hits", kit, kit }, render::usageError, "named like an audio file" },
+        { { "--hits", path (s / "take.mp3"), kit, "--force" }, render::usageError, "named like an audio file" },
+        { { "--labels", path (s / "take.M4A"), kit }, render::usageError, "named like an audio file" },
+        { { "--hits", path (s / "take.mid"), kit }, render::usageError, "named like a MIDI file" },
+        { { "--save-state", path (s / "take.midi"), kit, out }, render::usageError, "named like a MIDI file" },
+        { { "--midi", path (s / "take.opus"), kit }, render::usageError, "named like an audio file" },
         // Outputs that are inputs or each other.
         { { "--hits", csv, "--labels", csv, kit }, render::outputRefused, "is also" },
         { { "--hits", state, "--save-state", state, kit }, render::outputRefused, "is also" },
@@ -255,6 +330,9 @@ TEST (RendererTimelines, WhatItRefusesAndNothingItWritesThen)
         { { "--learn", "snare=" + path (s / "existing.csv"), "--hits", csv, kit },
           render::badInput,
           "to learn from: not a WAV, AIFF, FLAC or Ogg Vorbis file" },
+        { { "--learn", "kick=" + path (s / "three.wav"), "--hits", csv, kit },
+          render::badInput,
+          "3 channels; mono or stereo only" },
         { { "--learn", "bass=" + kit, kit, out }, render::usageError, "kick, snare or hihat" },
         { { "--learn", "kick=", kit, out }, render::usageError, "needs a file" },
         { { "--hits" }, render::usageError, "--hits needs a file" },
@@ -379,4 +457,129 @@ TEST (RendererTimelines, ADamagedLabelTrackIsRefusedWithItsLineAndNothingIsWritt
     EXPECT_EQ (folder.code, render::badInput);
     EXPECT_NE (folder.err.find ("is a folder"), std::string::npos) << folder.err;
     EXPECT_EQ (renderWith ({ "--learn-labels", take, "--hits", out, take }).code, render::usageError);
+}
+
+TEST (RendererTimelines, ADrumStruckAgainWhileItSoundsEndsJustBeforeItsNewNote)
+{
+    // Rolls of one drum and close pairs of it around another, 10 to 60 ms
+    // apart: each note lasts until the next of its drum, one tick short of
+    // it, or its 50 ms (48 ticks).
+    constexpr double fs = 48000.0;
+    const auto at = [] (double ms)
+    {
+        return (int64_t) std::llround (ms * 48.0);
+    };
+
+    for (const double gapMs : { 10.0, 20.0, 30.0, 40.0, 45.0, 49.0, 50.0, 60.0 })
+    {
+        struct Case
+        {
+            const char* what;
+            std::vector<render::TimelineHit> hits;
+        };
+
+        std::vector<render::TimelineHit> roll, pair;
+
+        for (int i = 0; i < 8; ++i)
+            roll.push_back ({ at (100.0 + i * gapMs), 1, 100, (uint32_t) i });
+
+        pair = { { at (100.0), 1, 90, 0 },
+                 { at (100.0 + gapMs / 2.0), 2, 80, 1 },
+                 { at (100.0 + gapMs), 1, 70, 2 },
+                 { at (300.0), 3, 60, 3 },
+                 { at (300.0 + gapMs), 3, 60, 4 } };
+
+        for (const Case& c : { Case { "roll", roll }, Case { "pair", pair } })
+        {
+            SCOPED_TRACE (std::string (c.what) + " " + std::to_string (gapMs) + " ms apart");
+            const auto smf = midiFileOf (render::standardMidiFile (c.hits, fs));
+            int struck = 0;
+            EXPECT_EQ (unpairedNotes (smf, struck), "");
+            EXPECT_EQ (struck, gapMs * 0.96 < 48.0 ? (c.hits.size() == 8 ? 7 : 2) : 0);
+
+            // Each note's length: to one tick before the next of its drum, at most 48 ticks.
+            auto* track = smf.getTrack (0);
+            std::map<int, std::vector<std::pair<double, double>>> notes; // note -> (on, off) ticks
+
+            for (int i = 0; i < track->getNumEvents(); ++i)
+                if (const auto* e = track->getEventPointer (i); e->message.isNoteOn() && e->noteOffObject != nullptr)
+                    notes[e->message.getNoteNumber()].push_back (
+                        { e->message.getTimeStamp(), e->noteOffObject->message.getTimeStamp() });
+
+            size_t count = 0;
+
+            for (const auto& [note, played] : notes)
+            {
+                for (size_t i = 0; i < played.size(); ++i, ++count)
+                {
+                    const double next = i + 1 < played.size() ? played[i + 1].first : 1.0e9;
+                    EXPECT_EQ (played[i].second - played[i].first, std::min (48.0, next - played[i].first - 1.0))
+                        << "note " << note << " at " << played[i].first;
+                }
+            }
+
+            EXPECT_EQ (count, c.hits.size());
+        }
+    }
+}
+
+TEST (RendererTimelines, ARollRenderedToMidiGivesEveryNoteOnItsOneNoteOff)
+{
+    // Kicks 30 ms apart, snares 40 ms apart and hi-hats 45 ms apart, as a
+    // performer rolls them, through the whole renderer.
+    using sounds::Sound;
+    const double fs = 48000.0;
+    std::vector<float> take ((size_t) (4.0 * fs), 0.0f);
+    juce::Random floor (5);
+
+    for (auto& x : take)
+        x = 0.002f * (floor.nextFloat() - 0.5f); // a room near -60 dBFS
+
+    int placed = 0;
+
+    for (const auto& [sound, gapMs, from] : { std::tuple { Sound::kick, 30.0, 0.2 }, std::tuple { Sound::snare, 40.0, 1.4 },
+                                              std::tuple { Sound::hiHat, 45.0, 2.6 } })
+    {
+        for (int i = 0; i < 10; ++i, ++placed)
+        {
+            const auto hit = sounds::synthesiseHit (sound, fs, -12.0f, placed);
+            const auto start = (size_t) ((from + i * gapMs / 1000.0) * fs);
+            const auto until = std::min (hit.size(), (size_t) ((gapMs - 10.0) / 1000.0 * fs));
+
+            // Each sound cut short 10 ms before the next starts, as a sound
+            // made again that quickly is.
+            const size_t fade = 96;
+
+            for (size_t k = 0; k < until && start + k < take.size(); ++k)
+                take[start + k] += hit[k] * (k + fade > until ? (float) (until - k) / (float) fade : 1.0f);
+        }
+    }
+
+    Scratch s;
+    juce::AudioBuffer<float> audio (1, (int) take.size());
+    audio.copyFrom (0, 0, take.data(), audio.getNumSamples());
+    writeWav (s / "roll.wav", audio, fs);
+    const auto run = renderWith ({ "--midi", path (s / "roll.mid"), "--hits", path (s / "roll.csv"), path (s / "roll.wav") });
+    ASSERT_EQ (run.code, 0) << run.err;
+
+    const auto smf = midiFileOf (bytesOfFile (s / "roll.mid"));
+    int struck = 0;
+    EXPECT_EQ (unpairedNotes (smf, struck), "");
+    EXPECT_GE (struck, 10) << run.out << "the rolls came out as notes struck while they sounded";
+}
+
+TEST (RendererTimelines, ALabelTrackSavedWithAByteOrderMarkReadsFromItsFirstLine)
+{
+    const auto track = render::parseLabelTrack ("\xef\xbb\xbf"
+                                                "0.164000\t0.164000\tKick\n0.410000\t0.450000\tHi-hat\n");
+    EXPECT_EQ (track.error, "");
+    ASSERT_EQ (track.labels.size(), 2u);
+    EXPECT_DOUBLE_EQ (track.labels[0].startSeconds, 0.164);
+    EXPECT_EQ (track.labels[0].hitClass, 1);
+
+    // A mark anywhere else is no time.
+    EXPECT_NE (render::parseLabelTrack ("0.1\t0.1\tKick\n\xef\xbb\xbf"
+                                        "0.2\t0.2\tKick\n")
+                   .error.find ("line 2"),
+               std::string::npos);
 }

@@ -289,23 +289,80 @@ TEST (SavedState, LoadedValuesAreSnappedToTheirRanges)
     EXPECT_EQ (valueOf (p, "inputgain"), 18.0f);
     EXPECT_EQ (valueOf (p, "mic"), 14.0f);
     EXPECT_EQ (valueOf (p, "revlivelowcut"), 100.0f);
-    EXPECT_EQ (valueOf (p, "gate"), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "gate"), 0.04f) << "text that is no number: its default";
 }
 
 TEST (SavedState, AValueThatIsNoFiniteNumberLoadsAsItsDefaultAndIsSavedAsANumber)
 {
     ZoreVizuroProcessor p;
-    loadState (p, blockFromText (stateText ("<PARAMS><PARAM id=\"gate\" value=\"nan\"/>"
-                                            "<PARAM id=\"eqlow\" value=\"inf\"/><PARAM id=\"eqmid\" value=\"-inf\"/>"
-                                            "<PARAM id=\"smack\" value=\"0.7\"/></PARAMS>")));
+    const auto block = blockFromText (stateText ("<PARAMS><PARAM id=\"gate\" value=\"nan\"/>"
+                                                 "<PARAM id=\"eqlow\" value=\"inf\"/><PARAM id=\"eqmid\" value=\"-inf\"/>"
+                                                 "<PARAM id=\"eqhigh\" value=\"loud\"/><PARAM id=\"air\" value=\"0x10\"/>"
+                                                 "<PARAM id=\"smack\" value=\"0.7\"/><PARAM id=\"live\" value=\" +0.25 \"/>"
+                                                 "<PARAM id=\"output\" value=\"2\"/></PARAMS>"));
+    const auto restore = p.restoreState (block.getData(), (int) block.getSize());
     ZoreVizuroProcessor fresh;
     auto expected = parameterValues (fresh);
     expected["smack"] = 0.7f;
+    expected["live"] = 0.25f;
+    expected["output"] = 2.0f;
     EXPECT_EQ (parameterValues (p), expected);
 
+    // Each is named with its text and the default it takes, in the table's order.
+    std::vector<std::string> named;
+    for (const auto& u : restore.unread)
+        named.push_back (u.id.toStdString() + "=" + u.text.toStdString() + " -> " + juce::String (u.defaultValue).toStdString());
+    EXPECT_EQ (named, (std::vector<std::string> { "gate=nan -> 0.04", "air=0x10 -> 0.3", "eqlow=inf -> 0", "eqmid=-inf -> 0",
+                                                  "eqhigh=loud -> 0" }));
+
     const auto saved = textOfBlock (saveState (p));
-    for (const char* written : { "value=\"nan\"", "value=\"inf\"", "value=\"-inf\"" })
+    for (const char* written : { "value=\"nan\"", "value=\"inf\"", "value=\"-inf\"", "value=\"loud\"", "value=\"0x10\"" })
         EXPECT_FALSE (saved.contains (written)) << written;
+}
+
+TEST (SavedState, AForeignTreeTakesTheParametersToDefaultsAndIsNotCarriedIntoTheNextSave)
+{
+    // Another program's state, and VOXTRAM's own under another root: the
+    // parameters go to their defaults as before, and the next save holds
+    // VOXTRAM's own tree alone, not the foreign one inside it.
+    ZoreVizuroProcessor donor;
+    applyValues (donor, nonDefaultValues (2));
+    const auto renamed = textOfBlock (saveState (donor)).replace ("VOXTRAM_STATE", "RENAMED_STATE");
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
+
+    const Case cases[] = {
+        { "another program's", "<OtherSynth version=\"2\"><PARAMS><PARAM id=\"cutoff\" value=\"0.3\"/></PARAMS></OtherSynth>" },
+        { "renamed", renamed },
+        { "a foreign child of a state", stateText ("<SOMETHING_ELSE a=\"1\"><PARAM id=\"x\" value=\"1\"/></SOMETHING_ELSE>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZoreVizuroProcessor p;
+        applyValues (p, nonDefaultValues (8));
+        const auto block = blockFromText (c.text);
+        const auto restore = p.restoreState (block.getData(), (int) block.getSize());
+        EXPECT_EQ (restore.ours, juce::String (c.what) == "a foreign child of a state") << c.what;
+
+        ZoreVizuroProcessor fresh;
+        EXPECT_EQ (parameterValues (p), parameterValues (fresh)) << c.what;
+
+        const auto xml = xmlOf (saveState (p));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "VOXTRAM_STATE") << c.what;
+        const auto* params = xml->getChildElement (0);
+        ASSERT_NE (params, nullptr);
+        EXPECT_EQ (params->getTagName(), "PARAMS") << c.what;
+        EXPECT_EQ (params->getNumChildElements(), voxtram::numParameters) << c.what << ": VOXTRAM's parameters alone";
+
+        for (const char* foreign : { "OtherSynth", "RENAMED_STATE", "SOMETHING_ELSE", "cutoff" })
+            EXPECT_FALSE (textOfBlock (saveState (p)).contains (foreign)) << c.what << " carried " << foreign;
+    }
 }
 
 TEST (SavedState, EmptyLearnedHitsElementClearsEveryProfile)

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace voxtram
 {
@@ -107,7 +108,24 @@ public:
     // Saved state: parameters, the five profile slots and the learned hits,
     // as XML in the framework's binary envelope.
     void saveState (juce::MemoryBlock& destData);
-    void restoreState (const void* data, int sizeInBytes);
+
+    // What a restore made of a block: whether it was VOXTRAM's (a saved
+    // state, a preset or a bare tree of its parameters: anything else takes
+    // the parameters to their defaults), and the parameters whose saved
+    // value read as no number, each at its default now.
+    struct UnreadValue
+    {
+        juce::String id, text;
+        float defaultValue = 0.0f;
+    };
+
+    struct StateRestore
+    {
+        bool decoded = false, ours = false;
+        std::vector<UnreadValue> unread;
+    };
+
+    StateRestore restoreState (const void* data, int sizeInBytes);
 
     // A preset's state block: the parameters alone. Restored, it sets them as
     // the editor's preset buttons do and leaves the slots and the learned
@@ -143,7 +161,7 @@ protected:
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void replaceParameterState (const juce::ValueTree& newState);
+    void replaceParameterState (const juce::ValueTree& newState, std::vector<UnreadValue>* unread = nullptr);
     void publishOutputPeaks (const juce::AudioBuffer<float>& buffer);
     static void fillOutputsWithoutInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept;
     void clearProfileSlots();

@@ -83,21 +83,25 @@ void ChannelStrip::savePresetState (juce::MemoryBlock& destData)
     encodeStateBlock (root, destData);
 }
 
-void ChannelStrip::restoreState (const void* data, int sizeInBytes)
+ChannelStrip::StateRestore ChannelStrip::restoreState (const void* data, int sizeInBytes)
 {
+    StateRestore restore;
     const auto root = decodeStateBlock (data, sizeInBytes);
 
     if (root == nullptr)
-        return;
+        return restore;
 
+    const auto kind = kindOfState (*root);
+    restore.decoded = true;
+    restore.ours = kind != StateKind::foreign;
     const juce::ScopedLock lock (stateLock);
 
-    if (root->hasTagName (presetTag))
+    if (kind == StateKind::preset)
     {
         if (const auto* first = firstChildElement (*root))
-            replaceParameterState (juce::ValueTree::fromXml (*first));
+            replaceParameterState (juce::ValueTree::fromXml (*first), &restore.unread);
 
-        return;
+        return restore;
     }
 
     if (auto* detector = getHitDetector())
@@ -105,10 +109,13 @@ void ChannelStrip::restoreState (const void* data, int sizeInBytes)
 
     clearProfileSlots();
 
-    if (! root->hasTagName (rootTag))
+    // A bare parameter tree sets the parameters; another program's tree
+    // takes them to their defaults (none of its entries are VOXTRAM's), and
+    // is not kept.
+    if (kind != StateKind::saved)
     {
-        replaceParameterState (juce::ValueTree::fromXml (*root));
-        return;
+        replaceParameterState (juce::ValueTree::fromXml (*root), &restore.unread);
+        return restore;
     }
 
     for (const auto* child : root->getChildIterator())
@@ -157,31 +164,54 @@ void ChannelStrip::restoreState (const void* data, int sizeInBytes)
         }
         else if (auto tree = juce::ValueTree::fromXml (*child); tree.isValid())
         {
-            replaceParameterState (tree);
+            restore.unread.clear(); // the last parameter tree wins
+            replaceParameterState (tree, &restore.unread);
         }
     }
+
+    return restore;
 }
 
-void ChannelStrip::replaceParameterState (const juce::ValueTree& newState)
+void ChannelStrip::replaceParameterState (const juce::ValueTree& newState, std::vector<UnreadValue>* unread)
 {
     if (! newState.isValid())
         return;
 
     applyPendingParameterWrites(); // an assistant's choice came first; the new state replaces it
 
+    // The parameters' own tree, whatever the given one is called, holding
+    // the entries of VOXTRAM's parameters and nothing else: a foreign tree's
+    // other elements are not carried into the next save.
+    const auto own = params.copyState().getType();
+    auto completed = newState.getType() == own ? newState.createCopy() : juce::ValueTree (own);
+
+    if (newState.getType() != own)
+        for (const auto& child : newState)
+            if (child.hasType ("PARAM"))
+                completed.appendChild (child.createCopy(), nullptr);
+
+    for (int i = completed.getNumChildren(); --i >= 0;)
+        if (const auto child = completed.getChild (i);
+            ! child.hasType ("PARAM") || params.getParameter (child.getProperty ("id").toString()) == nullptr)
+            completed.removeChild (i, nullptr);
+
     // A parameter the tree leaves out (a state saved before it existed)
     // comes back at its default rather than keeping what it had; its entry
     // goes where a state saved now would have it, among the IDs in order.
-    auto completed = newState.createCopy();
-
     for (const auto& spec : parameterTable())
     {
         // An entry whose value reads as no finite number (a damaged or
-        // hand-edited state: "nan", "inf") is taken as left out.
+        // hand-edited state: "nan", "inf", "loud") is taken as left out,
+        // and named.
         if (auto given = completed.getChildWithProperty ("id", juce::String (spec.id)); given.isValid())
         {
-            if (std::isfinite (given.getProperty ("value").toString().getDoubleValue()))
+            double value = 0.0;
+
+            if (readsAsNumber (given.getProperty ("value").toString(), value))
                 continue;
+
+            if (unread != nullptr)
+                unread->push_back ({ spec.id, given.getProperty ("value").toString(), spec.defaultValue });
 
             completed.removeChild (given, nullptr);
         }

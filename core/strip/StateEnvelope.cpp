@@ -1,5 +1,10 @@
 #include "core/strip/StateEnvelope.h"
 
+#include "core/parameters/ParameterTable.h"
+
+#include <charconv>
+#include <cmath>
+
 #include <limits>
 
 namespace voxtram
@@ -336,6 +341,34 @@ std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeIn
         return {};
 
     return juce::parseXML (text);
+}
+
+StateKind kindOfState (const juce::XmlElement& root)
+{
+    if (root.hasTagName ("VOXTRAM_STATE"))
+        return StateKind::saved;
+
+    if (root.hasTagName ("VOXTRAM_PRESET"))
+        return StateKind::preset;
+
+    for (const auto* child : root.getChildWithTagNameIterator ("PARAM"))
+        for (const auto& spec : parameterTable())
+            if (child->getStringAttribute ("id") == spec.id)
+                return StateKind::bareParameters;
+
+    return StateKind::foreign;
+}
+
+bool readsAsNumber (const juce::String& text, double& value)
+{
+    auto t = text.trim().toStdString();
+
+    if (! t.empty() && t.front() == '+')
+        t.erase (0, 1);
+
+    const auto* end = t.data() + t.size();
+    const auto [stop, error] = std::from_chars (t.data(), end, value, std::chars_format::general);
+    return ! t.empty() && error == std::errc() && stop == end && std::isfinite (value);
 }
 
 } // namespace voxtram

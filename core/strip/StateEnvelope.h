@@ -28,6 +28,24 @@ std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeIn
 // stack and time.
 bool isPlainXml (const juce::String& text, int maxDepth);
 
+// What a decoded state block is: a state as VOXTRAM saves it, a preset's
+// parameters, a bare tree of VOXTRAM's parameters (an entry naming one of
+// them), or something else (another program's, or one renamed).
+enum class StateKind
+{
+    saved,
+    preset,
+    bareParameters,
+    foreign
+};
+
+StateKind kindOfState (const juce::XmlElement& root);
+
+// A saved value's text read as a finite number, all of it (white space
+// around it aside): "0.5", "-12", "1e-3"; not "nan", "inf", "loud", "0x10"
+// or "3 dB".
+bool readsAsNumber (const juce::String& text, double& value);
+
 // The framework's integer reading of an attribute text (white space, sign,
 // leading digits, 0 without any), saturating instead of overflowing.
 int parseLeadingInt (const juce::String& text) noexcept;

@@ -88,6 +88,58 @@ std::string wavEncoding (const juce::MemoryBlock& head)
     return wavEncodingName (tag, bits);
 }
 
+// How a PCM WAV lays its samples out. Each sample sits in whole bytes, its
+// valid bits at the top of the word (a 20-bit sample in 3 bytes, 12 bits in
+// 2), as readers take it: as the word's own size, the bits below the valid
+// ones zero. The plain header names the valid bits alone, and the reader
+// sizes its frames from them (20 bits: 2 bytes), so such a header is read
+// with the word's size in their place; a layout whose words disagree with
+// its frame size is refused.
+struct PcmWords
+{
+    size_t bitsAt = 0; // where the header's bits field is, to be read as `wordBits`; 0: as it is
+    uint32_t wordBits = 0;
+    std::string fault; // why the layout cannot be read, or ""
+};
+
+PcmWords pcmWords (const juce::MemoryBlock& head)
+{
+    uint32_t size = 0;
+    const auto* base = static_cast<const uint8_t*> (head.getData());
+    const auto* fmt = findChunk (head, "fmt ", false, size);
+    const auto* end = base + head.getSize();
+    PcmWords words;
+
+    if (fmt == nullptr || fmt + 16 > end)
+        return words;
+
+    const uint32_t tag = le16 (fmt), channels = le16 (fmt + 2), blockAlign = le16 (fmt + 12), bits = le16 (fmt + 14);
+    const bool extensible = tag == 0xfffe && size >= 40 && fmt + 26 <= end;
+
+    if ((tag != 1 && ! (extensible && le16 (fmt + 24) == 1)) || channels == 0)
+        return words;
+
+    const uint32_t valid = extensible && le16 (fmt + 18) != 0 ? le16 (fmt + 18) : bits;
+    const uint32_t wordBytes = (bits + 7) / 8;
+    const auto described = std::to_string (valid) + "-bit PCM";
+
+    if (bits == 0 || bits > 32 || valid > bits)
+        return { 0, 0,
+                 "a WAV file of " + described + " in " + std::to_string (bits) + "-bit words, which the renderer does not read" };
+
+    // (A channel count the frame-size field cannot hold is refused by its count.)
+    if (blockAlign != channels * wordBytes && channels * wordBytes <= 0xffff)
+        return { 0, 0,
+                 "a WAV file of " + described + " whose frames are " + std::to_string (blockAlign) + " bytes for "
+                     + std::to_string (channels) + " channel(s) of " + std::to_string (wordBytes)
+                     + "-byte words, which the renderer does not read" };
+
+    if (bits % 8 != 0)
+        return { (size_t) (fmt + 14 - base), wordBytes * 8, {} };
+
+    return words;
+}
+
 // What makes a WAV header unreadable whatever its encoding: no channels, no
 // sample rate, the audio before the format that describes it.
 std::string wavLayoutFault (const juce::MemoryBlock& head)
@@ -109,7 +161,12 @@ std::string wavLayoutFault (const juce::MemoryBlock& head)
     if (le32 (fmt + 4) == 0)
         return "a WAV file whose sample rate is 0";
 
-    return {};
+    // The reader takes the rate as a signed number: 2^31 Hz and more come
+    // back negative, and the file would be refused as an encoding.
+    if (le32 (fmt + 4) > 0x7fffffffu)
+        return "a WAV file whose sample rate is " + std::to_string (le32 (fmt + 4)) + " Hz; 8000 to 192000 Hz only";
+
+    return pcmWords (head).fault;
 }
 
 std::string aiffCompression (const juce::MemoryBlock& head)
@@ -213,10 +270,70 @@ HeldAudio measureVorbis (const juce::File& file, juce::int64 promised)
     held.frames = std::min (promised, held.frames);
     return held;
 }
+
+bool isWav (const juce::MemoryBlock& head)
+{
+    const auto* b = static_cast<const char*> (head.getData());
+    return head.getSize() >= 12 && (std::memcmp (b, "RIFF", 4) == 0 || std::memcmp (b, "RF64", 4) == 0)
+           && std::memcmp (b + 8, "WAVE", 4) == 0;
+}
+
+// A file read as it is but for one 16-bit little-endian field.
+class PatchedStream : public juce::InputStream
+{
+public:
+    PatchedStream (const juce::File& file, juce::int64 at, uint16_t value) : in (file), fieldAt (at)
+    {
+        field[0] = (uint8_t) (value & 0xff);
+        field[1] = (uint8_t) (value >> 8);
+    }
+
+    juce::int64 getTotalLength() override { return in.getTotalLength(); }
+    bool isExhausted() override { return in.isExhausted(); }
+    juce::int64 getPosition() override { return in.getPosition(); }
+    bool setPosition (juce::int64 position) override { return in.setPosition (position); }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto from = in.getPosition();
+        const int n = in.read (destination, maxBytes);
+
+        for (int k = 0; k < 2; ++k)
+            if (const auto at = fieldAt + k - from; at >= 0 && at < n)
+                static_cast<uint8_t*> (destination)[at] = field[k];
+
+        return n;
+    }
+
+private:
+    juce::FileInputStream in;
+    const juce::int64 fieldAt;
+    uint8_t field[2] {};
+};
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (juce::AudioFormatManager& formats, const juce::File& file)
 {
+    juce::MemoryBlock head;
+
+    if (juce::FileInputStream in (file); in.openedOk())
+        in.readIntoMemoryBlock (head, 65536);
+
+    if (isWav (head))
+    {
+        const auto words = pcmWords (head);
+
+        if (! words.fault.empty())
+            return {};
+
+        if (words.bitsAt != 0)
+        {
+            juce::WavAudioFormat wav;
+            auto stream = std::make_unique<PatchedStream> (file, (juce::int64) words.bitsAt, (uint16_t) words.wordBits);
+            return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
+        }
+    }
+
     if (std::unique_ptr<juce::AudioFormatReader> byName { formats.createReaderFor (file) })
         return byName;
 

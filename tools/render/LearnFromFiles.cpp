@@ -32,6 +32,11 @@ LearnRecording readLearnRecording (const std::string& path, juce::AudioFormatMan
     if (reader->numChannels < 1 || reader->lengthInSamples <= 0)
         throw Failure { badInput, "cannot learn from " + path + ": it holds no audio" };
 
+    // As the input: the strip hears one microphone, on one or two channels.
+    if (reader->numChannels > 2)
+        throw Failure { badInput, "cannot learn from " + path + ": it has " + std::to_string (reader->numChannels & 0xffffu)
+                                      + " channels; mono or stereo only" };
+
     if (reader->sampleRate < 8000.0 || reader->sampleRate > 192000.0
         || reader->lengthInSamples > (juce::int64) (600 * reader->sampleRate))
         throw Failure { badInput, path + ": learning takes 8 to 192 kHz, and ten minutes at the most" };

@@ -45,7 +45,10 @@ LabelTrack parseLabelTrack (const std::string& text)
 {
     LabelTrack track;
     juce::StringArray lines;
-    lines.addLines (juce::String::fromUTF8 (text.data(), (int) text.size()));
+
+    // A byte-order mark (as some editors save UTF-8) is no part of the first label.
+    const size_t bom = text.rfind ("\xef\xbb\xbf", 0) == 0 ? 3 : 0;
+    lines.addLines (juce::String::fromUTF8 (text.data() + bom, (int) (text.size() - bom)));
 
     for (int i = 0; i < lines.size(); ++i)
     {

@@ -176,27 +176,65 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void checkOutputFile (const NamedFile& output, const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& otherOutputs,
-                      bool force)
+OutputKind checkOutputFile (const NamedFile& output, const std::vector<NamedFile>& inputs,
+                            const std::vector<NamedFile>& otherOutputs, bool force)
 {
+    if (output.path == standardOutputName)
+        return OutputKind::standardOutput;
+
     const auto target = fileFromArgument (output.path);
+    const auto named = output.what + " " + output.path;
 
     for (const auto& input : inputs)
-        if (sameFile (fileFromArgument (input.path), target))
-            throw Failure { outputRefused, output.what + " " + output.path + " is " + input.what + "; refusing to overwrite it" };
+        if (input.path != standardOutputName && sameFile (fileFromArgument (input.path), target))
+            throw Failure { outputRefused, named + " is " + input.what + "; refusing to overwrite it" };
 
     for (const auto& other : otherOutputs)
-        if (sameFile (fileFromArgument (other.path), target))
-            throw Failure { outputRefused, output.what + " " + output.path + " is also " + other.what };
+        if (other.path != standardOutputName && sameFile (fileFromArgument (other.path), target))
+            throw Failure { outputRefused, named + " is also " + other.what };
 
-    if (target.isDirectory())
-        throw Failure { outputRefused, output.what + " " + output.path + " is a directory" };
+    const auto* raw = target.getFullPathName().toRawUTF8();
+    struct stat link
+    {
+    }, info {};
 
-    if (! target.getParentDirectory().isDirectory())
-        throw Failure { outputRefused, "the folder of " + output.path + " does not exist" };
+    if (::lstat (raw, &link) != 0)
+    {
+        if (! target.getParentDirectory().isDirectory())
+            throw Failure { outputRefused, "the folder of " + output.path + " does not exist" };
 
-    if (target.exists() && ! force)
-        throw Failure { outputRefused, output.what + " " + output.path + " exists (use --force to replace it)" };
+        return OutputKind::file;
+    }
+
+    // A link to nothing is no file to the checks that follow it, but its
+    // name is taken: placing a new file there needs --force, as over any.
+    if (::stat (raw, &info) != 0)
+    {
+        if (! force)
+            throw Failure { outputRefused, named + " is a symbolic link to "
+                                               + target.getLinkedTarget().getFullPathName().toStdString()
+                                               + ", which does not exist (use --force to replace the link)" };
+
+        return OutputKind::file;
+    }
+
+    if (S_ISDIR (info.st_mode))
+        throw Failure { outputRefused, named + " is a directory" };
+
+    // A FIFO or a character device is written into, never replaced: /dev/null
+    // stays the machine's /dev/null, a FIFO's reader gets the output.
+    if (S_ISFIFO (info.st_mode) || S_ISCHR (info.st_mode))
+        return OutputKind::stream;
+
+    if (! S_ISREG (info.st_mode))
+        throw Failure { outputRefused, named + " is "
+                                           + (S_ISBLK (info.st_mode) ? "a block device" : "a socket or another special file")
+                                           + ", not a file; refusing to write into it" };
+
+    if (! force)
+        throw Failure { outputRefused, named + " exists (use --force to replace it)" };
+
+    return OutputKind::file;
 }
 
 bool reachedTheDisk (juce::FileOutputStream& file, const PassThroughStream::Record& record)

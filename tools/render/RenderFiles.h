@@ -34,11 +34,26 @@ struct NamedFile
     std::string path;
 };
 
+// The name that stands for the run's standard output.
+constexpr const char* standardOutputName = "-";
+
+// Where an output goes: a file put in place at the end (replacing one only
+// with --force), or something that is no file and is written into at the
+// end, never replaced: a FIFO, a character device (/dev/null, a terminal),
+// the standard output.
+enum class OutputKind
+{
+    file,
+    stream,
+    standardOutput
+};
+
 // Refuses (exit 4) an output that is one of the run's inputs or another of
-// its outputs, a folder, a file in a folder that does not exist, or an
-// existing file without --force.
-void checkOutputFile (const NamedFile& output, const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& otherOutputs,
-                      bool force);
+// its outputs, a folder, a block device, a socket, a file in a folder that
+// does not exist, or an existing file (a symbolic link too, even one to
+// nothing) without --force; says what kind of output it is.
+OutputKind checkOutputFile (const NamedFile& output, const std::vector<NamedFile>& inputs,
+                            const std::vector<NamedFile>& otherOutputs, bool force);
 
 // The name a file being written goes by until it is complete: beside its
 // target, hidden, and the run's own.

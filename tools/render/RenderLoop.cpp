@@ -25,7 +25,7 @@ void drawProgress (std::ostream& err, double fraction)
 }
 } // namespace
 
-void applySettings (ChannelStrip& p, const RenderOptions& o)
+void applySettings (ChannelStrip& p, const RenderOptions& o, std::ostream& err)
 {
     if (o.preset == "factory")
         p.applyFactoryPreset();
@@ -33,11 +33,21 @@ void applySettings (ChannelStrip& p, const RenderOptions& o)
     if (! o.stateFile.empty())
     {
         const auto block = readInputFile (o.stateFile, "the state file");
+        const auto root = decodeStateBlock (block.getData(), (int) block.getSize());
 
-        if (decodeStateBlock (block.getData(), (int) block.getSize()) == nullptr)
+        if (root == nullptr)
             throw Failure { damagedState, o.stateFile + " is not a VOXTRAM state block (damaged or foreign)" };
 
-        p.restoreState (block.getData(), (int) block.getSize());
+        // Another program's tree, or VOXTRAM's under another root, would
+        // load as the defaults and say nothing.
+        if (kindOfState (*root) == StateKind::foreign)
+            throw Failure { damagedState, o.stateFile + " is not a VOXTRAM state: its root is <"
+                                              + root->getTagName().toStdString()
+                                              + ">, and it holds none of VOXTRAM's parameters" };
+
+        for (const auto& unread : p.restoreState (block.getData(), (int) block.getSize()).unread)
+            err << "voxtram-render: " << o.stateFile << ": " << unread.id << "'s value \"" << unread.text
+                << "\" is no number; its default " << unread.defaultValue << " is used\n";
     }
 
     for (const auto& s : o.settings)
@@ -233,6 +243,7 @@ RenderReport renderInto (ChannelStrip& p, Source& source, juce::AudioFormatWrite
             drawProgress (err, (double) written / (double) wanted);
     }
 
+    source.checkUnchanged();
     output.finish();
 
     if (showProgress)

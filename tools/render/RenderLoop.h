@@ -27,8 +27,9 @@ struct RenderReport
     std::vector<TimelineHit> timeline; // every hit heard, in order
 };
 
-// The preset, the state file and the --set values, in that order.
-void applySettings (ChannelStrip& p, const RenderOptions& o);
+// The preset, the state file and the --set values, in that order; a state
+// value that is no number is named on `err` (its default used).
+void applySettings (ChannelStrip& p, const RenderOptions& o, std::ostream& err);
 
 // CALIBRATE and ANALYZE over the start of the input (looped when shorter),
 // as the editor's buttons would run them; their choices go into the parameters.

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -20,11 +21,16 @@ bool parseInt (const std::string& text, int& out)
     return true;
 }
 
+// A decimal number: strtod alone also reads hexadecimal ("0x10" as 16),
+// "inf" and "nan".
 bool parseDouble (const std::string& text, double& out)
 {
+    if (text.empty() || text.find_first_not_of ("0123456789.eE+-") != std::string::npos)
+        return false;
+
     char* end = nullptr;
     out = std::strtod (text.c_str(), &end);
-    return ! text.empty() && end != nullptr && *end == '\0' && std::isfinite (out);
+    return end != nullptr && *end == '\0' && std::isfinite (out);
 }
 } // namespace
 
@@ -69,12 +75,14 @@ std::string usageText()
            "                             first, then render with what they chose\n"
            "  --demo                     render a built-in beatbox loop instead of INPUT (its kick, snare\n"
            "                             and hi-hat taught first, unless --state is given)\n"
-           "  --force                    replace existing output files\n"
+           "  --force                    replace existing output files (a FIFO, a device or '-',\n"
+           "                             the standard output, is written into, never replaced)\n"
            "  --quiet                    no progress bar and no summary\n"
            "  --list-params              every parameter with its range, default and choices\n"
+           "  --                         the end of the options: a file name may start with '-'\n"
            "\n"
            "Exit codes: 0 done, 1 render failed, 2 usage, 3 bad input, 4 output refused,\n"
-           "5 damaged state file.\n"
+           "5 damaged or foreign state file.\n"
            "\n"
            "Teach from a performance: render it to labels, correct them in Audacity, teach\n"
            "from the corrected track:\n"
@@ -89,23 +97,49 @@ std::string usageText()
 
 namespace
 {
-bool hasAudioExtension (const std::string& path)
+// The extension of a file name, in lower case ("" for none).
+std::string extensionOf (const std::string& path)
 {
     const auto dot = path.rfind ('.');
 
     if (dot == std::string::npos || path.find ('/', dot) != std::string::npos)
-        return false;
+        return {};
 
     auto extension = path.substr (dot + 1);
 
     for (auto& ch : extension)
         ch = (char) std::tolower ((unsigned char) ch);
 
-    for (const char* audio : { "wav", "wave", "flac", "aif", "aiff", "aifc", "ogg", "oga" })
-        if (extension == audio)
-            return true;
+    return extension;
+}
 
-    return false;
+bool oneOf (const std::string& extension, std::initializer_list<const char*> list)
+{
+    return std::any_of (list.begin(), list.end(),
+                        [&] (const char* e)
+                        {
+        return extension == e;
+    });
+}
+
+// What a timeline or a state would replace, named by its extension: a
+// recording in any format an audio program keeps one in, or a MIDI file
+// (for a timeline other than the MIDI file itself); "" for neither.
+std::string recordingKind (const std::string& path, bool midiOutput)
+{
+    const auto extension = extensionOf (path);
+
+    // clang-format off
+    if (oneOf (extension, { "wav", "wave", "bwf", "rf64", "w64", "flac", "aif", "aiff", "aifc", "ogg", "oga", "opus", "spx",
+                            "mp3", "mp2", "mpa", "m4a", "m4b", "mp4", "aac", "alac", "caf", "wma", "asf", "ape", "wv", "tta",
+                            "mka", "mkv", "webm", "au", "snd", "amr", "ac3", "dts", "voc", "ircam", "sf", "dsf", "dff" }))
+        return "an audio file";
+    // clang-format on
+
+    if (! midiOutput && oneOf (extension, { "mid", "midi", "smf", "kar", "rmi" }))
+        return "a MIDI file";
+
+    return {};
 }
 } // namespace
 
@@ -119,10 +153,29 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
         return ParseResult { std::nullopt, message };
     };
 
+    bool optionsEnded = false;
+
     for (size_t i = 0; i < args.size(); ++i)
     {
-        // "--option=value" as well as "--option value".
+        // "--option=value" as well as "--option value"; after "--", every
+        // argument is a file name, even one that starts with '-'.
         std::string a = args[i];
+
+        if (! optionsEnded && a == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+
+        if (optionsEnded)
+        {
+            if (a.empty())
+                return fail (positional.empty() && ! o.demo ? "the INPUT named is empty" : "the OUTPUT named is empty");
+
+            positional.push_back (a);
+            continue;
+        }
+
         std::optional<std::string> attached;
 
         if (const auto eq = a.find ('='); a.rfind ("--", 0) == 0 && eq != std::string::npos)
@@ -299,16 +352,25 @@ ParseResult parseCommandLine (const std::vector<std::string>& args)
         return fail ("--preset and --state both choose the starting settings; give one");
 
     // A timeline or a state written where an audio file is expected would
-    // replace a recording with text: a name with an audio extension is
-    // taken for a mistake.
+    // replace a recording (or a MIDI file) with text: a name with such an
+    // extension is taken for a mistake.
     const std::pair<const char*, const std::string*> textOutputs[] = {
         { "--hits", &o.hitsFile }, { "--midi", &o.midiFile }, { "--labels", &o.labelsFile }, { "--save-state", &o.saveStateFile }
     };
 
     for (const auto& [option, file] : textOutputs)
-        if (hasAudioExtension (*file))
-            return fail (std::string (option) + " writes no audio, but '" + *file
-                         + "' is named like an audio file; give it another name");
+        if (const auto kind = recordingKind (*file, file == &o.midiFile); ! kind.empty())
+            return fail (std::string (option) + " writes no " + (kind == "a MIDI file" ? "MIDI file" : "audio") + ", but '"
+                         + *file + "' is named like " + kind + "; give it another name");
+
+    // One output at a time can go to the standard output.
+    int toStandardOutput = o.output == "-" ? 1 : 0;
+
+    for (const auto& [option, file] : textOutputs)
+        toStandardOutput += *file == "-" ? 1 : 0;
+
+    if (toStandardOutput > 1)
+        return fail ("only one output can go to the standard output ('-'); name files for the others");
 
     std::string extension = o.output.size() >= 5 ? o.output.substr (o.output.size() - 5) : std::string();
     for (auto& ch : extension)

@@ -15,7 +15,7 @@ enum ExitCode
     usageError = 2,    // unknown option, missing argument, unknown parameter, value out of range
     badInput = 3,      // input missing, unreadable, of an unsupported format or sample rate
     outputRefused = 4, // output exists (without --force), is the input, or has an unknown extension
-    damagedState = 5,  // a --state file that is not a state block
+    damagedState = 5,  // a --state file that is not a state block, or not VOXTRAM's
 };
 
 struct ParameterSetting

@@ -4,6 +4,7 @@
 #include "InputFiles.h"
 #include "RenderFiles.h"
 
+#include <algorithm>
 #include <future>
 
 #include <sys/stat.h>
@@ -12,11 +13,54 @@ namespace voxtram::render
 {
 namespace
 {
-// The frames the file really holds, whatever its header promised.
+// What tells a file changed: the file itself, its size, when it was last written.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec changed
+    {
+    };
+
+    static FileIdentity of (const juce::File& file)
+    {
+        struct stat info
+        {
+        };
+        FileIdentity id;
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+            id = { info.st_dev, info.st_ino, info.st_size, info.st_mtim };
+
+        return id;
+    }
+
+    bool operator== (const FileIdentity& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The frames the file really holds, whatever its header promised. A file
+// cut short, written into or replaced while it renders would come out as
+// silence from the cut on, or as two takes in one: the run fails instead
+// (nothing is replaced; the outputs are one commit), checked about once a
+// second of audio and once all of it is read.
 class FileSource : public Source
 {
 public:
-    FileSource (std::unique_ptr<juce::AudioFormatReader> r, juce::int64 held) : reader (std::move (r)), frames (held) { }
+    FileSource (std::unique_ptr<juce::AudioFormatReader> r, juce::int64 held, const juce::File& f, const std::string& name,
+                const FileIdentity& opened)
+        : reader (std::move (r)),
+          frames (held),
+          file (f),
+          shown (name),
+          identity (opened),
+          checkEvery ((juce::int64) std::max (1.0, reader->sampleRate))
+    {
+    }
     double sampleRate() const override { return reader->sampleRate; }
     int channels() const override { return (int) reader->numChannels; }
     juce::int64 length() const override { return frames; }
@@ -27,11 +71,26 @@ public:
 
         if (n > 0)
             reader->read (&block, 0, n, position, true, true);
+
+        if (n > 0 && (position / checkEvery != (position + n) / checkEvery || position + n >= frames))
+            checkUnchanged();
+    }
+
+    void checkUnchanged() override
+    {
+        if (const auto now = FileIdentity::of (file); ! (now == identity))
+            throw Failure { badInput, "input " + shown + " changed while it rendered ("
+                                          + std::to_string ((long long) identity.size) + " bytes when opened, "
+                                          + std::to_string ((long long) now.size) + " now); nothing was written" };
     }
 
 private:
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::int64 frames;
+    const juce::File file;
+    const std::string shown;
+    const FileIdentity identity;
+    const juce::int64 checkEvery;
 };
 
 // The demo loop, made on a thread of its own from the moment the source
@@ -73,6 +132,10 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
     if (o.demo)
         return std::make_unique<DemoSource>();
 
+    if (o.input == standardOutputName)
+        throw Failure { badInput, "the input - would be the standard input, which the renderer does not read: it measures the "
+                                  "audio before it renders it; save the audio to a file first" };
+
     const auto file = fileFromArgument (o.input);
 
     if (file.isDirectory())
@@ -86,6 +149,7 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
     if (struct stat info {}; ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
         throw Failure { badInput, "input " + o.input + " is a pipe or a device, not a file; save the audio to a file first" };
 
+    const auto opened = FileIdentity::of (file);
     auto reader = openAudioFile (formats, file);
 
     if (reader == nullptr)
@@ -123,7 +187,7 @@ std::unique_ptr<Source> openSource (const RenderOptions& o, juce::AudioFormatMan
         err << "voxtram-render: " << o.input << " ends after " << seconds (held.frames) << " s though its header promises "
             << seconds (held.promised) << " s; rendering what it holds\n";
 
-    return std::make_unique<FileSource> (std::move (reader), held.frames);
+    return std::make_unique<FileSource> (std::move (reader), held.frames, file, o.input, opened);
 }
 
 } // namespace voxtram::render

@@ -20,8 +20,14 @@ public:
     virtual double sampleRate() const = 0;
     virtual int channels() const = 0;
     virtual juce::int64 length() const = 0;
-    // Fills `block` from `position` on (zeros past the end).
+    // Fills `block` from `position` on (zeros past the end). Throws a
+    // Failure (bad input) once the file is seen to have changed since it
+    // was opened.
     virtual void read (juce::AudioBuffer<float>& block, juce::int64 position) = 0;
+
+    // Throws that Failure if the file changed since it was opened (its size,
+    // when it was last written, or the file itself).
+    virtual void checkUnchanged() { }
 };
 
 // The input the options name (or the demo loop), checked and opened: what a

@@ -11,6 +11,7 @@
 
 #include "core/strip/ParameterSet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -45,7 +46,7 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
         return ok;
     }
 
-    applySettings (p, o);
+    applySettings (p, o, err);
     const auto source = openSource (o, formats, err);
 
     // Every file the run reads, and every one it writes: no output may be
@@ -81,20 +82,33 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     const auto target = fileFromArgument (o.output);
     auto* format = o.output.empty() ? nullptr : outputFormat (formats, target, o.output);
 
+    std::vector<OutputKind> kinds;
+
     for (size_t i = 0; i < outputs.size(); ++i)
     {
         auto others = outputs;
         others.erase (others.begin() + (long) i);
-        checkOutputFile (outputs[i], inputs, others, o.force);
+        kinds.push_back (checkOutputFile (outputs[i], inputs, others, o.force));
     }
+
+    // What goes to the standard output leaves it to that output alone: the
+    // summary and the run's reports go to the standard error then.
+    const bool toStandardOutput = std::find (kinds.begin(), kinds.end(), OutputKind::standardOutput) != kinds.end();
+    auto& said = toStandardOutput ? err : out;
 
     // Every output is written beside its target and put in place with the
     // others at the end: reserved now, so that a folder the run cannot
     // write in is found before anything renders.
-    OutputSet staged (o.force);
+    OutputSet staged (o.force, out);
+    juce::File stagedAudio;
 
-    for (const auto& file : outputs)
-        staged.stage (fileFromArgument (file.path), file.what + " " + file.path);
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        const auto file = staged.stage (fileFromArgument (outputs[i].path), outputs[i].what + " " + outputs[i].path, kinds[i]);
+
+        if (outputs[i].what == "output")
+            stagedAudio = file;
+    }
 
     reached ("staged");
 
@@ -104,7 +118,7 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     if (! o.learnLabels.empty())
     {
         std::ostringstream unsaid;
-        learnFromLabels (p, o.learnLabels, o.blockSize, formats, o.quiet ? static_cast<std::ostream&> (unsaid) : out);
+        learnFromLabels (p, o.learnLabels, o.blockSize, formats, o.quiet ? static_cast<std::ostream&> (unsaid) : said);
     }
 
     // The demo shows the strip as a performer has taught it, unless a state
@@ -123,9 +137,8 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     }
     else if (! o.normalize)
     {
-        const auto audio = temporaryFor (target);
         writeAudioTo (
-            audio, *format, source->sampleRate(), source->channels(), o.bits,
+            stagedAudio, *format, source->sampleRate(), source->channels(), o.bits,
             [&] (juce::AudioFormatWriter& writer)
             {
             report = renderInto (p, *source, &writer, o, err);
@@ -134,7 +147,7 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     }
     else
     {
-        report = renderNormalized (p, *source, *format, temporaryFor (target), o, err);
+        report = renderNormalized (p, *source, *format, stagedAudio, o, err);
     }
 
     reached ("rendered");
@@ -177,7 +190,7 @@ int render (const RenderOptions& o, std::ostream& out, std::ostream& err)
     report.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
     if (! o.quiet)
-        out << renderSummary (o, report, source->sampleRate(), source->channels());
+        said << renderSummary (o, report, source->sampleRate(), source->channels());
 
     return ok;
 }

@@ -2,8 +2,10 @@
 
 #include "engine/hits/HitMidi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace voxtram::render
 {
@@ -49,7 +51,30 @@ juce::MemoryBlock standardMidiFile (const std::vector<TimelineHit>& hits, double
     track.addEvent (juce::MidiMessage (timeSignature, (int) sizeof (timeSignature)), 0.0);
     const auto length = std::round (HitMidiOut::noteSeconds * midiTicksPerSecond);
 
-    for (const auto& h : hits)
+    // Each drum's note-off falls 50 ms after its note-on, unless the same
+    // drum is struck again sooner: then it ends one tick before the new
+    // note-on (at the same tick, ordered first, when the two are closer), as
+    // the live output ends it, so that every note-on has one note-off after it.
+    struct Sounding
+    {
+        int note = 0;
+        double onTick = 0.0;
+    };
+    std::vector<Sounding> sounding;
+    auto inOrder = hits;
+    std::stable_sort (inOrder.begin(), inOrder.end(),
+                      [] (const TimelineHit& a, const TimelineHit& b)
+                      {
+        return a.onsetSample < b.onsetSample;
+    });
+
+    const auto end = [&track, length] (const Sounding& s, double before)
+    {
+        const auto tick = std::min (s.onTick + length, std::max (s.onTick, before - 1.0));
+        track.addEvent (juce::MidiMessage::noteOff (HitMidiOut::channel, s.note), tick);
+    };
+
+    for (const auto& h : inOrder)
     {
         const int note = noteForHit (h.hitClass);
 
@@ -57,10 +82,26 @@ juce::MemoryBlock standardMidiFile (const std::vector<TimelineHit>& hits, double
             continue;
 
         const auto tick = std::round ((double) h.onsetSample / sampleRate * midiTicksPerSecond);
+        const auto same = std::find_if (sounding.begin(), sounding.end(),
+                                        [note] (const Sounding& s)
+                                        {
+            return s.note == note;
+        });
+
+        if (same != sounding.end())
+        {
+            end (*same, tick);
+            sounding.erase (same);
+        }
+
         track.addEvent (juce::MidiMessage::noteOn (HitMidiOut::channel, note, (juce::uint8) h.velocity), tick);
-        track.addEvent (juce::MidiMessage::noteOff (HitMidiOut::channel, note), tick + length);
+        sounding.push_back ({ note, tick });
     }
 
+    for (const auto& s : sounding)
+        end (s, std::numeric_limits<double>::infinity());
+
+    // Stable: at one tick, a note-off added before a note-on stays before it.
     track.sort();
     track.updateMatchedPairs();
 
