@@ -11,7 +11,7 @@ namespace voxtram::hiteval::reference
 namespace
 {
 constexpr double lowestHz = 60.0, highestHz = 16000.0;
-constexpr int fftSize = 8192; // 10 ms at up to 96 kHz, finely padded for the lowest bands
+constexpr int fftSize = 8192; // 80 ms at up to 96 kHz; 10 ms finely padded for the lowest bands
 
 } // namespace
 
@@ -63,9 +63,10 @@ size_t steepestRise (const std::vector<float>& x, double fs, double annotated)
     return best;
 }
 
-Print printAt (const std::vector<float>& x, double fs, size_t start)
+Print printAt (const std::vector<float>& x, double fs, size_t start, double seconds)
 {
-    const auto length = std::min ((size_t) fftSize, (size_t) std::lround (windowSeconds * fs));
+    const auto length =
+        std::clamp ((size_t) std::lround (std::min (seconds, longestWindowSeconds) * fs), (size_t) 2, (size_t) fftSize);
     std::vector<float> frame ((size_t) fftSize, 0.0f), power ((size_t) fftSize / 2 + 1);
     double mean = 0.0;
 
@@ -124,13 +125,13 @@ Print printAt (const std::vector<float>& x, double fs, size_t start)
 }
 
 std::vector<Example> examplesOf (const std::vector<float>& x, double fs, const std::vector<AnnotatedHit>& hits, double from,
-                                 double to)
+                                 double to, double seconds)
 {
     std::vector<Example> out;
 
     for (const auto& h : hits)
         if (h.startSeconds >= from && h.startSeconds < to)
-            out.push_back ({ printAt (x, fs, steepestRise (x, fs, h.startSeconds)), h.hitClass });
+            out.push_back ({ printAt (x, fs, steepestRise (x, fs, h.startSeconds), seconds), h.hitClass });
 
     return out;
 }
@@ -214,7 +215,7 @@ void score (const Naming& naming, const std::vector<Example>& sounds, Tally& tal
     }
 }
 
-SessionFigures evaluateSession (const Session& session, juce::AudioFormatManager& formats)
+SessionFigures evaluateSession (const Session& session, juce::AudioFormatManager& formats, double seconds)
 {
     SessionFigures figures;
     std::vector<Example> fromTakes;
@@ -223,14 +224,14 @@ SessionFigures evaluateSession (const Session& session, juce::AudioFormatManager
         for (const auto& take : takes)
         {
             const auto audio = readAudio (take.audio, formats);
-            const auto e = examplesOf (audio.samples, audio.sampleRate, take.hits);
+            const auto e = examplesOf (audio.samples, audio.sampleRate, take.hits, 0.0, 1.0e30, seconds);
             fromTakes.insert (fromTakes.end(), e.begin(), e.end());
         }
 
     if (fromTakes.empty() && session.hasPhrase())
     {
         const auto audio = readAudio (session.phrase.audio, formats);
-        fromTakes = examplesOf (audio.samples, audio.sampleRate, session.phrase.hits);
+        fromTakes = examplesOf (audio.samples, audio.sampleRate, session.phrase.hits, 0.0, 1.0e30, seconds);
     }
 
     const Naming taught (std::move (fromTakes));
@@ -243,14 +244,15 @@ SessionFigures evaluateSession (const Session& session, juce::AudioFormatManager
             continue;
 
         const double half = 0.5 * (double) audio.samples.size() / audio.sampleRate;
-        const Naming fromFirstHalf (examplesOf (audio.samples, audio.sampleRate, recording.hits, 0.0, half));
+        const Naming fromFirstHalf (examplesOf (audio.samples, audio.sampleRate, recording.hits, 0.0, half, seconds));
 
         // With nothing to learn from, nothing is scored (as LEARN with no takes).
         if (taught.taught())
-            score (taught, examplesOf (audio.samples, audio.sampleRate, recording.hits), figures.fromTakes);
+            score (taught, examplesOf (audio.samples, audio.sampleRate, recording.hits, 0.0, 1.0e30, seconds), figures.fromTakes);
 
         if (fromFirstHalf.taught())
-            score (fromFirstHalf, examplesOf (audio.samples, audio.sampleRate, recording.hits, half), figures.fromPlaying);
+            score (fromFirstHalf, examplesOf (audio.samples, audio.sampleRate, recording.hits, half, 1.0e30, seconds),
+                   figures.fromPlaying);
     }
 
     return figures;

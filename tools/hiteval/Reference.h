@@ -20,7 +20,7 @@ namespace reference
 {
 constexpr int numBands = 16;
 constexpr int size = numBands + 2;
-constexpr double windowSeconds = 0.01;
+constexpr double windowSeconds = 0.01, longestWindowSeconds = 0.08;
 constexpr int neighbours = 3;
 using Print = std::array<float, size>;
 
@@ -28,8 +28,9 @@ using Print = std::array<float, size>;
 // 20 ms before the annotated start to 30 ms after it.
 size_t steepestRise (const std::vector<float>& samples, double sampleRate, double annotatedSeconds);
 
-// The print of the 10 ms from `start` (zeros past the end).
-Print printAt (const std::vector<float>& samples, double sampleRate, size_t start);
+// The print of the 10 ms (or `seconds`, up to the longest) from `start`
+// (zeros past the end).
+Print printAt (const std::vector<float>& samples, double sampleRate, size_t start, double seconds = windowSeconds);
 
 struct Example
 {
@@ -39,7 +40,7 @@ struct Example
 
 // The prints of the annotated sounds whose start lies in [fromSeconds, toSeconds).
 std::vector<Example> examplesOf (const std::vector<float>& samples, double sampleRate, const std::vector<AnnotatedHit>& hits,
-                                 double fromSeconds = 0.0, double toSeconds = 1.0e30);
+                                 double fromSeconds = 0.0, double toSeconds = 1.0e30, double seconds = windowSeconds);
 
 // Names sounds by their nearest taught examples.
 class Naming
@@ -69,7 +70,7 @@ struct SessionFigures
     Tally fromTakes, fromPlaying;
 };
 
-SessionFigures evaluateSession (const Session& session, juce::AudioFormatManager& formats);
+SessionFigures evaluateSession (const Session& session, juce::AudioFormatManager& formats, double seconds = windowSeconds);
 } // namespace reference
 
 } // namespace voxtram::hiteval

@@ -37,6 +37,7 @@ struct Options
     bool untaught = true, taught = true, perSession = true, confusion = false, halves = false, listSessions = false,
          listPerformers = false;
     std::string dumpFile, annotatedFile, synthFile, weightsFile, foldsDir;
+    double referenceMs = 1000.0 * reference::windowSeconds;
     HitOnsetTuning tuning;
     std::vector<double> rollSpacingsMs;
     double floorF = -1.0, floorTaught = -1.0, floorTaughtAll = -1.0, floorUntaught = -1.0, ceilingMs = -1.0;
@@ -53,6 +54,7 @@ of annotated starts and ends.
                              DIR writes them), untaught, after LEARN and taught from playing, with
                              the reference beside; then the held-out split with the committed map
   --weights FILE             name hits with this map table (as train.py writes it), not the committed one
+  --reference-ms X           the reference reads X ms of each sound (10; up to 80)
   --blocks 32,128,512,2048   host block sizes to play at
   --split all|tuning|held-out  which sessions (held-out: kept aside from tuning)
   --sessions A,B             only these sessions
@@ -164,6 +166,8 @@ bool parse (int argc, char** argv, Options& o)
             o.weightsFile = next();
         else if (a == "--folds")
             o.foldsDir = next();
+        else if (a == "--reference-ms")
+            o.referenceMs = std::atof (next().c_str());
         else if (a == "--halves")
             o.halves = true;
         else if (a == "--summary")
@@ -330,23 +334,23 @@ juce::File fileFromArgument (const std::string& path)
 }
 
 std::map<std::string, reference::SessionFigures> referenceFigures (const std::vector<Session>& sessions,
-                                                                   juce::AudioFormatManager& formats)
+                                                                   juce::AudioFormatManager& formats, double ms)
 {
     std::map<std::string, reference::SessionFigures> out;
 
     for (const auto& s : sessions)
-        out[s.name] = reference::evaluateSession (s, formats);
+        out[s.name] = reference::evaluateSession (s, formats, ms / 1000.0);
 
     return out;
 }
 
 // The reference beside the engine's tables, session by session, averaged as they are.
 void printReference (const std::vector<Session>& sessions, const std::map<std::string, reference::SessionFigures>& figures,
-                     const std::string& split, bool perSession)
+                     const std::string& split, bool perSession, double ms)
 {
-    std::printf ("\n== reference: the 3 nearest taught sounds by 16 band energies, centroid and zero crossings over 10 ms "
+    std::printf ("\n== reference: the 3 nearest taught sounds by 16 band energies, centroid and zero crossings over %g ms "
                  "from each annotated sound's steepest rise, %zu sessions (%s)\n",
-                 sessions.size(), split.c_str());
+                 ms, sessions.size(), split.c_str());
     std::printf ("%-20s %27s   %27s\n", "", "taught from takes", "taught from the first halves");
     std::printf ("%-20s %6s %6s %6s %6s   %6s %6s %6s %6s\n", "session", "Kick", "Snare", "Hi-hat", "all", "Kick", "Snare",
                  "Hi-hat", "all");
@@ -422,7 +426,7 @@ int leaveOnePerformerOut (const Options& o, const std::vector<Session>& sessions
         }
     }
 
-    const auto references = referenceFigures (sessions, formats);
+    const auto references = referenceFigures (sessions, formats, o.referenceMs);
     std::vector<const Session*> heldOut;
 
     for (const auto& s : sessions)
@@ -441,10 +445,28 @@ int leaveOnePerformerOut (const Options& o, const std::vector<Session>& sessions
             hitmodel::useTable (nullptr);
         }
 
+        const auto referenceNote = o.referenceMs == 1000.0 * reference::windowSeconds
+                                       ? std::string()
+                                       : ", the reference over " + juce::String (o.referenceMs).toStdString() + " ms";
         printSummary (stdout,
                       "block " + std::to_string (block)
-                          + ", leave one performer out: each performer named with the map trained without their sessions",
+                          + ", leave one performer out: each performer named with the map trained without their sessions"
+                          + referenceNote,
                       performers, o.perSession);
+
+        if (o.confusion)
+            for (const auto figure : { untaughtFigure, learnFigure, playingFigure })
+            {
+                Tally pooled;
+
+                for (const auto& p : performers)
+                    pooled.add (p.figures[(size_t) figure]);
+
+                std::printf ("  %s, pooled:\n", figure == untaughtFigure ? "untaught"
+                                                : figure == learnFigure  ? "after LEARN"
+                                                                         : "taught from playing");
+                printConfusion (pooled);
+            }
 
         std::vector<Session> split;
 
@@ -461,7 +483,8 @@ int leaveOnePerformerOut (const Options& o, const std::vector<Session>& sessions
                 }))
                 splitPerformers.push_back (evaluatePerformer (group, block, formats, o.tuning, references));
 
-        printSummary (stdout, "block " + std::to_string (block) + ", the held-out split, named with the committed map",
+        printSummary (stdout,
+                      "block " + std::to_string (block) + ", the held-out split, named with the committed map" + referenceNote,
                       splitPerformers, o.perSession);
     }
 
@@ -675,7 +698,7 @@ int main (int argc, char** argv)
         }
     }
 
-    printReference (sessions, referenceFigures (sessions, formats), o.split, o.perSession);
+    printReference (sessions, referenceFigures (sessions, formats, o.referenceMs), o.split, o.perSession, o.referenceMs);
     std::fflush (stdout);
     return belowFloor ? 1 : 0;
 }
