@@ -1,6 +1,7 @@
 #include "engine/hits/HitModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace voxtram
@@ -18,23 +19,45 @@ namespace hitmodel
 {
 namespace
 {
-void standardise (const HitPrint& print, float* z) noexcept
+// Addresses only: constant-initialised, before any other static's constructor can read a hit.
+constexpr Table generated { inputMean,     inputScale,   hiddenWeights, hiddenBias,    embeddingWeights,
+                            embeddingBias, classWeights, classBias,     growthWeights, &growthBias };
+std::atomic<const Table*> active { nullptr };
+
+const Table& table() noexcept
+{
+    const auto* t = active.load (std::memory_order_acquire);
+    return t != nullptr ? *t : generated;
+}
+
+void standardise (const Table& t, const HitPrint& print, float* z) noexcept
 {
     for (int i = 0; i < inputSize; ++i)
-        z[i] = (print[(size_t) i] - inputMean[i]) / inputScale[i];
+        z[i] = (print[(size_t) i] - t.inputMean[i]) / t.inputScale[i];
 }
 } // namespace
 
+const Table& committedTable() noexcept
+{
+    return generated;
+}
+
+void useTable (const Table* t) noexcept
+{
+    active.store (t, std::memory_order_release);
+}
+
 Reading read (const HitPrint& print) noexcept
 {
+    const auto& t = table();
     float z[inputSize], hidden[hiddenSize], embedding[embeddingSize], logits[numClasses];
-    standardise (print, z);
+    standardise (t, print, z);
 
     // Two ReLU layers: the hidden one, then the embedding.
     for (int h = 0; h < hiddenSize; ++h)
     {
-        float sum = hiddenBias[h];
-        const float* w = hiddenWeights + h * inputSize;
+        float sum = t.hiddenBias[h];
+        const float* w = t.hiddenWeights + h * inputSize;
 
         for (int i = 0; i < inputSize; ++i)
             sum += w[i] * z[i];
@@ -46,8 +69,8 @@ Reading read (const HitPrint& print) noexcept
 
     for (int e = 0; e < embeddingSize; ++e)
     {
-        float sum = embeddingBias[e];
-        const float* w = embeddingWeights + e * hiddenSize;
+        float sum = t.embeddingBias[e];
+        const float* w = t.embeddingWeights + e * hiddenSize;
 
         for (int h = 0; h < hiddenSize; ++h)
             sum += w[h] * hidden[h];
@@ -62,8 +85,8 @@ Reading read (const HitPrint& print) noexcept
 
     for (int c = 0; c < numClasses; ++c)
     {
-        float sum = classBias[c];
-        const float* w = classWeights + c * embeddingSize;
+        float sum = t.classBias[c];
+        const float* w = t.classWeights + c * embeddingSize;
 
         for (int e = 0; e < embeddingSize; ++e)
             sum += w[e] * embedding[e];
@@ -99,12 +122,13 @@ Reading read (const HitPrint& print) noexcept
 
 float growthDb (const HitPrint& print, float peakDb) noexcept
 {
+    const auto& t = table();
     float z[inputSize];
-    standardise (print, z);
-    float sum = growthBias + growthWeights[inputSize] * (peakDb + 20.0f) / 20.0f;
+    standardise (t, print, z);
+    float sum = *t.growthBias + t.growthWeights[inputSize] * (peakDb + 20.0f) / 20.0f;
 
     for (int i = 0; i < inputSize; ++i)
-        sum += growthWeights[i] * z[i];
+        sum += t.growthWeights[i] * z[i];
 
     return std::isfinite (sum) ? std::clamp (sum, 0.0f, 30.0f) : 0.0f;
 }

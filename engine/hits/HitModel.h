@@ -40,6 +40,29 @@ float growthDb (const HitPrint& print, float peakDb) noexcept;
 // Distance between two embeddings, 0 (alike) to 2.
 float distance (const Embedding& a, const Embedding& b) noexcept;
 
+// The arrays a map is made of, as the generated table lays them out.
+struct Table
+{
+    const float* inputMean;        // [inputSize]
+    const float* inputScale;       // [inputSize]
+    const float* hiddenWeights;    // [hiddenSize][inputSize]
+    const float* hiddenBias;       // [hiddenSize]
+    const float* embeddingWeights; // [embeddingSize][hiddenSize]
+    const float* embeddingBias;    // [embeddingSize]
+    const float* classWeights;     // [numClasses][embeddingSize]
+    const float* classBias;        // [numClasses]
+    const float* growthWeights;    // [inputSize + 1]: the print, then the peak heard
+    const float* growthBias;       // [1]
+};
+
+// The generated table, which every reading uses unless told otherwise.
+const Table& committedTable() noexcept;
+
+// Every reading from now on uses `table` (nullptr: the committed one), which
+// must outlive its use. For tools that measure maps trained on other
+// material; call it while no audio runs.
+void useTable (const Table* table) noexcept;
+
 // The learned table (generated).
 extern const float inputMean[inputSize], inputScale[inputSize];
 extern const float hiddenWeights[hiddenSize * inputSize], hiddenBias[hiddenSize];

@@ -64,6 +64,22 @@ std::vector<AnnotatedHit> readAnnotations (const juce::File& csv)
     return hits;
 }
 
+std::string performerOf (const juce::File& folder)
+{
+    juce::StringArray lines;
+    lines.addLines (folder.getChildFile ("participant_data.csv").loadFileAsString());
+
+    for (const auto& line : lines)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, ",;", "");
+
+        if (fields.size() >= 2 && fields[0].trim().equalsIgnoreCase ("Initials") && fields[1].trim().isNotEmpty())
+            return fields[1].trim().toUpperCase().toStdString();
+    }
+
+    return folder.getFileName().upToFirstOccurrenceOf ("_", false, false).toUpperCase().toStdString();
+}
+
 std::vector<Session> findSessions (const juce::File& root)
 {
     std::vector<Session> sessions;
@@ -74,6 +90,7 @@ std::vector<Session> findSessions (const juce::File& root)
     {
         Session s;
         s.name = folder.getFileName().toStdString();
+        s.performer = performerOf (folder);
         auto files = folder.findChildFiles (juce::File::findFiles, false, "*.flac;*.wav");
         files.sort();
 

@@ -28,6 +28,7 @@ struct Recording
 struct Session
 {
     std::string name;
+    std::string performer;           // their initials: one performer may have several sessions
     std::vector<Recording> takes[3]; // by class - 1: what LEARN hears for each class
     Recording phrase;                // taught from its annotated hits when there are no takes
     std::vector<Recording> scored;   // freestyles, or the improvisation
@@ -40,6 +41,10 @@ struct Session
 // second line holding something other than a class (a beat number) still
 // ends the sound. Class names may carry spaces around them.
 std::vector<AnnotatedHit> readAnnotations (const juce::File& csv);
+
+// Who made a session: the initials its participant_data.csv gives (lines of
+// "field,value" or "field;value"), or the folder's name up to its first '_'.
+std::string performerOf (const juce::File& folder);
 
 // Every session folder under `root`, by name; folders without annotated
 // recordings are left out.

@@ -3,9 +3,13 @@
 // and after LEARN, at several host block sizes.
 
 #include "Evaluation.h"
+#include "MapTable.h"
+#include "Performers.h"
+#include "Reference.h"
 #include "Rolls.h"
 #include "SynthMaterial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +18,7 @@
 
 using namespace voxtram::hiteval;
 using voxtram::HitOnsetTuning;
+namespace hitmodel = voxtram::hitmodel;
 
 namespace
 {
@@ -29,8 +34,10 @@ struct Options
     std::vector<int> blocks { 32, 128, 512, 2048 };
     std::string split = "all"; // all, tuning, held-out
     std::set<std::string> only;
-    bool untaught = true, taught = true, perSession = true, confusion = false, halves = false, listSessions = false;
-    std::string dumpFile, annotatedFile, synthFile;
+    bool untaught = true, taught = true, perSession = true, confusion = false, halves = false, listSessions = false,
+         listPerformers = false;
+    std::string dumpFile, annotatedFile, synthFile, weightsFile, foldsDir;
+    double referenceMs = 1000.0 * reference::windowSeconds;
     HitOnsetTuning tuning;
     std::vector<double> rollSpacingsMs;
     double floorF = -1.0, floorTaught = -1.0, floorTaughtAll = -1.0, floorUntaught = -1.0, ceilingMs = -1.0;
@@ -42,6 +49,12 @@ FOLDER holds one folder per session: Kick_X, Snare_X, HH_X and Freestyle_X
 recordings, or a phrase (..P2) and an improvisation (..I2), each beside a CSV
 of annotated starts and ends.
 
+  --folds DIR                the main figure: every performer named with the map trained without
+                             their sessions (DIR/<INITIALS>.cpp, as tools/hitmodel/train.py --folds
+                             DIR writes them), untaught, after LEARN and taught from playing, with
+                             the reference beside; then the held-out split with the committed map
+  --weights FILE             name hits with this map table (as train.py writes it), not the committed one
+  --reference-ms X           the reference reads X ms of each sound (10; up to 80)
   --blocks 32,128,512,2048   host block sizes to play at
   --split all|tuning|held-out  which sessions (held-out: kept aside from tuning)
   --sessions A,B             only these sessions
@@ -50,6 +63,7 @@ of annotated starts and ends.
                              (as from a corrected label track) and scored on its second half
   --summary                  averages only, no row per session
   --list-sessions            only name the sessions chosen, one a line, and stop
+  --list-performers          only name each performer and their sessions ("AFR AFR,AFR_1625001619666"), and stop
   --confusion                the confusion matrix of each run
   --dump-hits FILE           every hit heard, with its measurements, as CSV (for tuning)
   --dump-annotated FILE      only write every hit of every annotated recording, with the class
@@ -146,6 +160,14 @@ bool parse (int argc, char** argv, Options& o)
             o.untaught = false;
         else if (a == "--list-sessions")
             o.listSessions = true;
+        else if (a == "--list-performers")
+            o.listPerformers = true;
+        else if (a == "--weights")
+            o.weightsFile = next();
+        else if (a == "--folds")
+            o.foldsDir = next();
+        else if (a == "--reference-ms")
+            o.referenceMs = std::atof (next().c_str());
         else if (a == "--halves")
             o.halves = true;
         else if (a == "--summary")
@@ -306,6 +328,169 @@ void printConfusion (const Tally& t)
         std::printf ("\n");
     }
 }
+juce::File fileFromArgument (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
+}
+
+std::map<std::string, reference::SessionFigures> referenceFigures (const std::vector<Session>& sessions,
+                                                                   juce::AudioFormatManager& formats, double ms)
+{
+    std::map<std::string, reference::SessionFigures> out;
+
+    for (const auto& s : sessions)
+        out[s.name] = reference::evaluateSession (s, formats, ms / 1000.0);
+
+    return out;
+}
+
+// The reference beside the engine's tables, session by session, averaged as they are.
+void printReference (const std::vector<Session>& sessions, const std::map<std::string, reference::SessionFigures>& figures,
+                     const std::string& split, bool perSession, double ms)
+{
+    std::printf ("\n== reference: the 3 nearest taught sounds by 16 band energies, centroid and zero crossings over %g ms "
+                 "from each annotated sound's steepest rise, %zu sessions (%s)\n",
+                 ms, sessions.size(), split.c_str());
+    std::printf ("%-20s %27s   %27s\n", "", "taught from takes", "taught from the first halves");
+    std::printf ("%-20s %6s %6s %6s %6s   %6s %6s %6s %6s\n", "session", "Kick", "Snare", "Hi-hat", "all", "Kick", "Snare",
+                 "Hi-hat", "all");
+    std::vector<SessionResult> fromTakes, fromPlaying;
+
+    for (const auto& s : sessions)
+    {
+        const auto found = figures.find (s.name);
+
+        if (s.scored.empty() || found == figures.end())
+            continue;
+
+        fromTakes.push_back ({ s.name, found->second.fromTakes });
+        fromPlaying.push_back ({ s.name, found->second.fromPlaying });
+        const auto& a = found->second.fromTakes;
+        const auto& b = found->second.fromPlaying;
+
+        if (perSession)
+            std::printf ("%-20s %s %s %s %s   %s %s %s %s\n", s.name.c_str(), cell (a.classAccuracy (1)).c_str(),
+                         cell (a.classAccuracy (2)).c_str(), cell (a.classAccuracy (3)).c_str(), cell (a.accuracy()).c_str(),
+                         cell (b.classAccuracy (1)).c_str(), cell (b.classAccuracy (2)).c_str(),
+                         cell (b.classAccuracy (3)).c_str(), cell (b.accuracy()).c_str());
+    }
+
+    const auto a = average (fromTakes), b = average (fromPlaying);
+    std::printf ("%-20s %s %s %s %s   %s %s %s %s\n", "mean over sessions", cell (a.classes[1]).c_str(),
+                 cell (a.classes[2]).c_str(), cell (a.classes[3]).c_str(), cell (a.classes[0]).c_str(),
+                 cell (b.classes[1]).c_str(), cell (b.classes[2]).c_str(), cell (b.classes[3]).c_str(),
+                 cell (b.classes[0]).c_str());
+    std::printf ("%-20s %s %s %s %s   %s %s %s %s\n", "pooled", cell (a.pooled.classAccuracy (1)).c_str(),
+                 cell (a.pooled.classAccuracy (2)).c_str(), cell (a.pooled.classAccuracy (3)).c_str(),
+                 cell (a.pooled.accuracy()).c_str(), cell (b.pooled.classAccuracy (1)).c_str(),
+                 cell (b.pooled.classAccuracy (2)).c_str(), cell (b.pooled.classAccuracy (3)).c_str(),
+                 cell (b.pooled.accuracy()).c_str());
+}
+
+// Leave one performer out: each performer's sessions named with the map
+// trained without them; then the held-out split with the committed map.
+int leaveOnePerformerOut (const Options& o, const std::vector<Session>& sessions, juce::AudioFormatManager& formats)
+{
+    const auto folds = fileFromArgument (o.foldsDir);
+    std::vector<std::vector<const Session*>> groups;
+
+    // Performers with something to score (a phrase alone teaches, but is not scored).
+    for (auto& group : byPerformer (sessions))
+        if (std::any_of (group.begin(), group.end(),
+                         [] (const Session* s)
+                         {
+            return ! s->scored.empty();
+            }))
+            groups.push_back (std::move (group));
+
+    std::vector<MapTable> tables (groups.size());
+
+    for (size_t g = 0; g < groups.size(); ++g)
+    {
+        const auto& performer = groups[g].front()->performer;
+        const auto file = folds.getChildFile (juce::String (performer) + ".cpp");
+        std::string error;
+
+        if (! readMapTable (file, tables[g], error))
+        {
+            std::cerr << "voxtram-hiteval: " << error << " (make the folds with python3 tools/hitmodel/train.py --folds "
+                      << folds.getFullPathName() << ")\n";
+            return 2;
+        }
+
+        if (const auto why = whyNotFor (tables[g], groups[g]); ! why.empty())
+        {
+            std::cerr << "voxtram-hiteval: " << file.getFullPathName() << " may not name " << performer << "'s hits: " << why
+                      << "\n";
+            return 2;
+        }
+    }
+
+    const auto references = referenceFigures (sessions, formats, o.referenceMs);
+    std::vector<const Session*> heldOut;
+
+    for (const auto& s : sessions)
+        if (heldOutSessions.count (s.name) > 0)
+            heldOut.push_back (&s);
+
+    for (const int block : o.blocks)
+    {
+        std::vector<PerformerFigures> performers;
+
+        for (size_t g = 0; g < groups.size(); ++g)
+        {
+            const auto table = tables[g].table();
+            hitmodel::useTable (&table);
+            performers.push_back (evaluatePerformer (groups[g], block, formats, o.tuning, references));
+            hitmodel::useTable (nullptr);
+        }
+
+        const auto referenceNote = o.referenceMs == 1000.0 * reference::windowSeconds
+                                       ? std::string()
+                                       : ", the reference over " + juce::String (o.referenceMs).toStdString() + " ms";
+        printSummary (stdout,
+                      "block " + std::to_string (block)
+                          + ", leave one performer out: each performer named with the map trained without their sessions"
+                          + referenceNote,
+                      performers, o.perSession);
+
+        if (o.confusion)
+            for (const auto figure : { untaughtFigure, learnFigure, playingFigure })
+            {
+                Tally pooled;
+
+                for (const auto& p : performers)
+                    pooled.add (p.figures[(size_t) figure]);
+
+                std::printf ("  %s, pooled:\n", figure == untaughtFigure ? "untaught"
+                                                : figure == learnFigure  ? "after LEARN"
+                                                                         : "taught from playing");
+                printConfusion (pooled);
+            }
+
+        std::vector<Session> split;
+
+        for (const auto* s : heldOut)
+            split.push_back (*s);
+
+        std::vector<PerformerFigures> splitPerformers;
+
+        for (const auto& group : byPerformer (split))
+            if (std::any_of (group.begin(), group.end(),
+                             [] (const Session* s)
+                             {
+                return ! s->scored.empty();
+                }))
+                splitPerformers.push_back (evaluatePerformer (group, block, formats, o.tuning, references));
+
+        printSummary (stdout,
+                      "block " + std::to_string (block) + ", the held-out split, named with the committed map" + referenceNote,
+                      splitPerformers, o.perSession);
+    }
+
+    std::fflush (stdout);
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -354,6 +539,48 @@ int main (int argc, char** argv)
             std::printf ("%s\n", s.name.c_str());
 
         return 0;
+    }
+
+    if (o.listPerformers)
+    {
+        for (const auto& group : byPerformer (sessions))
+        {
+            std::printf ("%s ", group.front()->performer.c_str());
+
+            for (size_t i = 0; i < group.size(); ++i)
+                std::printf ("%s%s", i == 0 ? "" : ",", group[i]->name.c_str());
+
+            std::printf ("\n");
+        }
+
+        return 0;
+    }
+
+    if (! o.foldsDir.empty())
+        return leaveOnePerformerOut (o, sessions, formats);
+
+    MapTable weights;
+    hitmodel::Table weightsTable {};
+
+    if (! o.weightsFile.empty())
+    {
+        std::string error;
+
+        if (! readMapTable (fileFromArgument (o.weightsFile), weights, error))
+        {
+            std::cerr << "voxtram-hiteval: " << error << "\n";
+            return 2;
+        }
+
+        weightsTable = weights.table();
+        hitmodel::useTable (&weightsTable);
+        std::vector<const Session*> chosen;
+
+        for (const auto& s : sessions)
+            chosen.push_back (&s);
+
+        std::printf ("map: %s (trained on %zu sessions)%s\n", o.weightsFile.c_str(), weights.trainedOn.size(),
+                     whyNotFor (weights, chosen).empty() ? "" : "; some sessions scored were not left out of it");
     }
 
     if (! o.synthFile.empty())
@@ -471,6 +698,7 @@ int main (int argc, char** argv)
         }
     }
 
+    printReference (sessions, referenceFigures (sessions, formats, o.referenceMs), o.split, o.perSession, o.referenceMs);
     std::fflush (stdout);
     return belowFloor ? 1 : 0;
 }
