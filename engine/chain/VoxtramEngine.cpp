@@ -215,13 +215,17 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         EngineParameters glided;
         glide.advance (targets, length, glided);
-        const float levelBefore = modeDip.currentLevel();
-        const float levelAfter = modeDip.advance (p, length);
+        const float levelBefore = modeDip.currentLevel(), phaseBefore = modeDip.currentPhase();
+        const float levelAfter = modeDip.advance (p, length, latencySamples (p) + dipMarginSamples());
         modeDip.holdModes (glided);
+
+        // A linear-phase path the dip is about to take hears what comes
+        // before it, so it starts with its delay full.
+        warmLinearPhase = ! linearPhaseRuns (glided) && linearPhaseRuns (p);
         processSlice (slice, glided, hit, status);
 
         if (levelBefore < 1.0f || levelAfter < 1.0f)
-            slice.applyGainRamp (0, length, levelBefore, levelAfter);
+            ModeChangeDip::apply (slice, phaseBefore, modeDip.currentPhase());
     }
 
     EngineParameters playing = p;
@@ -306,6 +310,8 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
         linearPhase->setSettings ({ linearPhaseInputs (p, tone), p.eqPct });
         linearPhase->process (buffer);
     }
+    else if (linearPhase != nullptr && warmLinearPhase)
+        linearPhase->listen (buffer);
     else if (linearPhase != nullptr)
         linearPhase->skipBlock();
 

@@ -176,6 +176,11 @@ private:
 
     ParameterGlide glide;
     ModeChangeDip modeDip;
+    bool warmLinearPhase = false; // the slice's linear-phase path only listens, about to start
+
+    // Beyond the latency, the dip stays silent this long after a change: the
+    // stages that start or stop settle meanwhile.
+    int dipMarginSamples() const noexcept { return (int) std::lround (0.005 * fs); }
     bool hasRun = false; // a block has run since preparing
     AppliedLevels applied;
     MacroSet blockMacros;
