@@ -371,9 +371,9 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
         applied.width = -1.0f;
 
     // Beside the multiband the glue blends in at a third of a low dynamics
-    // amount, tapering smoothly to nothing from 0.2 to 0.35, from where the
+    // amount, tapering smoothly to nothing from 0.3 to 0.35, from where the
     // multiband works alone: stopping it there at once would step the blend.
-    const float taper = std::clamp ((0.35f - p.dynPct) / 0.15f, 0.0f, 1.0f);
+    const float taper = std::clamp ((0.35f - p.dynPct) / 0.05f, 0.0f, 1.0f);
     const float glueAmount =
         multibandRan ? 0.35f * clamp01 (p.dynPct) * taper * taper * (3.0f - 2.0f * taper) : clamp01 (p.dynPct);
 
