@@ -23,7 +23,7 @@ namespace voxtram
 class ModeChangeDip
 {
 public:
-    static constexpr double fadeSeconds = 0.01;
+    static constexpr double fadeSeconds = 0.02;
 
     void prepare (double sampleRate, const EngineParameters& params) noexcept
     {
