@@ -13,7 +13,8 @@ namespace voxtram
 // The switches and choices that change the chain's path rather than a
 // setting within it (a saturation mode, the voice or wildcard mode, the
 // linear-phase path with its extra latency, a microphone's or a speaker's
-// voicing, the EQ switch, which acts at once): switching one in the middle
+// voicing, the EQ switch, which acts at once, the output target, whose
+// limiter ceiling and staging step): switching one in the middle
 // of a sound steps the output. So the chain's output fades out over
 // fadeSeconds (a raised cosine) while the chain still plays the old ones,
 // takes the new ones at silence, stays silent while the step they made
@@ -55,6 +56,7 @@ public:
         p.cupped = held.cupped;
         p.autoGain = held.autoGain;
         p.airKnobOn = held.airKnobOn;
+        p.outputTarget = held.outputTarget;
     }
 
     // Moves the fade numSamples on toward what `wanted` asks; returns the
@@ -135,7 +137,8 @@ private:
                && a.wildcardHybridFx == b.wildcardHybridFx && a.linearEq == b.linearEq && a.eqOn == b.eqOn
                && a.responseProfile == b.responseProfile && a.venue == b.venue && a.mic == b.mic && a.speaker == b.speaker
                && a.output == b.output && a.lookahead == b.lookahead && a.feedbackNotch == b.feedbackNotch
-               && a.popFilter == b.popFilter && a.cupped == b.cupped && a.autoGain == b.autoGain && a.airKnobOn == b.airKnobOn;
+               && a.popFilter == b.popFilter && a.cupped == b.cupped && a.autoGain == b.autoGain && a.airKnobOn == b.airKnobOn
+               && a.outputTarget == b.outputTarget;
     }
 
     void take (const EngineParameters& p) noexcept { held = p; }
