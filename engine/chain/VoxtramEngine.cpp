@@ -206,6 +206,9 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     // maxSlice samples, so that every setting moves as often and as smoothly
     // whatever the host's block. At rest it runs the block whole, as cheaply
     // as ever and sample for sample as it always did.
+    // The meters and the published target follow the host's choice at once;
+    // only the sound waits for the dip.
+    meteredTarget = p.outputTarget;
     const bool still = glide.settledOn (targets) && modeDip.settledOn (p) && fades.settledOn (p);
     const int sliceLength = still ? n : maxSlice;
 
@@ -402,7 +405,7 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
     autoGainApplied = autoGainEngaged ? autoGainNow : 1.0f;
 
     // Output staging, speaker, limiter.
-    status.targetLufs = outputTarget (p.outputTarget).targetLufs;
+    status.targetLufs = outputTarget (meteredTarget).targetLufs;
     output.setSettings (
         { p.outputTarget, p.limiterCeilingDb, p.limiterOn, p.output, p.outputGainDb, status.measuredLufs.load(), p.speaker });
     const float ceilingDb = output.stage (buffer);
@@ -410,7 +413,7 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
     limiter.setSettings ({ p.limiterOn, ceilingDb, p.limPct });
     limiter.process (buffer);
 
-    runMeters (buffer, p.outputTarget != 0, status);
+    runMeters (buffer, meteredTarget != 0, status);
 }
 
 bool VoxtramEngine::linearPhaseRuns (const EngineParameters& p) const noexcept

@@ -180,6 +180,7 @@ private:
     ParameterGlide glide;
     ModeChangeDip modeDip;
     bool warmLinearPhase = false; // the slice's linear-phase path only listens, about to start
+    int meteredTarget = 0;        // the output target the host asks for, which the meters follow
 
     // Beyond the latency, the dip stays silent this long after a change: the
     // stages that start or stop settle meanwhile.
