@@ -41,7 +41,7 @@ public:
     using juce::AudioProcessor::processBlock;
 
     // A host's own bypass: the input, delayed by the latency reported, as the
-    // bypass parameter plays it.
+    // bypass parameter plays it (crossfaded from the chain as it is).
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
 

@@ -230,11 +230,11 @@ TEST (SignalChain, ModulesFadeOutOverAbout20msAndTheEqSwitchDipsTheOutputAroundI
         else
         {
             // The EQ switch changes the path: the output fades out with the
-            // EQ still on, the EQ goes at silence and the output fades back
-            // in, 10 ms each way (five 2 ms blocks); the chain's latency (62
-            // samples here) and the oversamplers' ringing add a little more.
+            // EQ still on, the EQ goes at silence, the output stays silent
+            // for the chain's latency (62 samples here) and 5 ms more, and
+            // fades back in, 20 ms each way (ten 2 ms blocks): 46 ms in all.
             EXPECT_GT (difference[50], 1.0e-3f) << "the output fades out with the EQ still on";
-            EXPECT_LT (difference[65], 0.01f * difference[49]) << "the EQ gone once the output is back";
+            EXPECT_LT (difference[75], 0.01f * difference[49]) << "the EQ gone once the output is back";
             EXPECT_LT (difference.back(), 1.0e-6f);
         }
     }

@@ -322,11 +322,13 @@ TEST (LinearPhaseEq, TheProcessorReports128SamplesMoreWhileThePathIsActive)
 
     EXPECT_NEAR (peakAt, withPath, 1);
 
-    // Off again, or pure wildcard: 128 fewer at the next block.
+    // Off again, or pure wildcard: 128 fewer once the output has faded out
+    // for the change (20 ms: within two blocks of 512).
     for (const auto& [id, value] :
          { std::pair { "lineareq", 0.0f }, std::pair { "lineareq", 1.0f }, std::pair { "wildcardmode", 1.0f } })
     {
         p.setParameterValue (id, value);
+        p.processBlock (buffer, midi);
         p.processBlock (buffer, midi);
         EXPECT_EQ (p.getLatencySamples(), withPath - (juce::String (id) == "lineareq" && value > 0.5f ? 0 : 128))
             << id << " " << value;

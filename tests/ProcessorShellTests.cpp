@@ -178,8 +178,8 @@ TEST (Bypass, OutputIsTheInputBitForBitDelayedByTheLatencyAndPeaksStillUpdate)
 
 // The bypassed signal is the input as late as the latency reported (with
 // the linear-phase EQ, 128 samples more), through the bypass parameter and
-// the host's own bypass alike, at any block size, straight across the host's
-// switch and from the end of the bypass parameter's crossfade on: a host
+// the host's own bypass alike, at any block size, from the end of the
+// crossfade on (the host's bypass crossfades as the parameter does): a host
 // that compensates hears nothing move in time.
 TEST (Bypass, WithALatencyTheBypassedSignalIsTheInputThatMuchLater)
 {
@@ -231,7 +231,7 @@ TEST (Bypass, WithALatencyTheBypassedSignalIsTheInputThatMuchLater)
                 ASSERT_EQ (latency, prepared) << "known from preparation on";
                 ASSERT_GT (latency, linearPhase ? 128 : 0);
                 int wrong = 0;
-                const auto fade = hostBypass ? 0 : (size_t) std::ceil (0.02 * 48000.0);
+                const auto fade = (size_t) std::ceil (0.02 * 48000.0); // the host's bypass crossfades too
                 for (size_t t = (size_t) switchedAt + fade; t < output.size(); ++t)
                     wrong += output[t] != input[t - (size_t) latency] ? 1 : 0;
                 EXPECT_EQ (wrong, 0);

@@ -212,10 +212,17 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingWhileEveryParameterMoves)
             for (int i = 0; i < n; ++i)
                 buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * (block % 50 < 10 ? 0.9f : 0.05f));
 
+        // Ten blocks in forty the host bypasses the plug-in: its crossfade
+        // out of the chain runs the chain too.
+        const bool hostBypassed = block % 40 >= 30;
         allocations = 0;
         {
             CountedScope scope;
-            p.processBlock (buffer, midi);
+
+            if (hostBypassed)
+                p.processBlockBypassed (buffer, midi);
+            else
+                p.processBlock (buffer, midi);
         }
         worst = std::max (worst, allocations.load());
     }

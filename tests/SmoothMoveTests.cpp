@@ -49,7 +49,7 @@ std::vector<Setting> cleanChain()
 // `moved` set to `to` at the block that starts at moveAt; the output with the
 // latency taken off, left channel.
 std::vector<float> run (const std::vector<Setting>& settings, int block, const std::vector<float>& input,
-                        const char* moved = nullptr, float to = 0.0f)
+                        const char* moved = nullptr, float to = 0.0f, bool hostBypassFromMove = false)
 {
     ParameterSet parameters;
     ChannelStrip strip { parameters };
@@ -75,7 +75,11 @@ std::vector<float> run (const std::vector<Setting>& settings, int block, const s
             buffer.setSample (1, i, x);
         }
 
-        strip.process (buffer, midi, 2);
+        if (hostBypassFromMove && at >= moveAt)
+            strip.processBypassed (buffer, midi, 2);
+        else
+            strip.process (buffer, midi, 2);
+
         const int start = std::min (toSkip, block);
         toSkip -= start;
 
@@ -216,4 +220,60 @@ TEST (SmoothMoves, TheDynamicsAmountJumpedDoesNotClickAtAnyBlock)
             ASSERT_LT (peakDbfs (r, -0.4, -0.05), -130.0) << "the steady tone is clean enough to hear a click";
             EXPECT_LT (peakDbfs (r, -0.005, 0.3), -110.0);
         }
+}
+
+// Moves whose clicks lay in the chain rather than in a gain: a path change
+// taken while the look-ahead still held the old path (and the linear-phase
+// path starting from a silent delay), the EQ's coefficients and the
+// blends stepping at every slice, a module switched on from rest with a
+// single lag, the glue beside the multiband stopping at a dynamics amount
+// of 0.35, the width knob's first step at 0.001. Each read as the sound
+// check reads it (the chain's own harmonics tracked and taken away), with
+// the EQ's and the saturation's harmonics in the steady tone; each used to
+// read -32 to -63 dBFS (eqhigh at 32-sample slices, -45).
+TEST (SmoothMoves, APathOrModuleChangeDoesNotClick)
+{
+    struct Move
+    {
+        const char* id;
+        float from, to;
+        std::vector<Setting> with;
+    };
+
+    const std::vector<Move> moves = {
+        { "lineareq", 0, 1, { { "eqon", 1 } } },     { "lineareq", 1, 0, { { "eqon", 1 } } },
+        { "eqhigh", 12, -12, { { "eqon", 1 } } },    { "dynamicson", 0, 1, {} },
+        { "dynpct", 0, 1, { { "dynamicson", 1 } } }, { "width", 1, 0, { { "widthon", 1 }, { "widthknobon", 1 } } },
+    };
+    const auto input = tone (moveAt + (size_t) fs);
+
+    for (const auto& move : moves)
+        for (const int block : { 32, 1024 })
+        {
+            SCOPED_TRACE (std::string (move.id) + " " + std::to_string (move.from) + " -> " + std::to_string (move.to)
+                          + ", blocks of " + std::to_string (block));
+            auto settings = cleanChain();
+            settings.insert (settings.end(), move.with.begin(), move.with.end());
+            settings.push_back ({ move.id, move.from });
+            const auto click = soundcheck::measureClick (run (settings, block, input, move.id, move.to), fs, moveAt);
+
+            ASSERT_LT (click.beforeDbfs, -100.0) << "the steady tone is clean enough to hear a click";
+            EXPECT_LT (click.aroundDbfs, -70.0);
+        }
+}
+
+// The host's own bypass crossfades from the chain as the bypass parameter
+// does (it used to cut to the delayed input at once, a step of the whole tone).
+TEST (SmoothMoves, TheHostsBypassDoesNotClick)
+{
+    const auto input = tone (moveAt + (size_t) fs / 2);
+
+    for (const int block : { 32, 1024 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        const auto r = residual (run (cleanChain(), block, input, nullptr, 0.0f, true));
+
+        ASSERT_LT (peakDbfs (r, -0.4, -0.05), -90.0) << "the steady tone is clean enough to hear a click";
+        EXPECT_LT (peakDbfs (r, -0.005, 0.3), -70.0);
+    }
 }

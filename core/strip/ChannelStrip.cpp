@@ -176,6 +176,19 @@ void ChannelStrip::processBypassed (juce::AudioBuffer<float>& buffer, juce::Midi
     fillOutputsWithoutInput (buffer, inputChannels);
 
     midi.clear();
+
+    // Bypassed by the host while the chain plays, the chain fades out as the
+    // bypass parameter would fade it (it runs for that block or few, on the
+    // parameters as they stand), so the host's bypass does not cut.
+    if (bypassShare < 1.0f)
+    {
+        parameterReader.read (blockParameters);
+        writeBack.overlay (blockParameters);
+        processCrossfadingBypass (buffer, midi, true);
+        publishOutputPeaks (buffer);
+        return;
+    }
+
     bypassDelay.process (buffer, latency, true);
     hitMidi.endHeldNotes (midi);
     publishOutputPeaks (buffer);

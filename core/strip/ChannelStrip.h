@@ -49,7 +49,7 @@ public:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int inputChannels);
 
     // Bypassed by the host: the input, delayed by the latency reported, as the
-    // bypass parameter plays it.
+    // bypass parameter plays it, crossfaded from the chain as it does.
     void processBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int inputChannels);
 
     // The latency the last prepared or processed block reported, in samples.

@@ -80,7 +80,10 @@ MacroSet shapeMacros (const EngineParameters& p) noexcept
     m.loudAmount = profileCurve (tapered (knob (p.loudKnobOn, p.loudness)), profile, loudBend);
 
     const float w = tapered (knob (p.widthKnobOn, p.width));
-    m.widthAmount = clamp01 (1.32f * w + (w > 0.001f ? 0.055f * (1.0f - w) : 0.0f));
+    // The knob's first step up adds a little width at once; that step rises
+    // over the knob's first 5 % rather than at 0.001, where a knob gliding to
+    // 0 would jump the width.
+    m.widthAmount = clamp01 (1.32f * w + 0.055f * (1.0f - w) * std::min (1.0f, w / 0.05f));
 
     const float airCurve = kneeCurve (tapered (knob (p.airKnobOn, p.air)), airKnee, 0.58f, 0.58f);
     m.airAmount = clamp01 (1.26f * profileCurve (airCurve, profile, airBend) + 0.07f);

@@ -11,7 +11,7 @@ using P = EngineParameters;
 
 // Two 20 ms lags take a jump halfway in about 35 ms and within 1 % in about
 // 130 ms: quick enough for a knob played live, slow enough that the filters,
-// designed afresh each 32-sample slice, move in steps too small to click.
+// designed afresh each 16-sample slice, move in steps too small to click.
 constexpr float glideMs = 20.0f;
 
 // Close enough to the target to land on it: far below anything audible in

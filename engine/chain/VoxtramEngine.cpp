@@ -206,6 +206,9 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
     // maxSlice samples, so that every setting moves as often and as smoothly
     // whatever the host's block. At rest it runs the block whole, as cheaply
     // as ever and sample for sample as it always did.
+    // The meters and the published target follow the host's choice at once;
+    // only the sound waits for the dip.
+    meteredTarget = p.outputTarget;
     const bool still = glide.settledOn (targets) && modeDip.settledOn (p) && fades.settledOn (p);
     const int sliceLength = still ? n : maxSlice;
 
@@ -215,13 +218,17 @@ VoxtramEngine::BlockOutcome VoxtramEngine::process (juce::AudioBuffer<float>& bu
         juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         EngineParameters glided;
         glide.advance (targets, length, glided);
-        const float levelBefore = modeDip.currentLevel();
-        const float levelAfter = modeDip.advance (p, length);
+        const float levelBefore = modeDip.currentLevel(), phaseBefore = modeDip.currentPhase();
+        const float levelAfter = modeDip.advance (p, length, latencySamples (p) + dipMarginSamples());
         modeDip.holdModes (glided);
+
+        // A linear-phase path the dip is about to take hears what comes
+        // before it, so it starts with its delay full.
+        warmLinearPhase = ! linearPhaseRuns (glided) && linearPhaseRuns (p);
         processSlice (slice, glided, hit, status);
 
         if (levelBefore < 1.0f || levelAfter < 1.0f)
-            slice.applyGainRamp (0, length, levelBefore, levelAfter);
+            ModeChangeDip::apply (slice, phaseBefore, modeDip.currentPhase());
     }
 
     EngineParameters playing = p;
@@ -306,6 +313,8 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
         linearPhase->setSettings ({ linearPhaseInputs (p, tone), p.eqPct });
         linearPhase->process (buffer);
     }
+    else if (linearPhase != nullptr && warmLinearPhase)
+        linearPhase->listen (buffer);
     else if (linearPhase != nullptr)
         linearPhase->skipBlock();
 
@@ -364,8 +373,15 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
     else
         applied.width = -1.0f;
 
+    // Beside the multiband the glue blends in at a third of a low dynamics
+    // amount, tapering smoothly to nothing from 0.3 to 0.35, from where the
+    // multiband works alone: stopping it there at once would step the blend.
+    const float taper = std::clamp ((0.35f - p.dynPct) / 0.05f, 0.0f, 1.0f);
+    const float glueAmount =
+        multibandRan ? 0.35f * clamp01 (p.dynPct) * taper * taper * (3.0f - 2.0f * taper) : clamp01 (p.dynPct);
+
     if (dynamicsActive && (! multibandRan || p.dynPct < 0.35f))
-        mixedWithDry (buffer, applied.glue, (multibandRan ? 0.35f : 1.0f) * fades.dynamics * clamp01 (p.dynPct),
+        mixedWithDry (buffer, applied.glue, fades.dynamics * glueAmount,
                       [&]
                       {
             processPair (glue, buffer);
@@ -389,7 +405,7 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
     autoGainApplied = autoGainEngaged ? autoGainNow : 1.0f;
 
     // Output staging, speaker, limiter.
-    status.targetLufs = outputTarget (p.outputTarget).targetLufs;
+    status.targetLufs = outputTarget (meteredTarget).targetLufs;
     output.setSettings (
         { p.outputTarget, p.limiterCeilingDb, p.limiterOn, p.output, p.outputGainDb, status.measuredLufs.load(), p.speaker });
     const float ceilingDb = output.stage (buffer);
@@ -397,7 +413,7 @@ void VoxtramEngine::processSlice (juce::AudioBuffer<float>& buffer, const Engine
     limiter.setSettings ({ p.limiterOn, ceilingDb, p.limPct });
     limiter.process (buffer);
 
-    runMeters (buffer, p.outputTarget != 0, status);
+    runMeters (buffer, meteredTarget != 0, status);
 }
 
 bool VoxtramEngine::linearPhaseRuns (const EngineParameters& p) const noexcept

@@ -67,8 +67,11 @@ public:
 
     // The longest slice the chain runs at once while a setting moves: a
     // longer block runs as slices of this many samples, so that settings
-    // move every slice.
-    static constexpr int maxSlice = 32;
+    // move every slice. The gains and blends ramp straight across a slice,
+    // so a glide turns a small corner at every slice's end, and the corners
+    // repeat at fs / maxSlice: at 16 samples they lie four times (12 dB)
+    // smaller than at 32 and a tone's sidebands twice as far off.
+    static constexpr int maxSlice = 16;
 
     // Runs the chain in place on a stereo or mono block (not for bypass).
     BlockOutcome process (juce::AudioBuffer<float>& buffer, const EngineParameters& params, EngineStatus& status) noexcept;
@@ -176,6 +179,12 @@ private:
 
     ParameterGlide glide;
     ModeChangeDip modeDip;
+    bool warmLinearPhase = false; // the slice's linear-phase path only listens, about to start
+    int meteredTarget = 0;        // the output target the host asks for, which the meters follow
+
+    // Beyond the latency, the dip stays silent this long after a change: the
+    // stages that start or stop settle meanwhile.
+    int dipMarginSamples() const noexcept { return (int) std::lround (0.005 * fs); }
     bool hasRun = false; // a block has run since preparing
     AppliedLevels applied;
     MacroSet blockMacros;

@@ -59,17 +59,40 @@ void LinearPhaseEq::process (juce::AudioBuffer<float>& buffer) noexcept
     if (! isPrepared() || channels == 0)
         return;
 
+    prime();
+    designIfMoved (withBlend (block.inputs, block.eqAmount));
+
+    for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
+        processChunk (buffer, start, std::min (chunkSize, buffer.getNumSamples() - start), channels, clamp01 (block.eqAmount));
+}
+
+void LinearPhaseEq::prime() noexcept
+{
     if (! primed)
     {
         fir.reset();
         sinceStart = 0;
         primed = true;
     }
+}
 
-    designIfMoved (withBlend (block.inputs, block.eqAmount));
+void LinearPhaseEq::listen (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = std::min (SymmetricFir::maxChannels, buffer.getNumChannels());
+
+    if (! isPrepared() || channels == 0)
+        return;
+
+    prime();
 
     for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
-        processChunk (buffer, start, std::min (chunkSize, buffer.getNumSamples() - start), channels, clamp01 (block.eqAmount));
+    {
+        const int n = std::min (chunkSize, buffer.getNumSamples() - start);
+        const float* sides[SymmetricFir::maxChannels] = { buffer.getReadPointer (0, start),
+                                                          channels > 1 ? buffer.getReadPointer (1, start) : nullptr };
+        fir.listen (sides, channels, n);
+        sinceStart += n;
+    }
 }
 
 void LinearPhaseEq::processChunk (juce::AudioBuffer<float>& buffer, int start, int n, int channels, float w) noexcept

@@ -49,10 +49,16 @@ public:
     // (silent history) when it comes back.
     void skipBlock() noexcept { primed = false; }
 
+    // A block in which the path is not active but is about to be: its
+    // history hears the block, so that it starts with the signal already in
+    // its delay rather than from silence (an onset would click).
+    void listen (const juce::AudioBuffer<float>& buffer) noexcept;
+
     int designCount() const noexcept { return designs; }
     bool isPrepared() const noexcept { return chunkSize > 0; }
 
 private:
+    void prime() noexcept; // a path starting: its history silent
     void designIfMoved (const LinearPhaseInputs& inputs) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int n, int channels, float eqAmount) noexcept;
 

@@ -104,9 +104,7 @@ void SymmetricFir::process (float* const* channels, int numChannels, int numSamp
 
     for (int c = 0; c < used; ++c)
     {
-        float* x = history[(size_t) c].data();
-        std::memmove (x, x + lastBlock[(size_t) c], sizeof (float) * 2 * centre);
-        std::memcpy (x + 2 * centre, channels[c], sizeof (float) * (size_t) n);
+        const float* x = takeIntoHistory (c, channels[c], n);
         convolve (x, current, channels[c], n);
 
         if (fadeLeft > 0)
@@ -123,11 +121,26 @@ void SymmetricFir::process (float* const* channels, int numChannels, int numSamp
                 y[i] = y[i] * (1.0f - share) + faded[(size_t) i] * share;
             }
         }
-
-        lastBlock[(size_t) c] = n;
     }
 
     fadeLeft = std::max (0, fadeLeft - n);
+}
+
+float* SymmetricFir::takeIntoHistory (int channel, const float* input, int n) noexcept
+{
+    float* x = history[(size_t) channel].data();
+    std::memmove (x, x + lastBlock[(size_t) channel], sizeof (float) * 2 * centre);
+    std::memcpy (x + 2 * centre, input, sizeof (float) * (size_t) n);
+    lastBlock[(size_t) channel] = n;
+    return x;
+}
+
+void SymmetricFir::listen (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const int n = std::min (numSamples, maxSamples);
+
+    for (int c = 0; c < std::min (numChannels, maxChannels); ++c)
+        takeIntoHistory (c, channels[c], n);
 }
 
 } // namespace voxtram

@@ -47,6 +47,10 @@ public:
     // Filters up to maximumBlockSize samples of one or two channels in place.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    // Takes a block into the history as process would, filtering nothing:
+    // a path about to start hears what comes before it.
+    void listen (const float* const* channels, int numChannels, int numSamples) noexcept;
+
     // After process: the block's input delayed by the centre's 128 samples.
     const float* delayedInput (int channel) const noexcept { return history[(std::size_t) channel].data() + centre; }
 
@@ -57,6 +61,7 @@ private:
     using Kernel = std::array<float, centre + 1>; // taps 0..centre
 
     static void fold (const float* taps, Kernel& into) noexcept;
+    float* takeIntoHistory (int channel, const float* input, int numSamples) noexcept;
     void convolve (const float* x, const Kernel& h, float* y, int numSamples) const noexcept;
 
     int maxSamples = 0;

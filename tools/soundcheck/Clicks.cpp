@@ -19,7 +19,7 @@ struct Move
     bool continuous;
 };
 
-std::vector<Move> everyMove (bool quick)
+std::vector<Move> everyMove (bool quick, const std::vector<std::string>& controls)
 {
     std::vector<Move> moves;
 
@@ -28,6 +28,9 @@ std::vector<Move> everyMove (bool quick)
         const std::string id (spec.id);
 
         if (quick && id != "gate" && id != "bypass" && id != "outputgain")
+            continue;
+
+        if (! controls.empty() && std::find (controls.begin(), controls.end(), id) == controls.end())
             continue;
 
         switch (spec.kind)
@@ -103,7 +106,7 @@ Table clicksTable (const Conditions& c)
     // Each move both ways: a stage switched in and out, a knob up and down.
     std::vector<Move> moves;
 
-    for (const auto& move : everyMove (c.quick))
+    for (const auto& move : everyMove (c.quick, c.controls))
         moves.insert (moves.end(), { move, { move.id, move.to, move.from, move.continuous } });
 
     for (const auto& move : moves)

@@ -4,6 +4,7 @@
 
 #include "Table.h"
 
+#include <string>
 #include <vector>
 
 namespace voxtram::soundcheck
@@ -11,7 +12,8 @@ namespace voxtram::soundcheck
 struct Conditions
 {
     double sampleRate = 48000.0;
-    bool quick = false; // a smaller set, for a test
+    bool quick = false;                // a smaller set, for a test
+    std::vector<std::string> controls; // the clicks table's controls alone (empty: every one)
 };
 
 std::vector<Table> aliasingTables (const Conditions& c);

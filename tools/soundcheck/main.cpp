@@ -13,7 +13,7 @@ namespace
 using namespace voxtram::soundcheck;
 
 const char* const usage = "usage: voxtram-soundcheck [--table aliasing|split|thd|clicks|lineq|checks|all] "
-                          "[--rate 44100|48000|96000] [--quick]\n";
+                          "[--rate 44100|48000|96000] [--quick] [--controls id,id,...]\n";
 
 bool wants (const std::string& table, const char* name)
 {
@@ -26,6 +26,7 @@ int main (int argc, char** argv)
     std::string table = "all";
     double rate = 0.0; // 0: each table at its own rates
     bool quick = false;
+    std::vector<std::string> controls; // the clicks table's alone
 
     for (int i = 1; i < argc; ++i)
     {
@@ -37,6 +38,20 @@ int main (int argc, char** argv)
             rate = std::stod (argv[++i]);
         else if (a == "--quick")
             quick = true;
+        else if (a == "--controls" && i + 1 < argc)
+        {
+            std::string list = argv[++i];
+
+            for (size_t from = 0; from <= list.size();)
+            {
+                const size_t comma = std::min (list.find (',', from), list.size());
+
+                if (comma > from)
+                    controls.push_back (list.substr (from, comma - from));
+
+                from = comma + 1;
+            }
+        }
         else
         {
             std::cerr << usage;
@@ -79,7 +94,7 @@ int main (int argc, char** argv)
 
     if (wants (table, "clicks"))
         for (double fs : rates ({ 48000.0 }))
-            clicksTable ({ fs, quick }).print (std::cout);
+            clicksTable ({ fs, quick, controls }).print (std::cout);
 
     if (wants (table, "lineq"))
         for (double fs : rates ({ 44100.0, 48000.0, 96000.0 }))
