@@ -4,8 +4,6 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
-
 namespace voxtram
 {
 
