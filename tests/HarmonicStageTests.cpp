@@ -7,14 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+
 using namespace voxtram;
 using namespace voxtram::test;
 
 namespace
 {
-// The air exciter at full air with no harshness: the level the chain gives
-// it with the EQ at 100 % and no pop filter.
+// The air exciter at full and half air with no harshness: the level the
+// chain gives it with the EQ at 100 % and no pop filter.
 const AirExciter::Settings fullAir { 0.1804f, 6.35f, 0.1804f };
+const AirExciter::Settings halfAir { 0.1025f, 4.05f, 0.1025f };
 
 // Runs `process` over a mono-in-stereo signal in blocks and returns the left output.
 template <typename Process>
@@ -56,6 +59,80 @@ float rmsOf (const std::vector<float>& x)
         sum += (double) v * v;
 
     return (float) std::sqrt (sum / (double) std::max<size_t> (1, x.size()));
+}
+
+// The amplitude of the component at `hz` over n samples from `start`
+// (4-term Blackman-Harris window, side lobes at -92 dB, in double: no floor).
+double amplitudeAt (const std::vector<float>& x, size_t start, int n, double fs, double hz)
+{
+    const double twoPi = juce::MathConstants<double>::twoPi, w = twoPi * hz / fs;
+    double re = 0.0, im = 0.0, sum = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = twoPi * i / n;
+        const double window = 0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2.0 * t) - 0.01168 * std::cos (3.0 * t);
+        re += window * x[start + (size_t) i] * std::cos (w * i);
+        im -= window * x[start + (size_t) i] * std::sin (w * i);
+        sum += window;
+    }
+
+    return 2.0 * std::sqrt (re * re + im * im) / sum;
+}
+
+// bk of tanh (a sin p) = b1 sin p + b3 sin 3p + ...: what a tanh with no
+// aliasing at all makes of a sine of amplitude a (the midpoint rule over a
+// whole period).
+double tanhOfSine (double a, int k)
+{
+    constexpr int points = 8192;
+    double sum = 0.0;
+
+    for (int i = 0; i < points; ++i)
+    {
+        const double p = juce::MathConstants<double>::twoPi * (i + 0.5) / points;
+        sum += std::tanh (a * std::sin (p)) * std::sin (k * p);
+    }
+
+    return 2.0 * sum / points;
+}
+
+// The scale of what the exciter adds to a band of amplitude a: 340 x its
+// RMS, from 0.16 to 1.
+double levelOfBand (double a)
+{
+    return std::clamp (340.0 * a / std::sqrt (2.0), 0.16, 1.0);
+}
+
+// The exciter's band at a frequency: the response of its 9.8 kHz high-pass.
+std::complex<double> airBandResponse (double fs, double hz)
+{
+    const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (fs, 9800.0f, 0.707f);
+    const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / fs); // 1 / z
+    return ((double) c[0] + (double) c[1] * z + (double) c[2] * z * z) / (1.0 + (double) c[4] * z + (double) c[5] * z * z);
+}
+
+// A steady sine through a freshly prepared exciter, in blocks of 128: its
+// input and output, the last `measured` samples steady.
+struct ToneThrough
+{
+    std::vector<float> in, out;
+    size_t start;
+};
+
+ToneThrough toneThrough (const AirExciter::Settings& settings, double fs, double hz, float amplitude, int measured)
+{
+    AirExciter exciter;
+    exciter.prepare ({ fs, 128, 2 });
+    const int settle = (int) (0.4 * fs); // the 26 ms level and the 2 ms envelopes long since steady
+    auto in = sine (fs, hz, amplitude, settle + measured);
+    auto out = runInBlocks (in, 128,
+                            [&] (auto& b)
+                            {
+        exciter.setSettings (settings);
+        exciter.process (b);
+    });
+    return { std::move (in), std::move (out), (size_t) settle };
 }
 
 double oversamplerLatencySamples()
@@ -197,19 +274,116 @@ TEST (AirExciter, AddsNothingOnSilenceAndLeavesTheLowsAlone)
         lowChange = std::max (lowChange, std::abs (lowOut[i] - low[i]));
 
     EXPECT_LT (lowChange, 1.0e-4f);
+}
 
-    // A 12 kHz tone gains its third harmonic (36 kHz, heard at 96 kHz).
-    AirExciter fast;
-    fast.prepare ({ 96000.0, 128, 2 });
-    fast.setSettings (fullAir);
-    const auto high = sine (96000.0, 12000.0, 0.3f, 19200);
-    const auto highOut = runInBlocks (high, 128,
-                                      [&] (auto& b)
-                                      {
-        fast.process (b);
-    });
-    EXPECT_GT (toneLevelDb (highOut.data() + 9600, 9600, 96000.0, 36000.0), -60.0f);
-    EXPECT_LT (toneLevelDb (high.data() + 9600, 9600, 96000.0, 36000.0), -99.0f);
+// The band above 9.8 kHz has every odd harmonic above Nyquist at 44.1 and
+// 48 kHz: a tanh at the sample rate folds them back (-22 dBc at 11 and
+// 15 kHz at full air). Whatever lands on a harmonic folded about Nyquist is
+// an alias, and none may reach -90 dBc; at 96 kHz too, where the exciter
+// makes no harmonic above 20 kHz (see the next test).
+TEST (AirExciter, ASineGainsNoAliasAtAnyRate)
+{
+    struct Air
+    {
+        const char* name;
+        AirExciter::Settings settings;
+    };
+    const Air airs[] = { { "half air", halfAir }, { "full air", fullAir } };
+    constexpr int measured = 1 << 15;
+
+    for (const double fs : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& air : airs)
+            for (const double hz : { 3000.0, 7000.0, 11000.0, 15000.0 })
+            {
+                const auto run = toneThrough (air.settings, fs, hz, 0.5f, measured);
+                const double fundamental = amplitudeAt (run.out, run.start, measured, fs, hz);
+                double worst = 0.0;
+                int worstOrder = 0;
+
+                for (int k = 2; k <= 15; ++k)
+                {
+                    if (k * hz < 0.5 * fs)
+                        continue; // a true harmonic
+
+                    const double folded = std::abs (std::remainder (k * hz, fs));
+                    const double nearestHarmonic = std::max (1.0, std::round (folded / hz)) * hz;
+
+                    if (std::abs (folded - nearestHarmonic) < 50.0 || folded < 50.0)
+                        continue; // on the tone, a true harmonic or DC (3 kHz at 48 kHz folds onto its own)
+
+                    const double alias = amplitudeAt (run.out, run.start, measured, fs, folded);
+
+                    if (alias > worst)
+                        worst = alias, worstOrder = k;
+                }
+
+                EXPECT_LT (20.0 * std::log10 (worst / fundamental), -90.0)
+                    << air.name << ", " << hz << " Hz at " << fs << " Hz: H" << worstOrder;
+            }
+}
+
+// A tone in the band comes out at the gain tanh gives a sine's fundamental
+// at its level (b1 (drive A) / A on the band), at every level and rate: the
+// band's level and response are those of an alias-free tanh, and below
+// 20 kHz the same at 44.1, 48 and 96 kHz. At 96 kHz, where the band's third
+// harmonic would be in band, the exciter leaves it out as it must at 44.1,
+// so that what is heard does not change with the rate.
+TEST (AirExciter, ABandToneHasTanhsFundamentalGainAndNothingAbove20kHz)
+{
+    constexpr int measured = 1 << 14;
+
+    for (const double fs : { 44100.0, 48000.0, 96000.0 })
+        for (const double hz : { 9000.0, 12500.0, 16000.0, 19000.0 })
+            for (const float amplitude : { 0.5f, 0.1f, 0.01f })
+            {
+                const auto run = toneThrough (fullAir, fs, hz, amplitude, measured);
+                const auto band = airBandResponse (fs, hz);
+                const double a = fullAir.drive * std::abs (band) * amplitude;
+                const double level = fullAir.amount * levelOfBand (std::abs (band) * amplitude);
+                const double shaped = level * (fullAir.drive * tanhOfSine (a, 1) / a - 0.94);
+                const double expectedDb = 20.0 * std::log10 (std::abs (1.0 + shaped * band));
+                const double inAmplitude = amplitudeAt (run.in, run.start, measured, fs, hz);
+                const double outAmplitude = amplitudeAt (run.out, run.start, measured, fs, hz);
+
+                EXPECT_NEAR (20.0 * std::log10 (outAmplitude / inAmplitude), expectedDb, 0.02)
+                    << hz << " Hz at " << amplitude << " and " << fs << " Hz";
+
+                if (3.0 * hz < 0.5 * fs)
+                    EXPECT_LT (20.0 * std::log10 (amplitudeAt (run.out, run.start, measured, fs, 3.0 * hz) / outAmplitude), -90.0)
+                        << hz << " Hz at " << amplitude << " and " << fs << " Hz: its third harmonic";
+            }
+}
+
+// Below 6 kHz the band's slope still lets a tone through, and tanh gives it
+// a third harmonic in the audible band (12 kHz of 4 kHz): the exciter makes
+// it at tanh's level b3 (drive A), within its lower band's ripple (0.5 dB,
+// so 1.5 dB on a cube) and its 2 ms envelope's (0.1 dB at 2 kHz), the same
+// at every rate.
+TEST (AirExciter, AToneBelow6kHzGainsTheThirdHarmonicTanhGivesIt)
+{
+    constexpr int measured = 1 << 14;
+
+    for (const double hz : { 2000.0, 3000.0, 4000.0, 5000.0 })
+        for (const float amplitude : { 0.5f, 0.1f })
+        {
+            std::vector<double> readings;
+
+            for (const double fs : { 44100.0, 48000.0, 96000.0 })
+            {
+                const auto run = toneThrough (fullAir, fs, hz, amplitude, measured);
+                const double band = std::abs (airBandResponse (fs, hz)) * amplitude, a = fullAir.drive * band;
+                const double third = amplitudeAt (run.out, run.start, measured, fs, 3.0 * hz);
+                const double againstTanh = 20.0 * std::log10 (third / (fullAir.amount * levelOfBand (band) * tanhOfSine (a, 3)));
+
+                EXPECT_GT (againstTanh, -1.6) << hz << " Hz at " << amplitude << " and " << fs << " Hz";
+                EXPECT_LT (againstTanh, 0.3) << hz << " Hz at " << amplitude << " and " << fs << " Hz";
+                readings.push_back (againstTanh);
+            }
+
+            EXPECT_LT (
+                *std::max_element (readings.begin(), readings.end()) - *std::min_element (readings.begin(), readings.end()), 0.3)
+                << hz << " Hz at " << amplitude << ": across the rates";
+        }
 }
 
 TEST (AirExciter, AtLowSampleRatesItStaysStableOrStepsAside)

@@ -59,6 +59,7 @@ std::vector<Setup> aliasingSetups()
              defaults(),
              factory(),
              heaviest(),
+             alone ("air exciter alone, air 0.05", { { "airknobon", 1 }, { "air", 0.05f } }),
              alone ("air exciter alone, air 1", { { "airknobon", 1 }, { "air", 1 } }),
              alone ("EQ module alone", { { "eqon", 1 } }),
              alone ("output stage +12 dB alone", { { "outputgain", 12 } }),
