@@ -2,6 +2,7 @@
 #include "engine/chain/GainStaging.h"
 #include "engine/chain/StageSettings.h"
 #include "engine/dynamics/MultibandDynamics.h"
+#include "engine/dynamics/StereoGate.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/filters/StereoHighPass.h"
 #include "engine/filters/ThreeBandSplit.h"
@@ -692,4 +693,62 @@ TEST (StereoHighPass, SampleForSampleWhatJucesStateVariableHighPassGives)
     }
 
     EXPECT_EQ (differing, 0);
+}
+
+TEST (StereoGate, SampleForSampleWhatJucesNoiseGateGives)
+{
+    // The chain's gate: JUCE's noise gate and this one over the same stereo
+    // bursts, the sides at different levels so that one side opens while the
+    // other stays shut, in blocks of odd sizes, the threshold moved mid-way,
+    // and now and then a mono block, which must leave the right side's
+    // envelopes where they were.
+    constexpr double fs = 48000.0;
+    juce::dsp::NoiseGate<float> theirs;
+    StereoGate ours;
+
+    theirs.prepare ({ fs, 512, 2 });
+    ours.prepare ({ fs, 512, 2 });
+    theirs.setAttack (1.0f), ours.setAttack (1.0f);
+    theirs.setRelease (55.0f), ours.setRelease (55.0f);
+    theirs.setRatio (8.0f), ours.setRatio (8.0f);
+    theirs.setThreshold (-50.0f), ours.setThreshold (-50.0f);
+
+    juce::Random random (31);
+    juce::AudioBuffer<float> a (2, 512), b (2, 512);
+    int differing = 0, shut = 0;
+
+    for (int block = 0; block < 400; ++block)
+    {
+        const int n = 1 + (block * 41) % 512;
+        const bool mono = block % 9 == 4;
+        const int channels = mono ? 1 : 2;
+        a.setSize (channels, n, false, false, true);
+        b.setSize (channels, n, false, false, true);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const float level = block % 6 < 2 ? (c == 0 ? 0.5f : 0.004f) : (c == 0 ? 0.002f : 0.0003f);
+                a.setSample (c, i, level * (random.nextFloat() - 0.5f));
+            }
+
+        b.makeCopyOf (a, true);
+
+        if (block == 200)
+            theirs.setThreshold (-70.0f), ours.setThreshold (-70.0f);
+
+        juce::dsp::AudioBlock<float> whole (a);
+        theirs.process (juce::dsp::ProcessContextReplacing<float> (whole));
+        ours.process (b.getWritePointer (0), mono ? nullptr : b.getWritePointer (1), n);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                differing += a.getSample (c, i) != b.getSample (c, i) ? 1 : 0;
+                shut += std::abs (b.getSample (c, i)) < 1.0e-6f ? 1 : 0;
+            }
+    }
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (shut, 10000); // the gate did shut: the power's path ran
 }
