@@ -233,11 +233,18 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
     std::copy (damped.begin(), damped.end(), dampedNow);
 #endif
 
+    // A run of up to 32 samples in three passes: the input's path into the
+    // network (pre-delay, smoother, diffusion), the network, and the return.
+    // Each sample's way through all three is long, so one pass a sample
+    // would wait on it; in three, the processor overlaps the samples of each.
+    constexpr int maxRun = 32;
+    float diffused[maxRun], returnL[maxRun], returnR[maxRun];
+
     for (int n = 0; n < numSamples;)
     {
-        // A stretch in which no line's ring wraps: each line's slot for
+        // A run in which no line's ring wraps: each line's slot for
         // sample n + t is at[i][t], read and then written.
-        int stretch = numSamples - n;
+        int stretch = std::min (maxRun, numSamples - n);
 
         for (int i = 0; i < numLines; ++i)
             stretch = std::min (stretch, lineLength[i] - lineIndex[i]);
@@ -247,20 +254,13 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
         for (int i = 0; i < numLines; ++i)
             at[i] = lineData[i] + lineIndex[i];
 
-        for (int t = 0; t < stretch; ++t, ++n)
+        for (int t = 0; t < stretch; ++t)
         {
-            const float inL = left[n];
-            const float inR = right != nullptr ? right[n] : inL;
+            const float inL = left[n + t];
+            const float inR = right != nullptr ? right[n + t] : inL;
 
             if constexpr (gliding)
-            {
                 preDelayNow += (preDelayGoalNow - preDelayNow) * preDelayGlide;
-                fb += (fbGoal - fb) * feedbackGlide;
-                damp += (dampGoal - damp) * dampingGlide;
-                cut += (cutGoal - cut) * lowCutGlide;
-                wetNow += (s - wetNow) * levelGlide;
-                widthNow += (w - widthNow) * levelGlide;
-            }
 
             // Pre-delay: write the mono input, read it back preDelayNow samples late.
             pre[preIndex] = 0.5f * (inL + inR);
@@ -291,6 +291,19 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
 
             for (auto& diffuser : diffusers)
                 u = diffuser.process (u);
+
+            diffused[t] = u;
+        }
+
+        for (int t = 0; t < stretch; ++t)
+        {
+            if constexpr (gliding)
+            {
+                fb += (fbGoal - fb) * feedbackGlide;
+                damp += (dampGoal - damp) * dampingGlide;
+            }
+
+            const float u = diffused[t];
 
             // Feedback network: damp each line's output, mix, feed back with the input.
             const float loopGain = fb * loopLoss;
@@ -348,13 +361,30 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
             for (int i = 0; i < numLines; ++i)
                 at[i][t] = feed[i];
 
+            returnL[t] = sumL;
+            returnR[t] = sumR;
+        }
+
+        for (int t = 0; t < stretch; ++t, ++n)
+        {
+            const float inL = left[n];
+            const float inR = right != nullptr ? right[n] : inL;
+
+            if constexpr (gliding)
+            {
+                cut += (cutGoal - cut) * lowCutGlide;
+                wetNow += (s - wetNow) * levelGlide;
+                widthNow += (w - widthNow) * levelGlide;
+            }
+
 #if VOXTRAM_SSE2
             alignas (16) double taps[2];
-            _mm_store_pd (taps, fastTanh (_mm_mul_pd (_mm_set1_pd (1.04), _mm_setr_pd ((double) sumL, (double) sumR))));
+            _mm_store_pd (taps,
+                          fastTanh (_mm_mul_pd (_mm_set1_pd (1.04), _mm_setr_pd ((double) returnL[t], (double) returnR[t]))));
             const float tL = 0.91f * (float) taps[0], tR = 0.91f * (float) taps[1];
 #else
-            const float tL = 0.91f * (float) fastTanh (1.04 * sumL);
-            const float tR = 0.91f * (float) fastTanh (1.04 * sumR);
+            const float tL = 0.91f * (float) fastTanh (1.04 * returnL[t]);
+            const float tR = 0.91f * (float) fastTanh (1.04 * returnR[t]);
 #endif
 
             // Return: low-cut, soften, width.
