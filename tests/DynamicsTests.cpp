@@ -178,6 +178,60 @@ TEST (TransientShaper, InactiveShaperGlidesBackToUnityWithA14msSmoother)
     EXPECT_NEAR (shaper.gainDb (0) / start, std::exp (-1.0f), 0.01f);
 }
 
+TEST (TransientShaper, ABlockOfBothSidesIsEachSideSampleBySample)
+{
+    // The block runs both sides in two lanes; each lane must give what one
+    // side alone gives, bit for bit: through attacks and releases, a steady
+    // level, near-silence (where the envelopes stop shaping), the shaper
+    // switched off and on, and mono blocks, which leave the right side as it
+    // was.
+    constexpr double fs = 48000.0;
+    TransientShaper block, single;
+
+    for (auto* s : { &block, &single })
+        s->prepare ({ fs, 512, 2 });
+
+    juce::Random random (17);
+    juce::AudioBuffer<float> buffer (2, 512);
+    int differing = 0;
+
+    for (int b = 0; b < 240; ++b)
+    {
+        const auto settings =
+            transientShaperSettings (b % 60 < 45, 0.2f + 0.6f * (float) (b % 7) / 6.0f, 0.1f + 0.1f * (float) (b % 5));
+
+        for (auto* s : { &block, &single })
+            s->setSettings (settings);
+
+        const int n = 1 + (b * 53) % 512;
+        const int channels = b % 11 == 5 ? 1 : 2;
+        buffer.setSize (channels, n, false, false, true);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const float level = b % 8 < 2 ? (c == 0 ? 0.8f : 0.3f) : (b % 8 < 6 ? 0.05f : 1.0e-7f);
+                buffer.setSample (c, i, level * (random.nextFloat() - 0.5f + (i < 24 ? 1.0f : 0.0f)));
+            }
+
+        juce::AudioBuffer<float> expected (buffer);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                expected.setSample (c, i, single.processSample (c, expected.getSample (c, i)));
+
+        block.process (buffer);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                differing += buffer.getSample (c, i) != expected.getSample (c, i) ? 1 : 0;
+
+        differing += block.gainDb (1) != single.gainDb (1) ? 1 : 0;
+    }
+
+    EXPECT_EQ (differing, 0);
+}
+
 TEST (MultibandDynamics, SettingsFollowLoudnessVenueSpeedAndVoice)
 {
     MultibandDynamics dyn;

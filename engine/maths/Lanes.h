@@ -110,6 +110,10 @@ struct Lanes
     {
         return { _mm_mul_ps (a.v, b.v) };
     }
+    friend Lanes operator/ (Lanes a, Lanes b) noexcept
+    {
+        return { _mm_div_ps (a.v, b.v) };
+    }
     friend Lanes abs (Lanes a) noexcept
     {
         return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) };
@@ -263,6 +267,14 @@ struct Lanes
             [&] (int i)
             {
             return a.v[i] * b.v[i];
+        });
+    }
+    friend Lanes operator/ (Lanes a, Lanes b) noexcept
+    {
+        return each (
+            [&] (int i)
+            {
+            return a.v[i] / b.v[i];
         });
     }
     friend Lanes abs (Lanes a) noexcept
