@@ -285,15 +285,13 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
             if (++preIndex >= preLength)
                 preIndex = 0;
 
-            // Diffusion: four Schroeder all-passes in series.
             smoother += (x - smoother) * 0.34f;
-            float u = smoother;
-
-            for (auto& diffuser : diffusers)
-                u = diffuser.process (u);
-
-            diffused[t] = u;
+            diffused[t] = smoother;
         }
+
+        // Diffusion: four Schroeder all-passes in series.
+        for (auto& diffuser : diffusers)
+            diffuser.processRun (diffused, stretch);
 
         for (int t = 0; t < stretch; ++t)
         {
