@@ -4,10 +4,12 @@
 
 #include "engine/chain/StageSettings.h"
 #include "engine/dynamics/MultibandDynamics.h"
+#include "engine/dynamics/StereoGate.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/eq/EqPass.h"
 #include "engine/eq/LinearPhaseKernel.h"
 #include "engine/eq/ToneFilterBank.h"
+#include "engine/filters/StereoHighPass.h"
 #include "engine/filters/ThreeBandSplit.h"
 #include "engine/hits/HitDetector.h"
 #include "engine/meters/LoudnessMeter.h"
@@ -199,7 +201,29 @@ void glueCompressor (benchmark::State& state)
     });
 }
 
+// The chain's anti-pop filter and gate, and JUCE's filter and gate they
+// give the same samples as.
 void antiPopAndGate (benchmark::State& state)
+{
+    StereoHighPass antiPop;
+    StereoGate gate;
+    const juce::dsp::ProcessSpec spec { bench::sampleRate, (juce::uint32) blockSize, 2 };
+    antiPop.setResonance (1.0f / std::sqrt (2.0f));
+    antiPop.prepare (spec);
+    gate.prepare (spec);
+    gate.setRatio (8.0f);
+
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
+        antiPop.setCutoffFrequency (55.0f);
+        antiPop.process (b.getWritePointer (0), b.getWritePointer (1), b.getNumSamples());
+        gate.setThreshold (-60.0f);
+        gate.process (b.getWritePointer (0), b.getWritePointer (1), b.getNumSamples());
+    });
+}
+
+void antiPopAndGateJuce (benchmark::State& state)
 {
     juce::dsp::StateVariableTPTFilter<float> antiPop;
     juce::dsp::NoiseGate<float> gate;
@@ -219,6 +243,7 @@ void antiPopAndGate (benchmark::State& state)
         gate.process (juce::dsp::ProcessContextReplacing<float> (block));
     });
 }
+
 void beastSaturation (benchmark::State& state)
 {
     BeastSaturation saturation;
@@ -386,6 +411,7 @@ BENCHMARK (multibandDynamics);
 BENCHMARK (threeBandSplit);
 BENCHMARK (glueCompressor);
 BENCHMARK (antiPopAndGate);
+BENCHMARK (antiPopAndGateJuce);
 BENCHMARK (beastSaturation);
 BENCHMARK (airExciter);
 BENCHMARK (subHarmonics);

@@ -2,6 +2,7 @@
 #include "engine/chain/GainStaging.h"
 #include "engine/chain/StageSettings.h"
 #include "engine/dynamics/MultibandDynamics.h"
+#include "engine/dynamics/StereoGate.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/filters/StereoHighPass.h"
 #include "engine/filters/ThreeBandSplit.h"
@@ -175,6 +176,60 @@ TEST (TransientShaper, InactiveShaperGlidesBackToUnityWithA14msSmoother)
         samples, 0);
 
     EXPECT_NEAR (shaper.gainDb (0) / start, std::exp (-1.0f), 0.01f);
+}
+
+TEST (TransientShaper, ABlockOfBothSidesIsEachSideSampleBySample)
+{
+    // The block runs both sides in two lanes; each lane must give what one
+    // side alone gives, bit for bit: through attacks and releases, a steady
+    // level, near-silence (where the envelopes stop shaping), the shaper
+    // switched off and on, and mono blocks, which leave the right side as it
+    // was.
+    constexpr double fs = 48000.0;
+    TransientShaper block, single;
+
+    for (auto* s : { &block, &single })
+        s->prepare ({ fs, 512, 2 });
+
+    juce::Random random (17);
+    juce::AudioBuffer<float> buffer (2, 512);
+    int differing = 0;
+
+    for (int b = 0; b < 240; ++b)
+    {
+        const auto settings =
+            transientShaperSettings (b % 60 < 45, 0.2f + 0.6f * (float) (b % 7) / 6.0f, 0.1f + 0.1f * (float) (b % 5));
+
+        for (auto* s : { &block, &single })
+            s->setSettings (settings);
+
+        const int n = 1 + (b * 53) % 512;
+        const int channels = b % 11 == 5 ? 1 : 2;
+        buffer.setSize (channels, n, false, false, true);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const float level = b % 8 < 2 ? (c == 0 ? 0.8f : 0.3f) : (b % 8 < 6 ? 0.05f : 1.0e-7f);
+                buffer.setSample (c, i, level * (random.nextFloat() - 0.5f + (i < 24 ? 1.0f : 0.0f)));
+            }
+
+        juce::AudioBuffer<float> expected (buffer);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                expected.setSample (c, i, single.processSample (c, expected.getSample (c, i)));
+
+        block.process (buffer);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                differing += buffer.getSample (c, i) != expected.getSample (c, i) ? 1 : 0;
+
+        differing += block.gainDb (1) != single.gainDb (1) ? 1 : 0;
+    }
+
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (MultibandDynamics, SettingsFollowLoudnessVenueSpeedAndVoice)
@@ -692,4 +747,62 @@ TEST (StereoHighPass, SampleForSampleWhatJucesStateVariableHighPassGives)
     }
 
     EXPECT_EQ (differing, 0);
+}
+
+TEST (StereoGate, SampleForSampleWhatJucesNoiseGateGives)
+{
+    // The chain's gate: JUCE's noise gate and this one over the same stereo
+    // bursts, the sides at different levels so that one side opens while the
+    // other stays shut, in blocks of odd sizes, the threshold moved mid-way,
+    // and now and then a mono block, which must leave the right side's
+    // envelopes where they were.
+    constexpr double fs = 48000.0;
+    juce::dsp::NoiseGate<float> theirs;
+    StereoGate ours;
+
+    theirs.prepare ({ fs, 512, 2 });
+    ours.prepare ({ fs, 512, 2 });
+    theirs.setAttack (1.0f), ours.setAttack (1.0f);
+    theirs.setRelease (55.0f), ours.setRelease (55.0f);
+    theirs.setRatio (8.0f), ours.setRatio (8.0f);
+    theirs.setThreshold (-50.0f), ours.setThreshold (-50.0f);
+
+    juce::Random random (31);
+    juce::AudioBuffer<float> a (2, 512), b (2, 512);
+    int differing = 0, shut = 0;
+
+    for (int block = 0; block < 400; ++block)
+    {
+        const int n = 1 + (block * 41) % 512;
+        const bool mono = block % 9 == 4;
+        const int channels = mono ? 1 : 2;
+        a.setSize (channels, n, false, false, true);
+        b.setSize (channels, n, false, false, true);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const float level = block % 6 < 2 ? (c == 0 ? 0.5f : 0.004f) : (c == 0 ? 0.002f : 0.0003f);
+                a.setSample (c, i, level * (random.nextFloat() - 0.5f));
+            }
+
+        b.makeCopyOf (a, true);
+
+        if (block == 200)
+            theirs.setThreshold (-70.0f), ours.setThreshold (-70.0f);
+
+        juce::dsp::AudioBlock<float> whole (a);
+        theirs.process (juce::dsp::ProcessContextReplacing<float> (whole));
+        ours.process (b.getWritePointer (0), mono ? nullptr : b.getWritePointer (1), n);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                differing += a.getSample (c, i) != b.getSample (c, i) ? 1 : 0;
+                shut += std::abs (b.getSample (c, i)) < 1.0e-6f ? 1 : 0;
+            }
+    }
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (shut, 10000); // the gate did shut: the power's path ran
 }

@@ -175,6 +175,37 @@ TEST (FdnReverb, InputDiffusersAreAllPasses)
     }
 }
 
+TEST (FdnReverb, AnAllPassOverARunIsItsSamplesOneByOne)
+{
+    // A run goes four samples at a time until its ring wraps: rings shorter
+    // than a run, rings a run crosses the end of, and runs of every size up
+    // to 32 must give what the samples one by one give, bit for bit.
+    for (const int length : { 5, 8, 37, 199 })
+    {
+        std::vector<float> ringA ((size_t) length, 0.0f), ringB ((size_t) length, 0.0f);
+        FdnReverb::AllPass byRun { ringA.data(), length, 0, 0.58f }, bySample { ringB.data(), length, 0, 0.58f };
+        juce::Random random (length);
+        int differing = 0;
+
+        for (int r = 0; r < 300; ++r)
+        {
+            const int n = 1 + (r * 13) % 32;
+            float run[32], one[32];
+
+            for (int t = 0; t < n; ++t)
+                run[t] = one[t] = random.nextFloat() - 0.5f;
+
+            byRun.processRun (run, n);
+
+            for (int t = 0; t < n; ++t)
+                differing += bySample.process (one[t]) != run[t] ? 1 : 0;
+        }
+
+        EXPECT_EQ (differing, 0) << "ring of " << length;
+        EXPECT_EQ (byRun.index, bySample.index) << "ring of " << length;
+    }
+}
+
 TEST (FdnReverb, AMonoBlockGetsTheLeftReturn)
 {
     FdnReverb mono (0.84f), stereo (0.84f);

@@ -13,6 +13,7 @@
 #include "engine/chain/ReverbSends.h"
 #include "engine/chain/ToneTargets.h"
 #include "engine/dynamics/MultibandDynamics.h"
+#include "engine/dynamics/StereoGate.h"
 #include "engine/dynamics/TransientShaper.h"
 #include "engine/eq/EqPass.h"
 #include "engine/eq/LinearPhaseEq.h"
@@ -157,7 +158,7 @@ private:
     MonoMicInput micInput; // one microphone on one side of the pair feeds both
     MeasurementCaptures captures;
     StereoHighPass antiPop;
-    juce::dsp::NoiseGate<float> gate;
+    StereoGate gate;
     juce::dsp::Compressor<float> glue;
     ChangedValue antiPopCutoff, gateThreshold, glueRatio, glueThreshold;
     EqPass eq;

@@ -103,7 +103,10 @@ void VoxtramEngine::runAntiPopAndGate (juce::AudioBuffer<float>& buffer, const E
                            {
             gate.setThreshold (db);
         });
-        processPair (gate, buffer);
+
+        if (buffer.getNumChannels() > 0)
+            gate.process (buffer.getWritePointer (0), buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                          buffer.getNumSamples());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/dynamics/MultibandDynamics.h"
 
 #include "engine/maths/DspMath.h"
+#include "engine/maths/FourLanes.h"
 
 namespace voxtram
 {
@@ -22,6 +23,7 @@ void MultibandDynamics::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& l : limiters)
         l.prepare (bandSpec);
 
+    setLanes();
     reset();
 }
 
@@ -35,6 +37,16 @@ void MultibandDynamics::reset() noexcept
 
     for (auto& l : limiters)
         l.reset();
+
+    lowAndMid.reset();
+    high.reset();
+}
+
+void MultibandDynamics::setLanes() noexcept
+{
+    lowAndMid.setBand (0, compressors[0], limiters[0]);
+    lowAndMid.setBand (2, compressors[1], limiters[1]);
+    high.setBand (0, compressors[2], limiters[2]);
 }
 
 void MultibandDynamics::setSettings (const Settings& s) noexcept
@@ -100,6 +112,8 @@ void MultibandDynamics::setSettings (const Settings& s) noexcept
         limiters[b].setThreshold (bands[b].limiterThresholdDb);
         limiters[b].setRelease (bands[b].limiterReleaseMs);
     }
+
+    setLanes();
 }
 
 void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -119,13 +133,17 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
     mixApplied = mixTo;
 
     // In runs of up to 32 frames, both sides (a mono block's one twice):
-    // first the run's three bands, then each band through its compressor and
-    // limiter and the bands summed with their gains. Within a frame the
-    // split's sections follow one another, and so do a band's compressor and
-    // limiter: in two passes the processor overlaps the frames of each, where
-    // one pass a frame waits on both chains in turn (5 ns a frame more).
+    // first the run's three bands, then the bands through their compressors
+    // and limiters, six lanes at once, and summed with their gains. Within a
+    // frame the split's sections follow one another, and so do a band's
+    // compressor and limiter: in two passes the processor overlaps the frames
+    // of each, where one pass a frame waits on both chains in turn.
     constexpr int run = 32;
     StereoPair frames[run][3];
+    const auto lowAndMidGain = FourLanes::of (g0, g0, g1, g1);
+    const auto highGain = StereoPair::both (g2);
+    const auto lowAndMidFloor = FourLanes::all (-1.0f), lowAndMidCeiling = FourLanes::all (1.0f);
+    const auto highFloor = StereoPair::both (-1.0f), highCeiling = StereoPair::both (1.0f);
 
     for (int start = 0; start < n; start += run)
     {
@@ -141,19 +159,17 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
 
         for (int i = 0; i < m; ++i)
         {
-            float l[3], r[3];
-
-            for (size_t b = 0; b < 3; ++b)
-            {
-                l[b] = compressors[b].process (0, frames[i][b].left());
-                r[b] = compressors[b].process (1, frames[i][b].right());
-                limiters[b].process (l[b], r[b]);
-            }
-
-            left[start + i] = g0 * l[0] + g1 * l[1] + g2 * l[2];
-
-            if (stereo)
-                right[start + i] = g0 * r[0] + g1 * r[1] + g2 * r[2];
+            // Each limiter's makeup, then its clip at full scale (as
+            // juce::jlimit picks, NaN passing).
+            const float makeup0 = limiters[0].nextMakeup(), makeup1 = limiters[1].nextMakeup(),
+                        makeup2 = limiters[2].nextMakeup();
+            const auto a = minOf (maxOf (lowAndMid.process (FourLanes::pairOf (frames[i][0], frames[i][1]))
+                                             * FourLanes::of (makeup0, makeup0, makeup1, makeup1),
+                                         lowAndMidFloor),
+                                  lowAndMidCeiling);
+            const auto b = minOf (maxOf (high.process (frames[i][2]) * StereoPair::both (makeup2), highFloor), highCeiling);
+            const auto weighted = a * lowAndMidGain;
+            auto out = weighted.half<0>() + weighted.half<1>() + b * highGain;
 
             // What is mixed in unprocessed is the bands' own sum, not the
             // input: the split's sum is an all-pass (half a turn of phase at
@@ -164,11 +180,13 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
             {
                 const float wet = mixStep == 0.0f ? mixFrom : mixFrom + mixStep * (float) (start + i + 1);
                 const auto unprocessed = frames[i][0] + frames[i][1] + frames[i][2];
-                left[start + i] = wet * left[start + i] + (1.0f - wet) * unprocessed.left();
-
-                if (stereo)
-                    right[start + i] = wet * right[start + i] + (1.0f - wet) * unprocessed.right();
+                out = StereoPair::both (wet) * out + StereoPair::both (1.0f - wet) * unprocessed;
             }
+
+            left[start + i] = out.left();
+
+            if (stereo)
+                right[start + i] = out.right();
         }
     }
 

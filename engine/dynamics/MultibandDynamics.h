@@ -59,8 +59,43 @@ private:
     float mixApplied = -1.0f;       // ... from this one (below 0: none yet, no move)
     float lowCrossover = 160.0f, highCrossover = 2900.0f;
     ThreeBandSplit split;
+    // Designed by their setters (and the limiters' makeup glides here); the
+    // samples run through the lanes below, which copy their settings.
     std::array<StereoCompressor, 3> compressors;
     std::array<StereoLimiter, 3> limiters;
+
+    // A band's compressor and its limiter's two stages, its sides in lanes:
+    // the low and mid bands in four (left, right, left, right), the high in two.
+    template <int N>
+    struct BandLanes
+    {
+        CompressorLanes<N> compress, gentle, brickWall;
+
+        void reset() noexcept
+        {
+            compress.reset();
+            gentle.reset();
+            brickWall.reset();
+        }
+
+        // Band b's stages into lanes `lane` and `lane + 1`.
+        void setBand (int lane, const StereoCompressor& c, const StereoLimiter& l) noexcept
+        {
+            for (int side = lane; side < lane + 2; ++side)
+            {
+                compress.setLane (side, c);
+                gentle.setLane (side, l.gentleStage());
+                brickWall.setLane (side, l.brickWallStage());
+            }
+        }
+
+        Lanes<N> process (Lanes<N> x) noexcept { return brickWall.process (gentle.process (compress.process (x))); }
+    };
+
+    void setLanes() noexcept;
+
+    BandLanes<4> lowAndMid;
+    BandLanes<2> high;
     std::array<BandSettings, 3> bands {};
 };
 

@@ -5,6 +5,8 @@
 // both sides of a pair, so that a stage can run them inside one pass over
 // its block instead of one pass per channel and per stage.
 
+#include "engine/maths/Lanes.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -30,6 +32,18 @@ public:
     void setRatio (float r) noexcept { ratio = r, update(); }
     void setAttack (float ms) noexcept { attackMs = ms, update(); }
     void setRelease (float ms) noexcept { releaseMs = ms, update(); }
+
+    // What the per-sample arithmetic reads: the gain above the threshold is
+    // (envelope * thresholdInverse)^exponent.
+    struct Coefficients
+    {
+        float threshold, thresholdInverse, exponent, attack, release;
+    };
+
+    Coefficients coefficients() const noexcept
+    {
+        return { threshold, thresholdInverse, ratioInverse - 1.0f, attackCte, releaseCte };
+    }
 
     float process (int side, float x) noexcept
     {
@@ -84,6 +98,10 @@ public:
     void setThreshold (float db) noexcept { thresholdDb = db, update(); }
     void setRelease (float ms) noexcept { releaseMs = ms, update(); }
 
+    const StereoCompressor& gentleStage() const noexcept { return gentle; }
+    const StereoCompressor& brickWallStage() const noexcept { return brickWall; }
+    float nextMakeup() noexcept { return makeup.getNextValue(); }
+
     // One frame, both sides, in place.
     void process (float& left, float& right) noexcept
     {
@@ -114,6 +132,53 @@ private:
     float thresholdDb = -10.0f, releaseMs = 100.0f;
     StereoCompressor gentle, brickWall;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> makeup;
+};
+
+// StereoCompressor's arithmetic on N lanes at once, each lane a compressor
+// of its own (its own settings and envelope): the same bits, lane by lane,
+// as StereoCompressor::process. The power is taken, one lane at a time, only
+// where an envelope has reached its threshold.
+template <int N>
+class CompressorLanes
+{
+public:
+    void reset() noexcept { level = Lanes<N>::all (0.0f); }
+
+    // Lane `lane` takes the settings `compressor` has now.
+    void setLane (int lane, const StereoCompressor& compressor) noexcept
+    {
+        const auto c = compressor.coefficients();
+        threshold[lane] = c.threshold;
+        thresholdInverse[lane] = c.thresholdInverse;
+        exponent[lane] = c.exponent;
+        attack[lane] = c.attack;
+        release[lane] = c.release;
+    }
+
+    Lanes<N> process (Lanes<N> x) noexcept
+    {
+        const auto in = abs (x);
+        const auto cte = select (in > level, Lanes<N>::load (attack), Lanes<N>::load (release));
+        const auto envelope = in + cte * (level - in);
+        level = envelope;
+        const int below = (envelope < Lanes<N>::load (threshold)).bits();
+
+        if (below == (1 << N) - 1)
+            return x;
+
+        alignas (16) float gain[(size_t) N];
+        envelope.store (gain);
+
+        for (int i = 0; i < N; ++i)
+            gain[i] = (below & (1 << i)) != 0 ? 1.0f : std::pow (gain[i] * thresholdInverse[i], exponent[i]);
+
+        return Lanes<N>::load (gain) * x;
+    }
+
+private:
+    alignas (16) float threshold[(size_t) N] {},
+        thresholdInverse[(size_t) N] {}, exponent[(size_t) N] {}, attack[(size_t) N] {}, release[(size_t) N] {};
+    Lanes<N> level = Lanes<N>::all (0.0f);
 };
 
 } // namespace voxtram

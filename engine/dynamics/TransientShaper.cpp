@@ -1,34 +1,120 @@
 #include "engine/dynamics/TransientShaper.h"
 
-#include "engine/filters/MonoFilterBlock.h"
 #include "engine/maths/DspMath.h"
+#include "engine/maths/StereoPair.h"
 
 namespace voxtram
 {
+namespace
+{
+// The arithmetic of one sample, written once for one side (float) and for
+// both (StereoPair): the lane operations are the float ones, bit for bit.
+float pick (bool m, float a, float b) noexcept
+{
+    return m ? a : b;
+}
+float maxOf (float a, float b) noexcept
+{
+    return std::max (a, b);
+}
+float minOf (float a, float b) noexcept
+{
+    return std::min (a, b);
+}
+float magnitude (float x) noexcept
+{
+    return std::abs (x);
+}
+StereoPair pick (StereoPair::Mask m, StereoPair a, StereoPair b) noexcept
+{
+    return select (m, a, b);
+}
+StereoPair magnitude (StereoPair x) noexcept
+{
+    return abs (x);
+}
+
+template <typename T>
+T splat (float x) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return x;
+    else
+        return T::all (x);
+}
+
+template <typename T>
+T clampTo (T x, float lo, float hi) noexcept
+{
+    return minOf (maxOf (x, splat<T> (lo)), splat<T> (hi)); // std::clamp's picks
+}
+
+struct Step
+{
+    const float* lowPass;
+    float attack, release, slowCoefficient, gainCoefficient;
+    bool active;
+    float attackTerm, sustainTerm; // 5.8 attack; 6.4 (1 - sustain) (0.22 + 0.48 attack)
+
+    // Moves the low-pass and the envelopes on by sample x; returns the gain in dB.
+    template <typename T>
+    T operator() (T x, T& s1, T& s2, T& fast, T& slow, T& gainDb) const noexcept
+    {
+        const auto low = splat<T> (lowPass[0]) * x + s1;
+        s1 = splat<T> (lowPass[1]) * x - splat<T> (lowPass[3]) * low + s2;
+        s2 = splat<T> (lowPass[2]) * x - splat<T> (lowPass[4]) * low;
+
+        const T d = magnitude (low);
+        T targetDb = splat<T> (0.0f);
+
+        if (active)
+        {
+            fast = fast + (d - fast) * pick (d > fast, splat<T> (attack), splat<T> (release));
+            slow = slow + (d - slow) * splat<T> (slowCoefficient);
+
+            const T q =
+                clampTo (maxOf (fast - slow, splat<T> (0.0f)) / (slow + splat<T> (2.5e-5f)) * splat<T> (0.58f), 0.0f, 1.0f);
+            const T l = clampTo (splat<T> (2.25f) * q, 0.0f, 1.0f);
+            const T w = clampTo (slow / (fast + splat<T> (1.0e-6f)), 0.0f, 1.0f);
+            const T v = splat<T> (attackTerm) * q - splat<T> (sustainTerm) * (splat<T> (1.0f) - splat<T> (0.85f) * l) * w;
+            const auto heard = slow > splat<T> (4.0e-6f) || fast > splat<T> (4.0e-6f);
+            targetDb = pick (heard, clampTo (v, TransientShaper::maxCutDb, TransientShaper::maxBoostDb), splat<T> (0.0f));
+        }
+        else
+        {
+            fast = fast - fast * splat<T> (release);
+            slow = slow - slow * splat<T> (slowCoefficient);
+        }
+
+        gainDb = gainDb + (targetDb - gainDb) * splat<T> (gainCoefficient);
+        return gainDb;
+    }
+};
+
+// 10^(dB/20) as e^(dB ln10/20); the gain never leaves -4.8..+5.8 dB.
+float gainFor (float db) noexcept
+{
+    return std::exp (db * 0.11512925464970229f);
+}
+} // namespace
 
 void TransientShaper::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    detection.setSize (2, std::max (1, (int) spec.maximumBlockSize), false, false, false);
     sampleRate = std::max (1.0, spec.sampleRate);
     attackCoefficient = onePoleCoefficient (sampleRate, 0.0008);
     releaseCoefficient = onePoleCoefficient (sampleRate, 0.02);
     gainCoefficient = onePoleCoefficient (sampleRate, 0.014);
 
-    const auto lowPass = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, 160.0f, 0.707f);
-
-    for (auto& s : state)
-        s.lowPass.coefficients = lowPass;
+    const auto design = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, 160.0f, 0.707f);
+    std::copy (design->coefficients.begin(), design->coefficients.begin() + 5, lowPass);
 
     reset();
 }
 
 void TransientShaper::reset() noexcept
 {
-    for (auto& s : state)
-    {
-        s.lowPass.reset();
-        s.fast = s.slow = s.gainDb = 0.0f;
-    }
+    for (auto& s : side)
+        s = {};
 }
 
 void TransientShaper::setSettings (const Settings& settings) noexcept
@@ -41,58 +127,78 @@ void TransientShaper::setSettings (const Settings& settings) noexcept
     slowCoefficient = (float) (1.0 - std::exp (-1.0 / (releaseMs * sampleRate * 0.001)));
 }
 
-float TransientShaper::applyGain (int channel, float x, float low) noexcept
+float TransientShaper::processSample (int channel, float x) noexcept
 {
-    auto& s = state[(size_t) channel];
-    const float d = std::abs (low);
-    float targetDb = 0.0f;
-
-    if (active)
-    {
-        s.fast += (d - s.fast) * (d > s.fast ? attackCoefficient : releaseCoefficient);
-        s.slow += (d - s.slow) * slowCoefficient;
-
-        if (s.slow > 4.0e-6f || s.fast > 4.0e-6f)
-        {
-            const float q = clamp01 (std::max (s.fast - s.slow, 0.0f) / (s.slow + 2.5e-5f) * 0.58f);
-            const float l = clamp01 (2.25f * q);
-            const float w = clamp01 (s.slow / (s.fast + 1.0e-6f));
-            const float v =
-                5.8f * attackShape * q - 6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) * (1.0f - 0.85f * l) * w;
-            targetDb = std::clamp (v, maxCutDb, maxBoostDb);
-        }
-    }
-    else
-    {
-        s.fast -= s.fast * releaseCoefficient;
-        s.slow -= s.slow * slowCoefficient;
-    }
-
-    s.gainDb += (targetDb - s.gainDb) * gainCoefficient;
-
-    // 10^(dB/20) as e^(dB ln10/20); the gain never leaves -4.8..+5.8 dB.
-    return x * std::exp (s.gainDb * 0.11512925464970229f);
+    const Step step { lowPass,
+                      attackCoefficient,
+                      releaseCoefficient,
+                      slowCoefficient,
+                      gainCoefficient,
+                      active,
+                      5.8f * attackShape,
+                      6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) };
+    auto& s = side[(size_t) channel];
+    return x * gainFor (step (x, s.s1, s.s2, s.fast, s.slow, s.gainDb));
 }
 
 void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int channels = std::min (2, buffer.getNumChannels());
-
     const int n = buffer.getNumSamples();
 
-    if (n > detection.getNumSamples())
-        detection.setSize (2, n, false, false, true); // a block larger than announced
+    if (buffer.getNumChannels() == 0)
+        return;
 
-    for (int c = 0; c < channels; ++c)
+    const bool stereo = buffer.getNumChannels() > 1;
+    float* left = buffer.getWritePointer (0);
+    float* right = stereo ? buffer.getWritePointer (1) : nullptr;
+    const Step step { lowPass,
+                      attackCoefficient,
+                      releaseCoefficient,
+                      slowCoefficient,
+                      gainCoefficient,
+                      active,
+                      5.8f * attackShape,
+                      6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) };
+
+    // Both sides in two lanes (a mono block's right lane follows the left
+    // and is put back as it was).
+    const auto pairOf = [this] (float SideState::*field)
     {
-        float* x = buffer.getWritePointer (c);
-        float* low = detection.getWritePointer (c);
-        std::copy (x, x + n, low);
-        filterInPlace (state[(size_t) c].lowPass, low, n);
+        return StereoPair::of (side[0].*field, side[1].*field);
+    };
+    auto s1 = pairOf (&SideState::s1), s2 = pairOf (&SideState::s2), fast = pairOf (&SideState::fast),
+         slow = pairOf (&SideState::slow), gainDb = pairOf (&SideState::gainDb);
 
-        for (int i = 0; i < n; ++i)
-            x[i] = applyGain (c, x[i], low[i]);
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i], r = stereo ? right[i] : l;
+        float db[2];
+        step (StereoPair::of (l, r), s1, s2, fast, slow, gainDb).store (db);
+        left[i] = l * gainFor (db[0]);
+
+        if (stereo)
+            right[i] = r * gainFor (db[1]);
     }
+
+    // As JUCE's filter leaves its states after a block.
+    const auto keep = [this, stereo] (float SideState::*field, StereoPair v, bool snapped)
+    {
+        float lanes[2];
+        v.store (lanes);
+
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        {
+            if (snapped)
+                juce::dsp::util::snapToZero (lanes[c]);
+
+            side[(size_t) c].*field = lanes[c];
+        }
+    };
+    keep (&SideState::s1, s1, true);
+    keep (&SideState::s2, s2, true);
+    keep (&SideState::fast, fast, false);
+    keep (&SideState::slow, slow, false);
+    keep (&SideState::gainDb, gainDb, false);
 }
 
 } // namespace voxtram

@@ -22,39 +22,37 @@ public:
         float sustain = 1.0f; // 0..1, how much of a steady level stays (1: all of it)
     };
 
-    // Allocates the detector's copy for blocks of up to maximumBlockSize.
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
     // Once per block.
     void setSettings (const Settings& settings) noexcept;
 
+    // Both sides (the first two channels) in one pass.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    float processSample (int channel, float x) noexcept
-    {
-        return applyGain (channel, x, state[(size_t) channel].lowPass.processSample (x));
-    }
+    // One sample of one side, as process gives it.
+    float processSample (int channel, float x) noexcept;
 
-    float gainDb (int channel) const noexcept { return state[(size_t) channel].gainDb; }
+    float gainDb (int channel) const noexcept { return side[(size_t) channel].gainDb; }
     bool isActive() const noexcept { return active; }
 
 private:
-    // Follows the detector sample `low` and returns x with the smoothed gain.
-    float applyGain (int channel, float x, float low) noexcept;
-
-    struct ChannelState
+    // The detector's low-pass (JUCE's 160 Hz biquad, its coefficients in
+    // JUCE's order b0, b1, b2, a1, a2, and its arithmetic), its states, and
+    // the envelopes, per side.
+    struct SideState
     {
-        juce::dsp::IIR::Filter<float> lowPass;
+        float s1 = 0.0f, s2 = 0.0f;
         float fast = 0.0f, slow = 0.0f, gainDb = 0.0f;
     };
 
     double sampleRate = 44100.0;
+    float lowPass[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f, gainCoefficient = 0.0f, slowCoefficient = 0.0f;
     bool active = false;
     float attackShape = 0.0f, sustainShape = 1.0f;
-    std::array<ChannelState, 2> state;
-    juce::AudioBuffer<float> detection; // the low-passed block the envelopes follow
+    std::array<SideState, 2> side;
 };
 
 } // namespace voxtram

@@ -78,14 +78,16 @@ void HalfBandStage::reset() noexcept
 namespace
 {
 // One pass of the four lanes through a cascade: per section
-// y = a x + s; s = x - a y (JUCE's first-order polyphase all-pass).
-inline __m128 runCascade (const float (*coefficients)[4], float (*states)[4], int pairs, bool extraDirect, __m128 v) noexcept
+// y = a x + s; s = x - a y (JUCE's first-order polyphase all-pass). Sections
+// indexed by k; `states` is what the runner keeps them in.
+template <typename States>
+inline __m128 runCascade (const float (*coefficients)[4], States& states, int pairs, bool extraDirect, __m128 v) noexcept
 {
     for (int k = 0; k < pairs; ++k)
     {
         const __m128 a = _mm_load_ps (coefficients[k]);
-        const __m128 y = _mm_add_ps (_mm_mul_ps (a, v), _mm_load_ps (states[k]));
-        _mm_store_ps (states[k], _mm_sub_ps (v, _mm_mul_ps (a, y)));
+        const __m128 y = _mm_add_ps (_mm_mul_ps (a, v), states.get (k));
+        states.set (k, _mm_sub_ps (v, _mm_mul_ps (a, y)));
         v = y;
     }
 
@@ -93,12 +95,77 @@ inline __m128 runCascade (const float (*coefficients)[4], float (*states)[4], in
     {
         // The direct path's last section; the delayed lanes pass unchanged.
         const __m128 a = _mm_load_ps (coefficients[pairs]);
-        const __m128 y = _mm_add_ps (_mm_mul_ps (a, v), _mm_load_ps (states[pairs]));
-        _mm_store_ps (states[pairs], _mm_sub_ps (v, _mm_mul_ps (a, y)));
+        const __m128 y = _mm_add_ps (_mm_mul_ps (a, v), states.get (pairs));
+        states.set (pairs, _mm_sub_ps (v, _mm_mul_ps (a, y)));
         v = _mm_shuffle_ps (y, v, _MM_SHUFFLE (3, 2, 1, 0));
     }
 
     return v;
+}
+
+// The states where the cascade keeps them, read and written every sample.
+struct StatesInPlace
+{
+    float (*states)[4];
+
+    __m128 get (int k) const noexcept { return _mm_load_ps (states[k]); }
+    void set (int k, __m128 s) noexcept { _mm_store_ps (states[k], s); }
+};
+
+// A cascade of a size known when compiling: its states held in registers
+// over a block (a state written to memory and read back the next sample
+// would put the store's forwarding on every section's recursion).
+template <int pairs, bool extraDirect>
+struct RegisterCascade
+{
+    static constexpr int sections = pairs + (extraDirect ? 1 : 0);
+    __m128 s[sections];
+
+    __m128 get (int k) const noexcept { return s[k]; }
+    void set (int k, __m128 v) noexcept { s[k] = v; }
+
+    template <typename Loop>
+    static void run (const float (*coefficients)[4], float (*states)[4], Loop&& loop) noexcept
+    {
+        RegisterCascade r;
+
+        for (int k = 0; k < sections; ++k)
+            r.s[k] = _mm_load_ps (states[k]);
+
+        loop (
+            [&] (__m128 v)
+            {
+            return runCascade (coefficients, r, pairs, extraDirect, v);
+        });
+
+        for (int k = 0; k < sections; ++k)
+            _mm_store_ps (states[k], r.s[k]);
+    }
+};
+
+// Runs `loop (cascade)`, cascade (v) being one pass of four lanes, with the
+// states in registers for the sizes JUCE's designs at maximum quality give
+// (two or three pairs, with or without the direct path's extra section).
+template <typename Loop>
+void withCascade (const float (*coefficients)[4], float (*states)[4], int pairs, bool extraDirect, Loop&& loop) noexcept
+{
+    if (pairs == 3 && extraDirect)
+        RegisterCascade<3, true>::run (coefficients, states, loop);
+    else if (pairs == 3)
+        RegisterCascade<3, false>::run (coefficients, states, loop);
+    else if (pairs == 2 && extraDirect)
+        RegisterCascade<2, true>::run (coefficients, states, loop);
+    else if (pairs == 2)
+        RegisterCascade<2, false>::run (coefficients, states, loop);
+    else
+    {
+        StatesInPlace inPlace { states };
+        loop (
+            [&] (__m128 v)
+            {
+            return runCascade (coefficients, inPlace, pairs, extraDirect, v);
+        });
+    }
 }
 } // namespace
 
@@ -106,13 +173,17 @@ void HalfBandStage::up (const float* in, float* out, int numFrames) noexcept
 {
     auto& c = upCascade;
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        // (L, R, L, R): both paths hear the same input frame.
-        const __m128 frame = _mm_castpd_ps (_mm_load1_pd (reinterpret_cast<const double*> (in + 2 * i)));
-        // Direct path gives the even output frame, delayed path the odd one.
-        _mm_storeu_ps (out + 4 * i, runCascade (c.coefficients, c.states, c.pairs, c.extraDirect, frame));
-    }
+    withCascade (c.coefficients, c.states, c.pairs, c.extraDirect,
+                 [&] (auto&& cascade)
+                 {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            // (L, R, L, R): both paths hear the same input frame.
+            const __m128 frame = _mm_castpd_ps (_mm_load1_pd (reinterpret_cast<const double*> (in + 2 * i)));
+            // Direct path gives the even output frame, delayed path the odd one.
+            _mm_storeu_ps (out + 4 * i, cascade (frame));
+        }
+    });
 
     c.snapToZero();
 }
@@ -123,13 +194,17 @@ void HalfBandStage::down (const float* in, float* out, int numFrames) noexcept
     const __m128 half = _mm_set1_ps (0.5f);
     __m128 last = _mm_setr_ps (delayed[0], delayed[1], 0.0f, 0.0f);
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        // (even L, even R, odd L, odd R) through the direct and delayed paths.
-        const __m128 v = runCascade (c.coefficients, c.states, c.pairs, c.extraDirect, _mm_loadu_ps (in + 4 * i));
-        _mm_storel_pi (reinterpret_cast<__m64*> (out + 2 * i), _mm_mul_ps (_mm_add_ps (last, v), half));
-        last = _mm_movehl_ps (v, v);
-    }
+    withCascade (c.coefficients, c.states, c.pairs, c.extraDirect,
+                 [&] (auto&& cascade)
+                 {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            // (even L, even R, odd L, odd R) through the direct and delayed paths.
+            const __m128 v = cascade (_mm_loadu_ps (in + 4 * i));
+            _mm_storel_pi (reinterpret_cast<__m64*> (out + 2 * i), _mm_mul_ps (_mm_add_ps (last, v), half));
+            last = _mm_movehl_ps (v, v);
+        }
+    });
 
     alignas (16) float lanes[4];
     _mm_store_ps (lanes, last);

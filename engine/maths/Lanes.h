@@ -58,15 +58,20 @@ struct Lanes
     {
         return { _mm_set1_ps (x) };
     }
+    // N floats from p (lanes past N zero), and N floats to p.
     static Lanes load (const float* p) noexcept
     {
-        static_assert (N == 4);
-        return { _mm_loadu_ps (p) };
+        if constexpr (N == 4)
+            return { _mm_loadu_ps (p) };
+        else
+            return { _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))) };
     }
     void store (float* p) const noexcept
     {
-        static_assert (N == 4);
-        _mm_storeu_ps (p, v);
+        if constexpr (N == 4)
+            _mm_storeu_ps (p, v);
+        else
+            _mm_storel_pi (reinterpret_cast<__m64*> (p), v);
     }
     template <int i>
     float lane() const noexcept
@@ -75,6 +80,22 @@ struct Lanes
             return _mm_cvtss_f32 (v);
         else
             return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (i, i, i, i)));
+    }
+    // Four lanes from two pairs, and a pair back: lanes 0-1 (h = 0) or 2-3.
+    static Lanes pairOf (Lanes<2> a, Lanes<2> b) noexcept
+    {
+        static_assert (N == 4);
+        return { _mm_movelh_ps (a.v, b.v) };
+    }
+    template <int h>
+    Lanes<2> half() const noexcept
+    {
+        static_assert (N == 4);
+
+        if constexpr (h == 0)
+            return { _mm_movelh_ps (v, _mm_setzero_ps()) };
+        else
+            return { _mm_movehl_ps (_mm_setzero_ps(), v) };
     }
 
     friend Lanes operator+ (Lanes a, Lanes b) noexcept
@@ -88,6 +109,10 @@ struct Lanes
     friend Lanes operator* (Lanes a, Lanes b) noexcept
     {
         return { _mm_mul_ps (a.v, b.v) };
+    }
+    friend Lanes operator/ (Lanes a, Lanes b) noexcept
+    {
+        return { _mm_div_ps (a.v, b.v) };
     }
     friend Lanes abs (Lanes a) noexcept
     {
@@ -132,11 +157,13 @@ struct Lanes
         static Mask every() noexcept { return { _mm_castsi128_ps (_mm_set1_epi32 (-1)) }; }
         friend Mask operator&& (Mask a, Mask b) noexcept { return { _mm_and_ps (a.m, b.m) }; }
         friend Mask operator|| (Mask a, Mask b) noexcept { return { _mm_or_ps (a.m, b.m) }; }
+        // Bit i set where lane i is.
+        int bits() const noexcept { return _mm_movemask_ps (m) & ((1 << N) - 1); }
         // The lowest lane that is set, or -1.
         int firstSet() const noexcept
         {
-            const int bits = _mm_movemask_ps (m) & ((1 << N) - 1);
-            return bits == 0 ? -1 : __builtin_ctz ((unsigned) bits);
+            const int set = bits();
+            return set == 0 ? -1 : __builtin_ctz ((unsigned) set);
         }
     };
 
@@ -194,6 +221,17 @@ struct Lanes
     {
         return v[i];
     }
+    static Lanes pairOf (Lanes<2> a, Lanes<2> b) noexcept
+    {
+        static_assert (N == 4);
+        return { { a.v[0], a.v[1], b.v[0], b.v[1] } };
+    }
+    template <int h>
+    Lanes<2> half() const noexcept
+    {
+        static_assert (N == 4);
+        return { { v[2 * h], v[2 * h + 1] } };
+    }
 
     // A lane by lane result from the lane's index.
     template <typename Op>
@@ -229,6 +267,14 @@ struct Lanes
             [&] (int i)
             {
             return a.v[i] * b.v[i];
+        });
+    }
+    friend Lanes operator/ (Lanes a, Lanes b) noexcept
+    {
+        return each (
+            [&] (int i)
+            {
+            return a.v[i] / b.v[i];
         });
     }
     friend Lanes abs (Lanes a) noexcept
@@ -332,6 +378,15 @@ struct Lanes
                 {
                 return a.m[i] || b.m[i];
             });
+        }
+        int bits() const noexcept
+        {
+            int set = 0;
+
+            for (int i = 0; i < N; ++i)
+                set |= m[i] ? 1 << i : 0;
+
+            return set;
         }
         int firstSet() const noexcept
         {

@@ -233,11 +233,21 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
     std::copy (damped.begin(), damped.end(), dampedNow);
 #endif
 
+    // A run of up to 32 samples in three passes: the input's path into the
+    // network (pre-delay, smoother, diffusion), the network, and the return.
+    // Each sample's way through all three is long, so one pass a sample
+    // would wait on it; in three, the processor overlaps the samples of each.
+    constexpr int maxRun = 32;
+    float diffused[maxRun], returnL[maxRun], returnR[maxRun];
+#if VOXTRAM_SSE2
+    alignas (16) float lineRead[maxRun][numLines], lineFeed[maxRun][numLines];
+#endif
+
     for (int n = 0; n < numSamples;)
     {
-        // A stretch in which no line's ring wraps: each line's slot for
+        // A run in which no line's ring wraps: each line's slot for
         // sample n + t is at[i][t], read and then written.
-        int stretch = numSamples - n;
+        int stretch = std::min (maxRun, numSamples - n);
 
         for (int i = 0; i < numLines; ++i)
             stretch = std::min (stretch, lineLength[i] - lineIndex[i]);
@@ -247,20 +257,13 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
         for (int i = 0; i < numLines; ++i)
             at[i] = lineData[i] + lineIndex[i];
 
-        for (int t = 0; t < stretch; ++t, ++n)
+        for (int t = 0; t < stretch; ++t)
         {
-            const float inL = left[n];
-            const float inR = right != nullptr ? right[n] : inL;
+            const float inL = left[n + t];
+            const float inR = right != nullptr ? right[n + t] : inL;
 
             if constexpr (gliding)
-            {
                 preDelayNow += (preDelayGoalNow - preDelayNow) * preDelayGlide;
-                fb += (fbGoal - fb) * feedbackGlide;
-                damp += (dampGoal - damp) * dampingGlide;
-                cut += (cutGoal - cut) * lowCutGlide;
-                wetNow += (s - wetNow) * levelGlide;
-                widthNow += (w - widthNow) * levelGlide;
-            }
 
             // Pre-delay: write the mono input, read it back preDelayNow samples late.
             pre[preIndex] = 0.5f * (inL + inR);
@@ -285,20 +288,61 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
             if (++preIndex >= preLength)
                 preIndex = 0;
 
-            // Diffusion: four Schroeder all-passes in series.
             smoother += (x - smoother) * 0.34f;
-            float u = smoother;
+            diffused[t] = smoother;
+        }
 
-            for (auto& diffuser : diffusers)
-                u = diffuser.process (u);
+        // Diffusion: four Schroeder all-passes in series.
+        for (auto& diffuser : diffusers)
+            diffuser.processRun (diffused, stretch);
+
+#if VOXTRAM_SSE2
+        // The lines' outputs for the run, sample by sample (lineRead[t][i] is
+        // at[i][t]), four samples of four lines at a time; the run reads
+        // nothing it writes, so its feeds (lineFeed) go back after it.
+        const auto transposeRun = [stretch] (float* const* lines, auto&& move)
+        {
+            int t = 0;
+
+            for (; t + 4 <= stretch; t += 4)
+                for (int half = 0; half < 2; ++half)
+                    move (t, half, lines + 4 * half);
+
+            return t;
+        };
+        const int gathered = transposeRun (at,
+                                           [&] (int t, int half, float* const* line)
+                                           {
+            __m128 r0 = _mm_loadu_ps (line[0] + t), r1 = _mm_loadu_ps (line[1] + t), r2 = _mm_loadu_ps (line[2] + t),
+                   r3 = _mm_loadu_ps (line[3] + t);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_store_ps (lineRead[t] + 4 * half, r0);
+            _mm_store_ps (lineRead[t + 1] + 4 * half, r1);
+            _mm_store_ps (lineRead[t + 2] + 4 * half, r2);
+            _mm_store_ps (lineRead[t + 3] + 4 * half, r3);
+        });
+
+        for (int t = gathered; t < stretch; ++t)
+            for (int i = 0; i < numLines; ++i)
+                lineRead[t][i] = at[i][t];
+#endif
+
+        for (int t = 0; t < stretch; ++t)
+        {
+            if constexpr (gliding)
+            {
+                fb += (fbGoal - fb) * feedbackGlide;
+                damp += (dampGoal - damp) * dampingGlide;
+            }
+
+            const float u = diffused[t];
 
             // Feedback network: damp each line's output, mix, feed back with the input.
             const float loopGain = fb * loopLoss;
             float sumL, sumR;
 #if VOXTRAM_SSE2
             const __m128 dampV = _mm_set1_ps (damp);
-            const __m128 readA = _mm_setr_ps (at[0][t], at[1][t], at[2][t], at[3][t]);
-            const __m128 readB = _mm_setr_ps (at[4][t], at[5][t], at[6][t], at[7][t]);
+            const __m128 readA = _mm_load_ps (lineRead[t]), readB = _mm_load_ps (lineRead[t] + 4);
             dampedA = _mm_add_ps (dampedA, _mm_mul_ps (_mm_sub_ps (readA, dampedA), dampV));
             dampedB = _mm_add_ps (dampedB, _mm_mul_ps (_mm_sub_ps (readB, dampedB), dampV));
 
@@ -315,9 +359,8 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
             const __m128 feedA = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_add_ps (halfA, halfB), matrixScale), gain), input);
             const __m128 feedB = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_sub_ps (halfA, halfB), matrixScale), gain), input);
 
-            alignas (16) float feed[numLines];
-            _mm_store_ps (feed, feedA);
-            _mm_store_ps (feed + 4, feedB);
+            _mm_store_ps (lineFeed[t], feedA);
+            _mm_store_ps (lineFeed[t] + 4, feedB);
 
             const __m128 tapsL = _mm_add_ps (_mm_mul_ps (tapLeftA, dampedA), _mm_mul_ps (tapLeftB, dampedB));
             const __m128 tapsR = _mm_add_ps (_mm_mul_ps (tapRightA, dampedA), _mm_mul_ps (tapRightB, dampedB));
@@ -343,18 +386,53 @@ void FdnReverb::run (float* left, float* right, int numSamples, float s, float w
                 sumL += tapLeft[i] * dampedNow[i];
                 sumR += tapRight[i] * dampedNow[i];
             }
-#endif
 
             for (int i = 0; i < numLines; ++i)
                 at[i][t] = feed[i];
+#endif
+
+            returnL[t] = sumL;
+            returnR[t] = sumR;
+        }
+
+#if VOXTRAM_SSE2
+        const int scattered = transposeRun (at,
+                                            [&] (int t, int half, float* const* line)
+                                            {
+            __m128 f0 = _mm_load_ps (lineFeed[t] + 4 * half), f1 = _mm_load_ps (lineFeed[t + 1] + 4 * half),
+                   f2 = _mm_load_ps (lineFeed[t + 2] + 4 * half), f3 = _mm_load_ps (lineFeed[t + 3] + 4 * half);
+            _MM_TRANSPOSE4_PS (f0, f1, f2, f3);
+            _mm_storeu_ps (line[0] + t, f0);
+            _mm_storeu_ps (line[1] + t, f1);
+            _mm_storeu_ps (line[2] + t, f2);
+            _mm_storeu_ps (line[3] + t, f3);
+        });
+
+        for (int t = scattered; t < stretch; ++t)
+            for (int i = 0; i < numLines; ++i)
+                at[i][t] = lineFeed[t][i];
+#endif
+
+        for (int t = 0; t < stretch; ++t, ++n)
+        {
+            const float inL = left[n];
+            const float inR = right != nullptr ? right[n] : inL;
+
+            if constexpr (gliding)
+            {
+                cut += (cutGoal - cut) * lowCutGlide;
+                wetNow += (s - wetNow) * levelGlide;
+                widthNow += (w - widthNow) * levelGlide;
+            }
 
 #if VOXTRAM_SSE2
             alignas (16) double taps[2];
-            _mm_store_pd (taps, fastTanh (_mm_mul_pd (_mm_set1_pd (1.04), _mm_setr_pd ((double) sumL, (double) sumR))));
+            _mm_store_pd (taps,
+                          fastTanh (_mm_mul_pd (_mm_set1_pd (1.04), _mm_setr_pd ((double) returnL[t], (double) returnR[t]))));
             const float tL = 0.91f * (float) taps[0], tR = 0.91f * (float) taps[1];
 #else
-            const float tL = 0.91f * (float) fastTanh (1.04 * sumL);
-            const float tR = 0.91f * (float) fastTanh (1.04 * sumR);
+            const float tL = 0.91f * (float) fastTanh (1.04 * returnL[t]);
+            const float tR = 0.91f * (float) fastTanh (1.04 * returnR[t]);
 #endif
 
             // Return: low-cut, soften, width.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/maths/FourLanes.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -35,6 +37,42 @@ public:
                 index = 0;
 
             return d - gain * w;
+        }
+
+        // process over n samples in place, four at a time where the ring does
+        // not wrap (there no sample reads what another of the four writes).
+        void processRun (float* u, int n) noexcept
+        {
+            const auto g = FourLanes::all (gain);
+
+            for (int done = 0; done < n;)
+            {
+                const int span = std::min (n - done, length - index);
+                float* const ring = data + index;
+                float* const x = u + done;
+                int t = 0;
+
+                for (; t + 4 <= span; t += 4)
+                {
+                    const auto d = FourLanes::load (ring + t);
+                    const auto w = FourLanes::load (x + t) + g * d;
+                    w.store (ring + t);
+                    (d - g * w).store (x + t);
+                }
+
+                for (; t < span; ++t)
+                {
+                    const float d = ring[t];
+                    const float w = x[t] + gain * d;
+                    ring[t] = w;
+                    x[t] = d - gain * w;
+                }
+
+                if ((index += span) >= length)
+                    index = 0;
+
+                done += span;
+            }
         }
     };
 
