@@ -39,6 +39,32 @@ void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes
     announceParameterValues();
 }
 
+void ZoreVizuroProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= numPrograms)
+        return;
+
+    currentProgram = index;
+
+    if (index == 0)
+        resetAllParametersToDefaults();
+    else
+        applyFactoryPreset();
+}
+
+const juce::String ZoreVizuroProcessor::getProgramName (int index)
+{
+    switch (index)
+    {
+        case 0:
+            return "Defaults";
+        case 1:
+            return "Veduver Uzuvo";
+        default:
+            return {};
+    }
+}
+
 void ZoreVizuroProcessor::announceParameterValues()
 {
     // The LV2 wrapper sends a parameter's value to the host (a patch:Set on
