@@ -30,13 +30,11 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     ChannelStrip::prepare (sampleRate, samplesPerBlock, numChannels());
     setLatencySamples (reportedLatency());
-    announceParameterValues();
 }
 
 void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     restoreState (data, sizeInBytes);
-    announceParameterValues();
 }
 
 void ZoreVizuroProcessor::setCurrentProgram (int index)
@@ -63,20 +61,6 @@ const juce::String ZoreVizuroProcessor::getProgramName (int index)
         default:
             return {};
     }
-}
-
-void ZoreVizuroProcessor::announceParameterValues()
-{
-    // The LV2 wrapper sends a parameter's value to the host (a patch:Set on
-    // the atom output, with the next block) when the parameter says it
-    // changed. Other formats ask the parameters themselves.
-    if (wrapperType != wrapperType_LV2)
-        return;
-
-    const ScopedVenueCouplingHold hold (*this);
-
-    for (auto* parameter : getParameters())
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void ZoreVizuroProcessor::releaseResources()

@@ -83,11 +83,6 @@ public:
 private:
     int numChannels() const { return std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()); }
 
-    // An LV2 host learns a parameter's value only from the plug-in's own
-    // messages: it is told every value once the instance is ready and after
-    // every restore, so that its controls start where the sound is.
-    void announceParameterValues();
-
     struct WriteBackTimer : juce::Timer
     {
         explicit WriteBackTimer (voxtram::ChannelStrip& s) : strip (s) { }
