@@ -81,8 +81,17 @@ if phase == "insert" then
   local _, pi, plug = plugin_of (track)
   show (pi, plug, "after insert")
   menus (plug)
-  local ok, latency = pcall (function () return pi:effective_latency () end)
-  say ("latency", ok and latency or "unknown")
+  say ("latency", proc:signal_latency ())
+  local ok, midi = pcall (function () return pi:natural_output_streams ():n_midi () end)
+  say ("MIDI outputs", ok and midi or "unknown")
+  local lineareq = controls (plug)["Linear Phase EQ"]
+  if lineareq then
+    ARDOUR.LuaAPI.set_plugin_insert_param (pi, lineareq.i, 1)
+    run (0.5)
+    say ("latency with the linear-phase EQ", proc:signal_latency ())
+    ARDOUR.LuaAPI.set_plugin_insert_param (pi, lineareq.i, 0)
+    run (0.5)
+  end
 
   local presets = plug:get_info ():get_presets (false)
   for p in presets:iter () do say ("preset listed", p.label .. (p.user and " (user)" or "")) end
