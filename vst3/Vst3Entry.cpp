@@ -1,11 +1,12 @@
 // The VST3 bundle's entry: the framework's VST3 plug-in (loaded from the
-// bundle's Resources), with one change a host sees. Given a state
+// bundle's Resources), with two changes a host sees. Given a state
 // (setComponentState), the framework's controller asks the host, from
 // inside that call, to re-read every parameter (restartComponent); a host
 // that holds its own lock around the load and takes it again to answer
 // (Ardour 7.3 loading a user preset) never returns. The request is held back
-// while the controller takes a state and sent once that call has returned;
-// every other call passes through.
+// while the controller takes a state and sent once that call has returned.
+// And a choice is described as the list it is. Every other call passes
+// through.
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -213,9 +214,16 @@ public:
     tresult PLUGIN_API setState (IBStream* state) override { return inner->setState (state); }
     tresult PLUGIN_API getState (IBStream* state) override { return inner->getState (state); }
     int32 PLUGIN_API getParameterCount() override { return inner->getParameterCount(); }
+    // A choice of three or more entries is a list, which a host may show as
+    // a menu of its entries' texts (the framework marks none so).
     tresult PLUGIN_API getParameterInfo (int32 index, Vst::ParameterInfo& info) override
     {
-        return inner->getParameterInfo (index, info);
+        const auto result = inner->getParameterInfo (index, info);
+
+        if (result == kResultOk && info.stepCount >= 2 && (info.flags & Vst::ParameterInfo::kIsProgramChange) == 0)
+            info.flags |= Vst::ParameterInfo::kIsList;
+
+        return result;
     }
     tresult PLUGIN_API getParamStringByValue (Vst::ParamID id, Vst::ParamValue v, Vst::String128 text) override
     {

@@ -3,12 +3,19 @@
 # format given (LV2, VST3), a session made, the plug-in inserted, its
 # controls, menus, presets and a user preset, the session saved and opened
 # again. Prints one finding a line; a run that hangs is killed and says so.
-# LV2_PATH and ~/.vst3 must lead to the bundles.
+# LV2_PATH and ~/.vst3 must lead to the bundles; the VST3 bundle is scanned
+# again first (Ardour reads VST3 plug-ins from its scanner's cache; a bundle
+# with the same plug-in seen elsewhere since, an installed package's, can
+# stand in its way in Ardour's scan log).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
+
+case " $* " in
+    *" VST3 "*) LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f ~/.vst3/VOXTRAM.vst3 ;;
+esac
 
 for format in "$@"; do
     for phase in insert reopen userpreset; do
