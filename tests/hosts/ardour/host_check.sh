@@ -6,7 +6,8 @@
 # LV2_PATH and ~/.vst3 must lead to the bundles; the VST3 bundle is scanned
 # again first (Ardour reads VST3 plug-ins from its scanner's cache; a bundle
 # with the same plug-in seen elsewhere since, an installed package's, can
-# stand in its way in Ardour's scan log).
+# stand in its way in Ardour's scan log: ardour_check.sh runs it all in a
+# home of its own).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
