@@ -58,7 +58,6 @@ Instance::Instance (double sampleRate, const LV2_Feature* const* features) : rat
 
     midiEvent = map->map (map->handle, LV2_MIDI__MidiEvent);
     atomString = map->map (map->handle, LV2_ATOM__String);
-    atomChunk = map->map (map->handle, LV2_ATOM__Chunk);
     atomSequence = map->map (map->handle, LV2_ATOM__Sequence);
     stateKey = map->map (map->handle, (std::string (VOXTRAM_LV2_URI) + stateKeySuffix).c_str());
 
@@ -90,6 +89,7 @@ Instance::Instance (double sampleRate, const LV2_Feature* const* features) : rat
     for (size_t row = 0; row < table.size(); ++row)
         if (juce::String (table[row].id) == ids::venue)
             std::rotate (followOrder.begin(), followOrder.begin() + (long) row, followOrder.begin() + (long) row + 1);
+
     buffer.setSize (2, maxBlock);
     midi.ensureSize (4096);
     processor->setPlayConfigDetails (2, 2, rate, maxBlock);

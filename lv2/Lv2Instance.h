@@ -59,7 +59,7 @@ private:
     const float* enabledPort = nullptr;
 
     LV2_URID_Map* map = nullptr;
-    LV2_URID midiEvent = 0, atomString = 0, atomChunk = 0, atomSequence = 0, stateKey = 0;
+    LV2_URID midiEvent = 0, atomString = 0, atomSequence = 0, stateKey = 0;
 
     double rate;
     int maxBlock = 4096;
