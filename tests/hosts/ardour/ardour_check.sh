@@ -7,8 +7,8 @@
 # (no hang), the latency and the MIDI output. Exit 77 when Ardour is not
 # installed.
 set -uo pipefail
-lv2_dir=$1    # the folder holding VOXTRAM.lv2
-vst3_bundle=$2
+lv2_dir=$(realpath "$1")        # the folder holding VOXTRAM.lv2
+vst3_bundle=$(realpath "$2")
 command -v ardour7-lua >/dev/null || { echo "ardour7-lua not installed: skipped"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 home=$(mktemp -d)
