@@ -30,27 +30,37 @@ void ZoreVizuroProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     ChannelStrip::prepare (sampleRate, samplesPerBlock, numChannels());
     setLatencySamples (reportedLatency());
-    announceParameterValues();
 }
 
 void ZoreVizuroProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     restoreState (data, sizeInBytes);
-    announceParameterValues();
 }
 
-void ZoreVizuroProcessor::announceParameterValues()
+void ZoreVizuroProcessor::setCurrentProgram (int index)
 {
-    // The LV2 wrapper sends a parameter's value to the host (a patch:Set on
-    // the atom output, with the next block) when the parameter says it
-    // changed. Other formats ask the parameters themselves.
-    if (wrapperType != wrapperType_LV2)
+    if (index < 0 || index >= numPrograms)
         return;
 
-    const ScopedVenueCouplingHold hold (*this);
+    currentProgram = index;
 
-    for (auto* parameter : getParameters())
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    if (index == 0)
+        resetAllParametersToDefaults();
+    else
+        applyFactoryPreset();
+}
+
+const juce::String ZoreVizuroProcessor::getProgramName (int index)
+{
+    switch (index)
+    {
+        case 0:
+            return "Defaults";
+        case 1:
+            return "Veduver Uzuvo";
+        default:
+            return {};
+    }
 }
 
 void ZoreVizuroProcessor::releaseResources()

@@ -57,10 +57,16 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return editorFactory.load() != nullptr; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override { }
-    const juce::String getProgramName (int) override { return {}; }
+    // The presets a host lists as programs (a VST3 host's preset list):
+    // 0 the defaults, where a new instance starts, and 1 the factory preset.
+    // Choosing one sets the parameters as the editor's DEFAULT and VEDUVER
+    // UZUVO buttons do; the slots and learned hits stay. Hosts choose on a
+    // thread of their own, never the audio thread.
+    static constexpr int numPrograms = 2;
+    int getNumPrograms() override { return numPrograms; }
+    int getCurrentProgram() override { return currentProgram.load(); }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override { }
 
     void getStateInformation (juce::MemoryBlock& destData) override { saveState (destData); }
@@ -77,11 +83,6 @@ public:
 private:
     int numChannels() const { return std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()); }
 
-    // An LV2 host learns a parameter's value only from the plug-in's own
-    // messages: it is told every value once the instance is ready and after
-    // every restore, so that its controls start where the sound is.
-    void announceParameterValues();
-
     struct WriteBackTimer : juce::Timer
     {
         explicit WriteBackTimer (voxtram::ChannelStrip& s) : strip (s) { }
@@ -90,6 +91,7 @@ private:
     };
 
     WriteBackTimer writeBackTimer { *this };
+    std::atomic<int> currentProgram { 0 };
     std::atomic<MidiOutlet*> midiOutlet { nullptr };
     static inline std::atomic<EditorFactory> editorFactory { nullptr };
 

@@ -13,9 +13,10 @@ TEST (ProcessorShell, FreshProcessorAnswersTheHostAsAStereoEffect)
     ZoreVizuroProcessor p;
 
     EXPECT_EQ (p.getName(), "VOXTRAM");
-    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getNumPrograms(), 2);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Defaults");
+    EXPECT_EQ (p.getProgramName (1), "Veduver Uzuvo");
     EXPECT_EQ (p.getProgramName (3), "");
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (p.acceptsMidi());
@@ -33,6 +34,35 @@ TEST (ProcessorShell, FreshProcessorAnswersTheHostAsAStereoEffect)
     EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
     EXPECT_TRUE (p.getBus (true, 0)->isEnabled());
     EXPECT_TRUE (p.getBus (false, 0)->isEnabled());
+}
+
+// A host's program list: each program sets what its name says, over
+// whatever was set before, and the profile slots stay.
+TEST (ProcessorShell, EachProgramSetsWhatItsNameSaysAndKeepsTheSlots)
+{
+    ZoreVizuroProcessor factory, defaults;
+    factory.applyFactoryPreset();
+    defaults.resetAllParametersToDefaults();
+
+    ZoreVizuroProcessor p;
+    p.setParameterValue ("gate", 0.9f);
+    p.saveProfile (2);
+
+    for (const auto& [program, reference] : { std::pair { 1, &factory }, std::pair { 0, &defaults }, std::pair { 1, &factory } })
+    {
+        p.setParameterValue ("eqhigh", 7.0f);
+        p.setCurrentProgram (program);
+        EXPECT_EQ (p.getCurrentProgram(), program);
+
+        for (int i = 0; i < p.getParameters().size(); ++i)
+            EXPECT_EQ (p.getParameters()[i]->getValue(), reference->getParameters()[i]->getValue())
+                << p.getProgramName (program) << ": " << p.getParameters()[i]->getName (100);
+
+        EXPECT_TRUE (p.hasProfile (2)) << p.getProgramName (program);
+    }
+
+    p.setCurrentProgram (5);
+    EXPECT_EQ (p.getCurrentProgram(), 1) << "a program past the list changes nothing";
 }
 
 TEST (ProcessorShell, AcceptsEveryBusLayoutAHostProposes)

@@ -1,10 +1,10 @@
-// The audio thread must not allocate. This file replaces the global
-// allocation functions for the whole test binary with ones that count, on
-// the thread a test asks them to (helper threads of the engine and of JUCE
-// allocate as they please).
+// The audio thread must not allocate: every allocation on the thread a test
+// counts on (CountingAllocator.h) fails it.
 
+#include "CountingAllocator.h"
 #include "EngineTestSupport.h"
 #include "TortureSetUps.h"
+#include "core/parameters/ParameterIds.h"
 #include "tools/sounds/BeatboxSounds.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +16,6 @@
 
 namespace
 {
-thread_local bool counting = false;
-std::atomic<long> allocations { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-struct CountedScope
-{
-    CountedScope() { counting = true; }
-    ~CountedScope() { counting = false; }
-};
-
 // The MIDI buffer a host hands over, with room reserved for a block's
 // notes as JUCE's VST3 and LV2 wrappers reserve it (2048 and 8192 bytes).
 struct HostMidiBuffer : juce::MidiBuffer
@@ -44,130 +24,8 @@ struct HostMidiBuffer : juce::MidiBuffer
 };
 } // namespace
 
-// GCC marks an AddressSanitizer build with __SANITIZE_ADDRESS__, clang with __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
- #define VOXTRAM_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define VOXTRAM_ADDRESS_SANITIZER 1
- #endif
-#endif
-
-#if ! defined(VOXTRAM_ADDRESS_SANITIZER)
- #define VOXTRAM_COUNT_MALLOC 1
-#endif
-
-#if defined(VOXTRAM_COUNT_MALLOC)
-// JUCE's buffers allocate with malloc rather than new: count the C allocator
-// too (glibc's own entry points do the work). Sanitizer builds keep their
-// own allocator and count only new.
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-    void __libc_free (void*);
-
-    static void countCall() noexcept
-    {
-        if (counting)
-            allocations.fetch_add (1, std::memory_order_relaxed);
-    }
-
-    void* malloc (std::size_t size)
-    {
-        countCall();
-        return __libc_malloc (size);
-    }
-    void* calloc (std::size_t n, std::size_t size)
-    {
-        countCall();
-        return __libc_calloc (n, size);
-    }
-    void* realloc (void* p, std::size_t size)
-    {
-        countCall();
-        return __libc_realloc (p, size);
-    }
-    void* memalign (std::size_t alignment, std::size_t size)
-    {
-        countCall();
-        return __libc_memalign (alignment, size);
-    }
-    void* aligned_alloc (std::size_t alignment, std::size_t size)
-    {
-        countCall();
-        return __libc_memalign (alignment, size);
-    }
-    int posix_memalign (void** out, std::size_t alignment, std::size_t size)
-    {
-        countCall();
-        *out = __libc_memalign (alignment, size);
-        return *out != nullptr ? 0 : 12; // ENOMEM
-    }
-    void free (void* p)
-    {
-        __libc_free (p);
-    }
-}
-#endif
-
-void* operator new (std::size_t size)
-{
-    return allocate (size);
-}
-void* operator new[] (std::size_t size)
-{
-    return allocate (size);
-}
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-
 using namespace voxtram;
 using namespace voxtram::test;
-
-#if defined(VOXTRAM_COUNT_MALLOC)
-constexpr bool countsMalloc = true;
-#else
-constexpr bool countsMalloc = false;
-#endif
 
 TEST (RealtimeSafety, CountingAllocatorSeesAllocations)
 {
@@ -223,6 +81,44 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingWhileEveryParameterMoves)
                 p.processBlockBypassed (buffer, midi);
             else
                 p.processBlock (buffer, midi);
+        }
+        worst = std::max (worst, allocations.load());
+    }
+
+    EXPECT_EQ (worst, 0);
+}
+
+// A VST3 or LV2 host hands the plug-in its parameter moves on the audio
+// thread, just before the block: the moves and what they set going (the
+// venue moves the loudness) allocate nothing there either.
+TEST (RealtimeSafety, AHostMovingParametersOnTheAudioThreadAllocatesNothing)
+{
+    constexpr int maxBlock = 256;
+    ZoreVizuroProcessor p;
+    p.prepareToPlay (48000.0, maxBlock);
+    juce::AudioBuffer<float> buffer (2, maxBlock);
+    HostMidiBuffer midi;
+    std::vector<juce::RangedAudioParameter*> moved;
+
+    for (const auto* id : { ids::venue, ids::eqhigh, ids::mixmode, ids::outputtarget, ids::inputgain })
+        moved.push_back (p.apvts.getParameter (id));
+
+    long worst = 0;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < maxBlock; ++i)
+                buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) (i + block * maxBlock)));
+
+        allocations = 0;
+        {
+            CountedScope scope;
+
+            for (auto* parameter : moved)
+                parameter->setValueNotifyingHost ((float) ((block / 3) % 2));
+
+            p.processBlock (buffer, midi);
         }
         worst = std::max (worst, allocations.load());
     }

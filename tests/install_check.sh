@@ -14,8 +14,9 @@ expect bin/voxtram
 expect bin/voxtram-render
 expect lib/lv2/VOXTRAM.lv2/manifest.ttl
 expect lib/lv2/VOXTRAM.lv2/dsp.ttl
-expect lib/lv2/VOXTRAM.lv2/libVOXTRAM.so
+expect lib/lv2/VOXTRAM.lv2/VOXTRAM.so
 expect lib/vst3/VOXTRAM.vst3/Contents/x86_64-linux/VOXTRAM.so
+expect lib/vst3/VOXTRAM.vst3/Contents/Resources/VOXTRAM-framework.so
 expect share/applications/voxtram.desktop
 expect share/icons/hicolor/scalable/apps/voxtram.svg
 expect share/man/man1/voxtram-render.1

@@ -1,23 +1,21 @@
 #!/usr/bin/env bash
-# The build's finishing of the LV2 bundle refuses a description that no
-# longer agrees with the parameter table (a choice renamed here), and leaves
-# a description that agrees as it is (running it twice changes nothing).
+# The built LV2 bundle's descriptions are what the bundle tool writes from
+# the parameter table now (none left from an older table), and the tool
+# leaves descriptions that already say so as they are.
 set -euo pipefail
 tool=$1
 bundle=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cp "$bundle"/dsp.ttl "$bundle"/manifest.ttl "$work"/
-"$tool" "$work"
-cmp -s "$bundle"/dsp.ttl "$work"/dsp.ttl || { echo "a finished description changed when finished again" >&2; exit 1; }
-cmp -s "$bundle"/manifest.ttl "$work"/manifest.ttl || { echo "a finished manifest changed when finished again" >&2; exit 1; }
-
-sed -i 's/"Small Beast"/"Medium Beast"/' "$work"/dsp.ttl
-if "$tool" "$work" 2>"$work"/said; then
-    echo "a choice whose label drifted from the table was let through" >&2
-    exit 1
-fi
-grep -q 'mixmode: scale point 1 reads "Medium Beast" where the table has "Small Beast"' "$work"/said \
-    || { echo "the refusal does not name the drift:" >&2; cat "$work"/said >&2; exit 1; }
-echo "a drifted choice is refused: $(head -1 "$work"/said)"
+binary=$(sed -n 's/.*lv2:binary <\([^>]*\)>.*/\1/p' "$bundle"/manifest.ttl | head -1)
+[ -n "$binary" ] && [ -f "$bundle/$binary" ] || { echo "the manifest names no binary the bundle holds" >&2; exit 1; }
+"$tool" "$work" "$binary"
+for f in dsp.ttl manifest.ttl; do
+    cmp -s "$bundle/$f" "$work/$f" || { echo "the built $f is not what the table says now" >&2; exit 1; }
+done
+before=$(stat -c %Y "$work"/dsp.ttl)
+sleep 1
+"$tool" "$work" "$binary"
+[ "$(stat -c %Y "$work"/dsp.ttl)" = "$before" ] || { echo "a description that said the same was written again" >&2; exit 1; }
+echo "the built bundle says what the table says ($(grep -c 'lv2:symbol' "$bundle"/dsp.ttl) ports)"

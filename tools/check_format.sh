@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files '*.h' '*.cpp')
 else
-    mapfile -t files < <(find app bench core editor engine tests tools -name '*.h' -o -name '*.cpp' | sort)
+    mapfile -t files < <(find app bench core editor engine lv2 tests tools vst3 -name '*.h' -o -name '*.cpp' | sort)
 fi
 
 if [ "${1:-}" = "--fix" ]; then

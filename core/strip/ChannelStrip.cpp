@@ -12,7 +12,11 @@ constexpr float stageLoudness = 0.09f;
 constexpr float homeLoudness = 0.28f;
 } // namespace
 
-ChannelStrip::ChannelStrip (StripParameters& p) : params (p), parameterReader (p), writeBack (p)
+ChannelStrip::ChannelStrip (StripParameters& p)
+    : params (p),
+      parameterReader (p),
+      writeBack (p),
+      loudnessParameter (p.getParameter (loudnessId))
 {
     clearProfileSlots();
     params.addParameterListener (venueId, this);
@@ -229,8 +233,8 @@ void ChannelStrip::parameterChanged (const juce::String& parameterID, float newV
 
     const float loudness = juce::roundToInt (newValue) >= 1 ? homeLoudness : stageLoudness;
 
-    if (auto* p = params.getParameter (loudnessId))
-        p->setValueNotifyingHost (loudness);
+    if (loudnessParameter != nullptr)
+        loudnessParameter->setValueNotifyingHost (loudness);
 }
 
 int ChannelStrip::getChoiceIndex (const juce::String& id, int maximum) const

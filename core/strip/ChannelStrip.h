@@ -189,6 +189,7 @@ private:
     juce::AudioBuffer<float> bypassDry;
     int latency = 0;
     std::atomic<int> venueCouplingHolds { 0 };
+    StripParameter* loudnessParameter; // looked up once: a host may move the venue on the audio thread
 
     // Hosts save and restore state on threads of their own while the editor
     // works the slots on the message thread: every state and slot operation

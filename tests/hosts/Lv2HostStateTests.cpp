@@ -1,6 +1,6 @@
 // The built LV2 bundle's state through a host: saved and restored through
 // the host's interface, the ports and a state from before it sent MIDI, and
-// the values it tells the host when it starts and after a restore.
+// a restored state against the host's controls.
 
 #include "Lv2HostSupport.h"
 
@@ -74,7 +74,7 @@ TEST (Lv2Host, ThePortsAreStillThoseHostsSavedBeforeItSentMidi)
     }
 
     EXPECT_EQ (ports, 9);
-    EXPECT_EQ (lilv_plugin_get_num_ports (host.plugin), 9u) << "no port added: MIDI leaves by the atom output";
+    EXPECT_EQ (lilv_plugin_get_num_ports (host.plugin), 9u + voxtram::numParameters) << "the parameters' ports come after";
 
     // The atom output now carries MIDI.
     auto* out = lilv_new_string (host.world, "out");
@@ -125,49 +125,37 @@ TEST (Lv2Host, AStateSavedBeforeItSentMidiRestoresItsSettings)
     EXPECT_EQ (worst, 0.0f) << "the restored instance sounds as the processor with those settings";
 }
 
-// Generic controls and automation lanes start where the sound is: the host
-// is told every value once the instance runs, and again after a restore.
-TEST (Lv2Host, TheHostIsToldEveryValueWhenItStartsAndAfterARestore)
+// A restored state is where the sound is, whatever the host's controls held
+// (a session saved before the parameters were ports restores no port
+// values): the instance keeps it, and follows a control the host moves
+// afterwards. (A preset, port values alone, is followed whole: the preset
+// test.)
+TEST (Lv2Host, ARestoredStateStandsUntilTheHostMovesAControl)
 {
     Host host;
     ASSERT_NE (host.plugin, nullptr);
     const std::vector<float> silence (64, 0.0f);
 
-    Instance lv2 (host, 48000.0);
-    ASSERT_NE (lv2.instance, nullptr);
-    lv2.run (silence.data(), silence.data(), 64);
-    auto told = lv2.valuesTold();
-
-    ZoreVizuroProcessor reference;
-    EXPECT_EQ ((int) told.size(), voxtram::numParameters);
-
-    for (auto* p : reference.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        const auto id = ranged->getParameterID().toStdString();
-        ASSERT_EQ (told.count (id), 1u) << id;
-        EXPECT_FLOAT_EQ (told[id], ranged->convertFrom0to1 (ranged->getValue())) << id << ": its default";
-    }
-
-    lv2.run (silence.data(), silence.data(), 64);
-    EXPECT_TRUE (lv2.valuesTold().empty()) << "told once, not every block";
-
-    // A state made elsewhere, restored: every value again, the restored ones among them.
     Instance source (host, 48000.0);
     source.setParameter ("mixmode", 2.0f);
-    source.run (silence.data(), silence.data(), 64);
     source.setParameter ("outputgain", -7.5f);
     source.run (silence.data(), silence.data(), 64);
     auto* state = lilv_state_new_from_instance (host.plugin, source.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
                                                 nullptr, nullptr, 0, host.features.data());
     ASSERT_NE (state, nullptr);
-    lilv_state_restore (state, lv2.instance, nullptr, nullptr, 0, host.features.data());
-    lilv_state_free (state);
 
+    Instance lv2 (host, 48000.0);
     lv2.run (silence.data(), silence.data(), 64);
-    told = lv2.valuesTold();
-    EXPECT_EQ ((int) told.size(), voxtram::numParameters);
-    EXPECT_EQ (told["mixmode"], 2.0f);
-    EXPECT_FLOAT_EQ (told["outputgain"], -7.5f);
-    EXPECT_FLOAT_EQ (told["gate"], 0.04f);
+    lilv_state_restore (state, lv2.instance, nullptr, nullptr, 0, host.features.data()); // the ports stay at their defaults
+    lilv_state_free (state);
+    lv2.run (silence.data(), silence.data(), 64);
+    auto saved = lv2.savedValues();
+    EXPECT_EQ (saved["mixmode"], 2.0);
+    EXPECT_FLOAT_EQ ((float) saved["outputgain"], -7.5f);
+
+    lv2.setParameter ("outputgain", -1.0f);
+    lv2.run (silence.data(), silence.data(), 64);
+    saved = lv2.savedValues();
+    EXPECT_FLOAT_EQ ((float) saved["outputgain"], -1.0f) << "the control the host moved";
+    EXPECT_EQ (saved["mixmode"], 2.0) << "a control the host left";
 }

@@ -104,6 +104,7 @@ struct Instance
     std::vector<float> in[2], out[2];
     alignas (8) std::vector<uint8_t> control, notify;
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
+    std::map<std::string, float> parameterPorts; // by parameter ID: what the host's controls hold
 
     Instance (Host& h, double sampleRate) : host (h)
     {
@@ -153,6 +154,25 @@ struct Instance
         lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
         lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
         lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
+
+        // Every parameter's port, at the default the bundle gives it, as a
+        // host starts its controls.
+        for (const auto& spec : voxtram::parameterTable())
+        {
+            auto* symbol = lilv_new_string (host.world, spec.id);
+            const auto* port = lilv_plugin_get_port_by_symbol (host.plugin, symbol);
+            lilv_node_free (symbol);
+
+            if (port == nullptr)
+                continue;
+
+            LilvNode* byDefault = nullptr;
+            lilv_port_get_range (host.plugin, port, &byDefault, nullptr, nullptr);
+            auto& value = parameterPorts[spec.id];
+            value = byDefault != nullptr ? lilv_node_as_float (byDefault) : 0.0f;
+            lilv_node_free (byDefault);
+            lilv_instance_connect_port (instance, lilv_port_get_index (host.plugin, port), &value);
+        }
     }
 
     // An empty input sequence; the output sequence offers its whole capacity.
@@ -172,22 +192,18 @@ struct Instance
         seq->atom.size = (uint32_t) (notify.size() - sizeof (LV2_Atom));
     }
 
-    // A patch:Set of one parameter, sent with the next block.
-    void setParameter (const char* id, float value)
+    // The host moves a parameter's control (its port, in the parameter's
+    // own units); the next block follows.
+    void setParameter (const char* id, float value) { parameterPorts.at (id) = value; }
+
+    // A preset or state's port values, as a host's lilv_state_restore sets them.
+    static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type)
     {
-        LV2_Atom_Forge forge;
-        lv2_atom_forge_init (&forge, &host.map);
-        lv2_atom_forge_set_buffer (&forge, control.data(), control.size());
-        LV2_Atom_Forge_Frame sequenceFrame, objectFrame;
-        lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
-        lv2_atom_forge_frame_time (&forge, 0);
-        lv2_atom_forge_object (&forge, &objectFrame, 0, host.urids.map (LV2_PATCH__Set));
-        lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__property));
-        lv2_atom_forge_urid (&forge, host.urids.map ((std::string (VOXTRAM_LV2_URI) + ":" + id).c_str()));
-        lv2_atom_forge_key (&forge, host.urids.map (LV2_PATCH__value));
-        lv2_atom_forge_float (&forge, value);
-        lv2_atom_forge_pop (&forge, &objectFrame);
-        lv2_atom_forge_pop (&forge, &sequenceFrame);
+        auto& instance = *static_cast<Instance*> (self);
+
+        if (size == sizeof (float) && type == instance.host.urids.map (LV2_ATOM__Float))
+            if (auto it = instance.parameterPorts.find (symbol); it != instance.parameterPorts.end())
+                it->second = *static_cast<const float*> (value);
     }
 
     void run (const float* left, const float* right, int n)
@@ -197,38 +213,6 @@ struct Instance
         offerNotifySpace();
         lilv_instance_run (instance, (uint32_t) n);
         clearControl();
-    }
-
-    // The values the last run told the host (patch:Set on the output), by
-    // parameter ID.
-    std::map<std::string, float> valuesTold() const
-    {
-        std::map<std::string, float> told;
-        const auto objectType = host.urids.map (LV2_ATOM__Object), set = host.urids.map (LV2_PATCH__Set);
-        const auto property = host.urids.map (LV2_PATCH__property), value = host.urids.map (LV2_PATCH__value);
-        const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*> (notify.data());
-
-        LV2_ATOM_SEQUENCE_FOREACH (seq, event)
-        {
-            if (event->body.type != objectType)
-                continue;
-
-            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-
-            if (object->body.otype != set)
-                continue;
-
-            const LV2_Atom *key = nullptr, *number = nullptr;
-            lv2_atom_object_get (object, property, &key, value, &number, 0);
-
-            if (key == nullptr || number == nullptr || number->type != host.urids.map (LV2_ATOM__Float))
-                continue;
-
-            const std::string uri = host.urids.uris[((const LV2_Atom_URID*) key)->body];
-            told[uri.substr (uri.rfind (':') + 1)] = ((const LV2_Atom_Float*) number)->body;
-        }
-
-        return told;
     }
 
     // The parameters as the instance saves them through the state interface,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace voxtram::test::lv2host;
 
 TEST (Lv2Host, TheBundleDescribesVoxtramWithItsPortsAndParameters)
@@ -18,46 +20,87 @@ TEST (Lv2Host, TheBundleDescribesVoxtramWithItsPortsAndParameters)
     lilv_node_free (name);
 
     auto *audio = host.uri (LV2_CORE__AudioPort), *input = host.uri (LV2_CORE__InputPort),
-         *output = host.uri (LV2_CORE__OutputPort);
+         *output = host.uri (LV2_CORE__OutputPort), *control = host.uri (LV2_CORE__ControlPort);
     auto* atom = host.uri (LV2_ATOM__AtomPort);
     EXPECT_EQ (countOf (host.plugin, audio, input), 2);
     EXPECT_EQ (countOf (host.plugin, audio, output), 2);
     EXPECT_EQ (countOf (host.plugin, atom, input), 1);
     EXPECT_EQ (countOf (host.plugin, atom, output), 1);
+    EXPECT_EQ (countOf (host.plugin, control, input), voxtram::numParameters + 2) << "the parameters, free-wheeling, enabled";
+    EXPECT_EQ (countOf (host.plugin, control, output), 1) << "the latency";
 
-    // The parameters a host offers: every one of the processor's, by name.
-    auto* writable = host.uri (LV2_PATCH__writable);
-    auto* label = host.uri ("http://www.w3.org/2000/01/rdf-schema#label");
-    auto* parameters = lilv_world_find_nodes (host.world, lilv_plugin_get_uri (host.plugin), writable, nullptr);
-    ZoreVizuroProcessor reference;
-    std::map<std::string, std::string> named;
+    // Every parameter a control port, as the table has it: symbol, name,
+    // range and default in the plug-in's own units, a switch toggled, a
+    // choice an enumeration of integers with one scale point an entry, a unit.
+    auto *toggled = host.uri (LV2_CORE__toggled), *integer = host.uri (LV2_CORE__integer),
+         *enumeration = host.uri (LV2_CORE__enumeration), *unit = host.uri ("http://lv2plug.in/ns/extensions/units#unit");
+    const std::map<std::string, std::string> unitNames { { "dB", "db" }, { "ms", "ms" }, { "s", "s" }, { "Hz", "hz" } };
+    const auto& table = voxtram::parameterTable();
 
-    LILV_FOREACH (nodes, i, parameters)
+    for (size_t row = 0; row < table.size(); ++row)
     {
-        const auto* parameter = lilv_nodes_get (parameters, i);
-        auto* text = lilv_world_get (host.world, parameter, label, nullptr);
-        const std::string uri = lilv_node_as_uri (parameter);
-        named[uri.substr (uri.rfind (':') + 1)] = text != nullptr ? lilv_node_as_string (text) : "";
-        lilv_node_free (text);
+        const auto& spec = table[row];
+        auto* symbol = lilv_new_string (host.world, spec.id);
+        const auto* port = lilv_plugin_get_port_by_symbol (host.plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr) << spec.id;
+        EXPECT_EQ (lilv_port_get_index (host.plugin, port), 9 + row) << spec.id << ": in the table's order, after the nine";
+        EXPECT_TRUE (lilv_port_is_a (host.plugin, port, control) && lilv_port_is_a (host.plugin, port, input)) << spec.id;
+
+        auto* portName = lilv_port_get_name (host.plugin, port);
+        EXPECT_STREQ (lilv_node_as_string (portName), spec.name);
+        lilv_node_free (portName);
+
+        LilvNode *byDefault = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (host.plugin, port, &byDefault, &minimum, &maximum);
+        ASSERT_TRUE (byDefault != nullptr && minimum != nullptr && maximum != nullptr) << spec.id;
+        EXPECT_EQ (lilv_node_as_float (byDefault), spec.defaultValue) << spec.id;
+        EXPECT_EQ (lilv_node_as_float (minimum), spec.start) << spec.id;
+        EXPECT_EQ (lilv_node_as_float (maximum), spec.end) << spec.id;
+
+        using Kind = voxtram::ParameterSpec::Kind;
+        EXPECT_EQ (lilv_port_has_property (host.plugin, port, toggled), spec.kind == Kind::Bool) << spec.id;
+        EXPECT_EQ (lilv_port_has_property (host.plugin, port, enumeration), spec.kind == Kind::Choice) << spec.id;
+        EXPECT_EQ (lilv_port_has_property (host.plugin, port, integer), spec.kind == Kind::Choice) << spec.id;
+
+        auto* points = lilv_port_get_scale_points (host.plugin, port);
+        std::map<int, std::string> labels;
+
+        LILV_FOREACH (scale_points, i, points)
+        {
+            const auto* point = lilv_scale_points_get (points, i);
+            labels[(int) lilv_node_as_float (lilv_scale_point_get_value (point))] =
+                lilv_node_as_string (lilv_scale_point_get_label (point));
+        }
+
+        lilv_scale_points_free (points);
+        EXPECT_EQ ((int) labels.size(), spec.choices.size) << spec.id;
+
+        for (int i = 0; i < spec.choices.size; ++i)
+            EXPECT_EQ (labels[i], spec.choices.items[i]) << spec.id << ": entry " << i;
+
+        auto* given = lilv_port_get (host.plugin, port, unit);
+        const std::string said = given != nullptr ? lilv_node_as_uri (given) : "";
+        const auto wanted =
+            unitNames.count (spec.unit) != 0 ? "http://lv2plug.in/ns/extensions/units#" + unitNames.at (spec.unit) : "";
+        EXPECT_EQ (said, wanted) << spec.id;
+        lilv_node_free (given);
+
+        for (auto* node : { byDefault, minimum, maximum })
+            lilv_node_free (node);
     }
 
-    EXPECT_EQ ((int) named.size(), 87);
+    // The editor, on the instance the host runs.
+    auto* uis = lilv_plugin_get_uis (host.plugin);
+    EXPECT_EQ (lilv_uis_size (uis), 1u);
+    lilv_uis_free (uis);
 
-    for (auto* p : reference.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        EXPECT_EQ (named[ranged->getParameterID().toStdString()], ranged->getName (100).toStdString())
-            << ranged->getParameterID();
-    }
-
-    lilv_nodes_free (parameters);
-
-    for (auto* node : { audio, input, output, atom, writable, label })
+    for (auto* node : { audio, input, output, control, atom, toggled, integer, enumeration, unit })
         lilv_node_free (node);
 }
 
-// A host building a menu from a choice's scale points sets the point's
-// value: the plug-in must select the choice the point names.
+// A host building a menu from a choice's scale points (or a switch's two
+// values) sets the point's value: the plug-in must select what it names.
 TEST (Lv2Host, EveryChoiceSelectsWhatItsScalePointSays)
 {
     Host host;
@@ -65,9 +108,6 @@ TEST (Lv2Host, EveryChoiceSelectsWhatItsScalePointSays)
     Instance lv2 (host, 48000.0);
     ASSERT_NE (lv2.instance, nullptr);
     const std::vector<float> silence (64, 0.0f);
-    auto* scalePoint = host.uri (LV2_CORE__scalePoint);
-    auto* label = host.uri ("http://www.w3.org/2000/01/rdf-schema#label");
-    auto* value = host.uri ("http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
     int choices = 0;
 
     for (const auto& spec : voxtram::parameterTable())
@@ -75,20 +115,34 @@ TEST (Lv2Host, EveryChoiceSelectsWhatItsScalePointSays)
         if (spec.kind == voxtram::ParameterSpec::Kind::Float)
             continue;
 
-        auto* parameter = host.uri ((std::string (VOXTRAM_LV2_URI) + ":" + spec.id).c_str());
-        auto* points = lilv_world_find_nodes (host.world, parameter, scalePoint, nullptr);
-        const int count = spec.kind == voxtram::ParameterSpec::Kind::Bool ? 2 : spec.choices.size;
-        EXPECT_EQ ((int) lilv_nodes_size (points), count) << spec.id;
+        auto* symbol = lilv_new_string (host.world, spec.id);
+        const auto* port = lilv_plugin_get_port_by_symbol (host.plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr) << spec.id;
+        std::vector<std::pair<std::string, float>> points;
 
-        LILV_FOREACH (nodes, i, points)
+        if (spec.kind == voxtram::ParameterSpec::Kind::Bool)
         {
-            const auto* point = lilv_nodes_get (points, i);
-            auto* text = lilv_world_get (host.world, point, label, nullptr);
-            auto* number = lilv_world_get (host.world, point, value, nullptr);
-            ASSERT_TRUE (text != nullptr && number != nullptr) << spec.id;
-            const std::string name = lilv_node_as_string (text);
-            const float chosen = lilv_node_as_float (number);
+            points = { { "off", 0.0f }, { "on", 1.0f }, { "off", 0.0f } };
+        }
+        else
+        {
+            auto* scale = lilv_port_get_scale_points (host.plugin, port);
 
+            LILV_FOREACH (scale_points, i, scale)
+            {
+                const auto* point = lilv_scale_points_get (scale, i);
+                points.emplace_back (lilv_node_as_string (lilv_scale_point_get_label (point)),
+                                     lilv_node_as_float (lilv_scale_point_get_value (point)));
+            }
+
+            lilv_scale_points_free (scale);
+            EXPECT_EQ ((int) points.size(), spec.choices.size) << spec.id;
+            std::reverse (points.begin(), points.end()); // every entry reached from another
+        }
+
+        for (const auto& [name, chosen] : points)
+        {
             lv2.setParameter (spec.id, chosen);
             lv2.run (silence.data(), silence.data(), 64);
             const auto selected = (int) lv2.savedValues()[spec.id];
@@ -101,27 +155,19 @@ TEST (Lv2Host, EveryChoiceSelectsWhatItsScalePointSays)
             }
             else
             {
-                EXPECT_EQ (selected, (int) chosen) << spec.id << ": a switch's " << name;
+                EXPECT_EQ (selected, (int) chosen) << spec.id << ": a switch " << name;
             }
-
-            lilv_node_free (text);
-            lilv_node_free (number);
         }
 
         choices += spec.kind == voxtram::ParameterSpec::Kind::Choice ? 1 : 0;
-        lilv_nodes_free (points);
-        lilv_node_free (parameter);
     }
 
     EXPECT_EQ (choices, 11) << "the choices of the table: beast mode, venue, response, target, look-ahead, microphone, "
                                "speaker, output and the three notches";
-
-    for (auto* node : { scalePoint, label, value })
-        lilv_node_free (node);
 }
 
 // The host's preset list: the factory preset and the defaults, by name, and
-// each sets what its name says.
+// each sets what its name says through the port values it gives the host.
 TEST (Lv2Host, ThePresetsAreNamedAndSetWhatTheirNamesSay)
 {
     Host host;
@@ -147,7 +193,7 @@ TEST (Lv2Host, ThePresetsAreNamedAndSetWhatTheirNamesSay)
         Instance lv2 (host, 48000.0);
         lv2.setParameter ("gate", 0.9f);
         lv2.run (silence.data(), silence.data(), 64);
-        lilv_state_restore (state, lv2.instance, nullptr, nullptr, 0, host.features.data());
+        lilv_state_restore (state, lv2.instance, &Instance::setPortValue, &lv2, 0, host.features.data());
         lilv_state_free (state);
         lv2.run (silence.data(), silence.data(), 64);
         applied[text] = lv2.savedValues();

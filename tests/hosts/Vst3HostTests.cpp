@@ -79,18 +79,70 @@ TEST (Vst3Host, TheBundleLoadsAsVoxtramWithItsParameters)
     ASSERT_NE (plugin, nullptr) << bundlePath;
     EXPECT_EQ (plugin->getName(), "VOXTRAM");
 
-    // The processor's 87, and the bypass parameter JUCE's VST3 wrapper adds
-    // for hosts when a processor names none.
+    // The processor's 87, the bypass parameter JUCE's VST3 wrapper adds
+    // for hosts when a processor names none, and its program change.
     juce::StringArray names;
 
     for (auto* p : plugin->getParameters())
         names.add (p->getName (100));
 
-    EXPECT_EQ (names.size(), 88);
+    EXPECT_EQ (names.size(), 89);
     EXPECT_TRUE (names.contains ("Bypass"));
+    EXPECT_TRUE (names.contains ("Program"));
     EXPECT_TRUE (names.contains ("Gate") && names.contains ("Linear Phase EQ") && names.contains ("Output Target"));
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+// The same input through voxtram-render (the processor run directly), with
+// the renderer's options given.
+juce::AudioBuffer<float> rendered (const juce::AudioBuffer<float>& input, const juce::StringArray& options)
+{
+    const auto folder = juce::File::createTempFile ("voxtram-vst3");
+    folder.createDirectory();
+    const auto in = folder.getChildFile ("in.wav"), out = folder.getChildFile ("out.wav");
+    juce::WavAudioFormat wav;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (in.createOutputStream().release(), fs, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
+    }
+
+    juce::StringArray command { rendererPath, "--quiet", "--bits", "32" };
+    command.addArray (options);
+    command.addArray ({ in.getFullPathName(), out.getFullPathName() });
+    juce::ChildProcess renderer;
+    juce::AudioBuffer<float> result;
+
+    if (renderer.start (command) && renderer.waitForProcessToFinish (60000) && renderer.getExitCode() == 0)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+
+        if (reader != nullptr)
+        {
+            result.setSize (2, (int) reader->lengthInSamples);
+            reader->read (&result, 0, result.getNumSamples(), 0, true, true);
+        }
+    }
+
+    folder.deleteRecursively();
+    return result;
+}
+
+// The largest difference of the hosted output, its latency taken out, from
+// the renderer's.
+float worstAgainst (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& hosted,
+                    const juce::AudioBuffer<float>& reference)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the latency reaches the host from the message thread
+    const int latency = plugin.getLatencySamples();
+    float worst = reference.getNumSamples() == hosted.getNumSamples() && latency > 0 ? 0.0f : 1.0f;
+
+    for (int c = 0; c < 2 && worst < 1.0f; ++c)
+        for (int i = 0; i + latency < hosted.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (hosted.getSample (c, i + latency) - reference.getSample (c, i)));
+
+    return worst;
 }
 
 TEST (Vst3Host, ItsOutputEqualsTheRenderersSampleForSample)
@@ -100,44 +152,35 @@ TEST (Vst3Host, ItsOutputEqualsTheRenderersSampleForSample)
     const auto input = programme (94 * blockSize); // whole blocks, as the renderer hands them over
     const auto hosted = runHosted (*plugin, input);
 
-    // The same input through voxtram-render (the processor run directly).
-    const auto folder = juce::File::createTempFile ("voxtram-vst3");
-    folder.createDirectory();
-    const auto in = folder.getChildFile ("in.wav"), out = folder.getChildFile ("out.wav");
+    const auto reference = rendered (input, {});
+    // The renderer takes the reported latency back out; the host does not.
+    EXPECT_EQ (worstAgainst (*plugin, hosted, reference), 0.0f);
+}
+
+// The host's preset list: the two programs, by name, each sounding as the
+// renderer does with that preset once chosen in a new instance. (A host's
+// own queued parameter moves reach the processor with the next block, after
+// a program chosen meanwhile, so the comparison starts from a new one.)
+TEST (Vst3Host, ThePresetsAreListedAsProgramsAndSetWhatTheirNamesSay)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getNumPrograms(), 2);
+    EXPECT_EQ (plugin->getProgramName (0), "Defaults");
+    EXPECT_EQ (plugin->getProgramName (1), "Veduver Uzuvo");
+
+    const auto input = programme (40 * blockSize);
+
+    for (const auto& [program, preset] : { std::pair { 1, "factory" }, std::pair { 0, "default" } })
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (in.createOutputStream().release(), fs, 2, 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
+        plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+
+        plugin->setCurrentProgram (program);
+        EXPECT_EQ (plugin->getCurrentProgram(), program);
+        EXPECT_EQ (worstAgainst (*plugin, runHosted (*plugin, input), rendered (input, { "--preset", preset })), 0.0f)
+            << plugin->getProgramName (program);
     }
-
-    juce::ChildProcess renderer;
-    ASSERT_TRUE (renderer.start (
-        juce::StringArray { rendererPath, "--quiet", "--bits", "32", in.getFullPathName(), out.getFullPathName() }));
-    renderer.waitForProcessToFinish (60000);
-    ASSERT_EQ (renderer.getExitCode(), 0u);
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> rendered (2, (int) reader->lengthInSamples);
-    reader->read (&rendered, 0, rendered.getNumSamples(), 0, true, true);
-    folder.deleteRecursively();
-
-    // The renderer takes the reported latency back out; the host does not
-    // (a plug-in tells its host of the latency from the message thread).
-    ASSERT_EQ (rendered.getNumSamples(), hosted.getNumSamples());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    const int latency = plugin->getLatencySamples();
-    ASSERT_GT (latency, 0);
-    float worst = 0.0f;
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i + latency < hosted.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (hosted.getSample (c, i + latency) - rendered.getSample (c, i)));
-
-    EXPECT_EQ (worst, 0.0f);
 }
 
 TEST (Vst3Host, ItReportsTheLinearPhaseLatencyAndCarriesItsStateToAnotherInstance)

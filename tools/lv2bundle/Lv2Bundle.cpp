@@ -3,221 +3,203 @@
 #include "core/parameters/ParameterTable.h"
 #include "core/strip/ChannelStrip.h"
 #include "core/strip/ParameterSet.h"
+#include "lv2/Lv2Ports.h"
 
-#include <regex>
-#include <set>
+#include <charconv>
 
 namespace voxtram::lv2bundle
 {
 namespace
 {
-// The turtle the helper writes is one statement per block, blocks apart by
-// an empty line; a parameter's block starts with "plug:<id>".
-std::vector<std::string> blocksOf (const std::string& text)
-{
-    std::vector<std::string> blocks;
-    size_t from = 0;
+constexpr const char* prefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                                 "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                                 "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                                 "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                 "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+                                 "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+                                 "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                 "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                 "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                                 "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                 "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
+                                 "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                                 "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+                                 "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                                 "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
-    while (from < text.size())
+std::string quoted (const std::string& text)
+{
+    std::string out = "\"";
+
+    for (const char c : text)
+        out += (c == '"' || c == '\\') ? std::string ("\\") + c : std::string (1, c);
+
+    return out + "\"";
+}
+
+const char* unitOf (const ParameterSpec& spec)
+{
+    const std::string unit = spec.unit;
+
+    if (unit == "dB")
+        return "units:db";
+    if (unit == "ms")
+        return "units:ms";
+    if (unit == "s")
+        return "units:s";
+    if (unit == "Hz")
+        return "units:hz";
+
+    return nullptr;
+}
+
+std::string fixedPorts()
+{
+    using namespace voxtram::lv2;
+    std::string text;
+    const auto head = [] (uint32_t index, const char* types)
     {
-        const auto end = text.find ("\n\n", from);
-        const auto to = end == std::string::npos ? text.size() : end + 2;
-        blocks.push_back (text.substr (from, to - from));
-        from = to;
-    }
+        return std::string ("\t[\n\t\ta ") + types + " ;\n\t\tlv2:index " + std::to_string (index) + " ;\n\t\tlv2:symbol \""
+               + fixedPortSymbol (index) + "\" ;\n";
+    };
 
-    return blocks;
-}
-
-std::string parameterIdOf (const std::string& block)
-{
-    static const std::regex head (R"(^plug:([A-Za-z0-9_]+)\n\ta lv2:Parameter ;)");
-    std::smatch m;
-    return std::regex_search (block, m, head) ? m[1].str() : std::string();
-}
-
-std::vector<std::string> scalePointLabels (const std::string& points)
-{
-    static const std::regex label (R"re(rdfs:label "([^"]*)")re");
-    std::vector<std::string> labels;
-
-    for (auto it = std::sregex_iterator (points.begin(), points.end(), label); it != std::sregex_iterator(); ++it)
-        labels.push_back ((*it)[1].str());
-
-    return labels;
-}
-
-std::vector<double> scalePointValues (const std::string& points)
-{
-    static const std::regex value (R"(rdf:value ([-+0-9.eE]+))");
-    std::vector<double> values;
-
-    for (auto it = std::sregex_iterator (points.begin(), points.end(), value); it != std::sregex_iterator(); ++it)
-        values.push_back (std::stod ((*it)[1].str()));
-
-    return values;
-}
-
-double numberAfter (const std::string& block, const char* key)
-{
-    const std::regex pattern (std::string (key) + R"( ([-+0-9.eE]+))");
-    std::smatch m;
-    return std::regex_search (block, m, pattern) ? std::stod (m[1].str()) : std::nan ("");
-}
-
-std::string scalePointsText (const std::vector<std::string>& labels)
-{
-    std::string text = "\tlv2:scalePoint ";
-
-    for (size_t i = 0; i < labels.size(); ++i)
-        text += (i != 0 ? ", " : "") + std::string ("[\n\t\trdfs:label \"") + labels[i] + "\" ;\n\t\trdf:value "
-                + std::to_string (i) + " ;\n\t]";
-
+    text += head (audioIn1, "lv2:InputPort, lv2:AudioPort") + "\t\tlv2:name \"Input Left\" ;\n\t] , ";
+    text += head (audioIn2, "lv2:InputPort, lv2:AudioPort") + "\t\tlv2:name \"Input Right\" ;\n\t] , ";
+    text += head (audioOut1, "lv2:OutputPort, lv2:AudioPort") + "\t\tlv2:name \"Output Left\" ;\n\t] , ";
+    text += head (audioOut2, "lv2:OutputPort, lv2:AudioPort") + "\t\tlv2:name \"Output Right\" ;\n\t] , ";
+    text += head (atomIn, "lv2:InputPort, atom:AtomPort")
+            + "\t\tlv2:name \"In\" ;\n\t\tatom:bufferType atom:Sequence ;\n\t\tlv2:portProperty lv2:connectionOptional ;\n\t] , ";
+    text += head (atomOut, "lv2:OutputPort, atom:AtomPort")
+            + "\t\tlv2:name \"MIDI Out\" ;\n\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports midi:MidiEvent ;\n"
+              "\t\tlv2:designation lv2:control ;\n\t\trsz:minimumSize 16384 ;\n\t] , ";
+    text += head (latency, "lv2:OutputPort, lv2:ControlPort")
+            + "\t\tlv2:name \"Latency\" ;\n\t\tlv2:designation lv2:latency ;\n\t\tlv2:portProperty lv2:reportsLatency, "
+              "lv2:integer, pprops:notOnGUI ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 8192 ;\n\t\tunits:unit units:frame ;\n\t] , ";
+    text += head (freeWheeling, "lv2:InputPort, lv2:ControlPort")
+            + "\t\tlv2:name \"Free Wheeling\" ;\n\t\tlv2:designation lv2:freeWheeling ;\n\t\tlv2:portProperty lv2:toggled, "
+              "pprops:notOnGUI ;\n\t\tlv2:default 0 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 1 ;\n\t] , ";
+    text += head (enabled, "lv2:InputPort, lv2:ControlPort")
+            + "\t\tlv2:name \"Enabled\" ;\n\t\tlv2:designation lv2:enabled ;\n\t\tlv2:portProperty lv2:toggled, "
+              "pprops:notOnGUI ;\n\t\tlv2:default 1 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 1 ;\n\t]";
     return text;
 }
 
-// One parameter's block, its scale points checked against the table's row
-// and, for a choice, written with the indices the plug-in reads.
-std::string finishedParameter (const std::string& block, const ParameterSpec& spec, std::vector<std::string>& problems)
+std::string parameterPort (int row, const ParameterSpec& spec)
 {
-    const auto at = block.find ("\tlv2:scalePoint ");
-    const bool listed = spec.kind != ParameterSpec::Kind::Float;
+    std::string text = "\t[\n\t\ta lv2:InputPort, lv2:ControlPort ;\n\t\tlv2:index "
+                       + std::to_string (voxtram::lv2::firstParameter + (uint32_t) row) + " ;\n\t\tlv2:symbol \"" + spec.id
+                       + "\" ;\n\t\tlv2:name " + quoted (spec.name) + " ;\n\t\tlv2:default " + number (spec.defaultValue)
+                       + " ;\n\t\tlv2:minimum " + number (spec.start) + " ;\n\t\tlv2:maximum " + number (spec.end) + " ;\n";
 
-    if (at == std::string::npos)
+    if (spec.kind == ParameterSpec::Kind::Bool)
+        text += "\t\tlv2:portProperty lv2:toggled ;\n";
+
+    if (spec.kind == ParameterSpec::Kind::Choice)
     {
-        if (listed)
-            problems.push_back (std::string (spec.id) + ": no scale points for a "
-                                + (spec.choices.size > 0 ? "choice" : "switch"));
+        text += "\t\tlv2:portProperty lv2:integer, lv2:enumeration ;\n\t\tlv2:scalePoint ";
 
-        return block;
+        for (int i = 0; i < spec.choices.size; ++i)
+            text += (i != 0 ? ", " : "") + std::string ("[\n\t\t\trdfs:label ") + quoted (spec.choices.items[i])
+                    + " ;\n\t\t\trdf:value " + std::to_string (i) + " ;\n\t\t]";
+
+        text += " ;\n";
     }
 
-    if (! listed)
-    {
-        problems.push_back (std::string (spec.id) + ": scale points on a continuous parameter");
-        return block;
-    }
+    if (const auto* unit = unitOf (spec))
+        text += std::string ("\t\tunits:unit ") + unit + " ;\n";
 
-    const auto end = block.rfind (" .\n");
-    const auto points = block.substr (at, end - at);
-    const auto labels = scalePointLabels (points);
-    const auto values = scalePointValues (points);
-    const int count = spec.kind == ParameterSpec::Kind::Bool ? 2 : spec.choices.size;
-
-    if (numberAfter (block, "lv2:minimum") != 0.0 || numberAfter (block, "lv2:maximum") != (double) (count - 1))
-        problems.push_back (std::string (spec.id) + ": its range is not 0 to " + std::to_string (count - 1));
-
-    if ((int) labels.size() != count || (int) values.size() != count)
-    {
-        problems.push_back (std::string (spec.id) + ": " + std::to_string (labels.size()) + " scale points for "
-                            + std::to_string (count) + " values");
-        return block;
-    }
-
-    for (int i = 0; i < spec.choices.size; ++i)
-        if (labels[(size_t) i] != spec.choices.items[i])
-            problems.push_back (std::string (spec.id) + ": scale point " + std::to_string (i) + " reads \"" + labels[(size_t) i]
-                                + "\" where the table has \"" + spec.choices.items[i] + "\"");
-
-    return block.substr (0, at) + scalePointsText (labels) + block.substr (end);
+    return text + "\t]";
 }
 
-std::string stateString (const juce::MemoryBlock& block)
+Preset presetOf (const char* name, const char* label, void (ChannelStrip::*apply)())
 {
-    return block.toBase64Encoding().toStdString();
+    ParameterSet parameters;
+    ChannelStrip strip { parameters };
+    (strip.*apply)();
+    Preset preset { name, label, {} };
+
+    for (const auto& spec : parameterTable())
+        if (auto* p = parameters.getParameter (spec.id))
+            preset.values.emplace_back (
+                spec.id, p->convertFrom0to1 (p->convertTo0to1 (parameters.getRawParameterValue (spec.id)->load())));
+
+    return preset;
 }
 } // namespace
 
-std::string withChoicesAsRead (const std::string& dspTtl, std::vector<std::string>& problems)
+std::string number (float value)
 {
-    std::string out;
-    std::set<std::string> seen;
-
-    for (const auto& block : blocksOf (dspTtl))
-    {
-        const auto id = parameterIdOf (block);
-
-        if (id.empty())
-        {
-            out += block;
-            continue;
-        }
-
-        const auto* spec = findParameterSpec (id);
-
-        if (spec == nullptr)
-        {
-            problems.push_back (id + ": a parameter the table does not have");
-            out += block;
-            continue;
-        }
-
-        seen.insert (id);
-        out += finishedParameter (block, *spec, problems);
-    }
-
-    for (const auto& spec : parameterTable())
-        if (seen.count (spec.id) == 0)
-            problems.push_back (std::string (spec.id) + ": not described");
-
-    return out;
+    char text[32];
+    const auto end = std::to_chars (text, text + sizeof (text), value).ptr;
+    return std::string (text, end);
 }
 
-std::string withoutEmptyMailbox (const std::string& dspTtl)
+std::string decimal (float value)
 {
-    return std::regex_replace (dspTtl, std::regex (R"(\n\t*foaf:mbox <> ;)"), "");
+    auto text = number (value);
+    return text.find_first_of (".e") == std::string::npos ? text + ".0" : text;
 }
 
 std::vector<Preset> namedPresets()
 {
-    std::vector<Preset> presets;
-
-    {
-        ParameterSet parameters;
-        ChannelStrip strip { parameters };
-        strip.applyFactoryPreset();
-        juce::MemoryBlock block;
-        strip.savePresetState (block);
-        presets.push_back ({ "factory", "Veduver Uzuvo", stateString (block) });
-    }
-
-    {
-        ParameterSet parameters;
-        ChannelStrip strip { parameters };
-        strip.resetAllParametersToDefaults();
-        juce::MemoryBlock block;
-        strip.savePresetState (block);
-        presets.push_back ({ "defaults", "Defaults", stateString (block) });
-    }
-
-    return presets;
+    return { presetOf ("factory", "Veduver Uzuvo", &ChannelStrip::applyFactoryPreset),
+             presetOf ("defaults", "Defaults", &ChannelStrip::resetAllParametersToDefaults) };
 }
 
-std::string withPresets (const std::string& manifest, const std::string& pluginUri, const std::vector<Preset>& presets)
+std::string pluginDescription (const std::string& pluginUri, const std::string& binary)
 {
-    std::string out;
+    std::string text = prefixes;
+    text += "<" + pluginUri
+            + ">\n"
+              "\ta lv2:Plugin, lv2:DynamicsPlugin, doap:Project ;\n"
+              "\tdoap:name \"VOXTRAM\" ;\n"
+              "\tdoap:license <https://spdx.org/licenses/MIT> ;\n"
+              "\tdoap:maintainer [ foaf:name \"VOXTRAM\" ; foaf:homepage <https://voxtram.org> ] ;\n"
+              "\tlv2:minorVersion 1 ;\n\tlv2:microVersion 0 ;\n"
+              "\tlv2:requiredFeature urid:map ;\n"
+              "\tlv2:optionalFeature lv2:hardRTCapable, opts:options, <http://lv2plug.in/ns/ext/buf-size#boundedBlockLength> ;\n"
+              "\topts:supportedOption <http://lv2plug.in/ns/ext/buf-size#maxBlockLength>, "
+              "<http://lv2plug.in/ns/ext/buf-size#nominalBlockLength> ;\n"
+              "\tlv2:extensionData state:interface ;\n"
+              "\tui:ui <"
+            + pluginUri + "#ui> ;\n\tlv2:port " + fixedPorts();
 
-    for (const auto& block : blocksOf (manifest))
-        if (block.find ("a pset:Preset") == std::string::npos)
-            out += block;
+    const auto& table = parameterTable();
 
-    if (out.size() >= 2 && out.compare (out.size() - 2, 2, "\n\n") != 0)
-        out += out.back() == '\n' ? "\n" : "\n\n";
+    for (size_t row = 0; row < table.size(); ++row)
+        text += " , " + parameterPort ((int) row, table[row]);
+
+    text += " .\n\n<" + pluginUri
+            + "#ui>\n"
+              "\ta ui:X11UI ;\n"
+              "\tui:binary <"
+            + binary
+            + "> ;\n"
+              "\tlv2:requiredFeature <http://lv2plug.in/ns/ext/instance-access> ;\n"
+              "\tlv2:optionalFeature ui:parent, ui:resize, ui:idleInterface ;\n"
+              "\tlv2:extensionData ui:idleInterface .\n";
+    return text;
+}
+
+std::string manifest (const std::string& pluginUri, const std::string& binary, const std::vector<Preset>& presets)
+{
+    std::string text = prefixes;
+    text += "<" + pluginUri + ">\n\ta lv2:Plugin ;\n\tlv2:binary <" + binary + "> ;\n\trdfs:seeAlso <dsp.ttl> .\n\n";
+    text += "<" + pluginUri + "#ui>\n\ta ui:X11UI ;\n\tui:binary <" + binary + "> ;\n\trdfs:seeAlso <dsp.ttl> .\n\n";
 
     for (const auto& preset : presets)
-        out += "<" + pluginUri + ":" + preset.name
-               + ">\n"
-                 "\ta pset:Preset ;\n"
-                 "\tlv2:appliesTo <"
-               + pluginUri
-               + "> ;\n"
-                 "\trdfs:label \""
-               + preset.label
-               + "\" ;\n"
-                 "\tstate:state [ <"
-               + pluginUri + ":StateString> \"" + preset.state + "\" ; ] .\n\n";
+    {
+        text += "<" + pluginUri + ":" + preset.name + ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" + pluginUri + "> ;\n\trdfs:label "
+                + quoted (preset.label) + " ;\n\tlv2:port ";
 
-    return out;
+        for (size_t i = 0; i < preset.values.size(); ++i)
+            text += (i != 0 ? ", " : "") + std::string ("[\n\t\tlv2:symbol \"") + preset.values[i].first + "\" ;\n\t\tpset:value "
+                    + decimal (preset.values[i].second) + " ;\n\t]";
+
+        text += " .\n\n";
+    }
+
+    return text;
 }
 
 } // namespace voxtram::lv2bundle

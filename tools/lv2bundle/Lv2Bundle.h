@@ -6,33 +6,33 @@
 namespace voxtram::lv2bundle
 {
 
-// The LV2 bundle's descriptions as the framework's helper writes them,
-// finished from the parameter table: what a host reads must be what the
+// The LV2 bundle's descriptions, written from the parameter table and the
+// entry's port layout (lv2/Lv2Ports.h): what a host reads is what the
 // plug-in does.
-
-// A choice's scale points carry the values the plug-in reads (its index,
-// 0 to N-1), not the framework's 0..1 positions; a switch's stay 0 and 1.
-// Every problem found (a choice whose labels, range or points are not the
-// table's, an enumeration the table does not know) is added to `problems`.
-std::string withChoicesAsRead (const std::string& dspTtl, std::vector<std::string>& problems);
-
-// The maintainer without an empty mailbox (one the framework writes when
-// the plug-in names none, which tools read as the file's own address).
-std::string withoutEmptyMailbox (const std::string& dspTtl);
 
 struct Preset
 {
-    std::string name;  // the end of its URI, after the plug-in's and ':'
-    std::string label; // what hosts list
-    std::string state; // its state block as the framework stores a state string
+    std::string name;                                  // the end of its URI, after the plug-in's and ':'
+    std::string label;                                 // what hosts list
+    std::vector<std::pair<std::string, float>> values; // parameter ID, value in its own units
 };
 
 // The presets a performer picks from, made by the channel strip itself:
 // its factory preset and its defaults.
 std::vector<Preset> namedPresets();
 
-// The manifest with every preset it held (the framework's one unnamed
-// program) replaced by `presets`.
-std::string withPresets (const std::string& manifest, const std::string& pluginUri, const std::vector<Preset>& presets);
+// A number as turtle reads it back exactly (the shortest that round-trips).
+std::string number (float value);
+
+// The same, always as a decimal (a port value hosts read as a float).
+std::string decimal (float value);
+
+// dsp.ttl: the plug-in (its ports, one a parameter, with ranges, defaults,
+// units, toggles and the scale points of every choice) and its editor.
+std::string pluginDescription (const std::string& pluginUri, const std::string& binary);
+
+// manifest.ttl: the plug-in, its editor and the presets (each a value for
+// every parameter port).
+std::string manifest (const std::string& pluginUri, const std::string& binary, const std::vector<Preset>& presets);
 
 } // namespace voxtram::lv2bundle

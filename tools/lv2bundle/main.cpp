@@ -1,14 +1,11 @@
-// voxtram-lv2-bundle BUNDLE: finishes the LV2 bundle the build has just
-// written (dsp.ttl and manifest.ttl in the folder BUNDLE): choices described
-// with the values the plug-in reads, no empty mailbox, and the named presets
-// in place of the framework's unnamed program. Exits 1, naming each problem,
-// when the descriptions and the parameter table disagree.
+// voxtram-lv2-bundle BUNDLE BINARY: writes the LV2 bundle's descriptions
+// (manifest.ttl and dsp.ttl in the folder BUNDLE, naming the plug-in's
+// binary BINARY) from the parameter table and the entry's ports.
 
 #include "Lv2Bundle.h"
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #ifndef VOXTRAM_LV2_URI
  #error "VOXTRAM_LV2_URI must name the plug-in"
@@ -16,19 +13,19 @@
 
 namespace
 {
-bool readText (const std::string& path, std::string& text)
-{
-    std::ifstream file (path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return file.good() || file.eof();
-}
-
 // Written beside the file and renamed over it, so that a build stopped
-// half-way never leaves half a description.
+// half-way never leaves half a description; a file that already says the
+// same is left alone (its time too).
 bool writeText (const std::string& path, const std::string& text)
 {
+    {
+        std::ifstream old (path, std::ios::binary);
+        const std::string was ((std::istreambuf_iterator<char> (old)), std::istreambuf_iterator<char>());
+
+        if (old.good() && was == text)
+            return true;
+    }
+
     const auto temporary = path + ".part";
 
     {
@@ -47,38 +44,16 @@ int main (int argc, char** argv)
 {
     using namespace voxtram::lv2bundle;
 
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::cerr << "usage: voxtram-lv2-bundle BUNDLE\n";
+        std::cerr << "usage: voxtram-lv2-bundle BUNDLE BINARY\n";
         return 2;
     }
 
-    const std::string bundle = argv[1];
-    const auto dspPath = bundle + "/dsp.ttl", manifestPath = bundle + "/manifest.ttl";
-    std::string dsp, manifest;
+    const std::string bundle = argv[1], binary = argv[2];
 
-    if (! readText (dspPath, dsp) || ! readText (manifestPath, manifest) || dsp.empty() || manifest.empty())
-    {
-        std::cerr << "voxtram-lv2-bundle: cannot read " << dspPath << " and " << manifestPath << "\n";
-        return 1;
-    }
-
-    std::vector<std::string> problems;
-    const auto finishedDsp = withoutEmptyMailbox (withChoicesAsRead (dsp, problems));
-
-    if (! problems.empty())
-    {
-        for (const auto& problem : problems)
-            std::cerr << dspPath << ": " << problem << "\n";
-
-        std::cerr << "voxtram-lv2-bundle: the LV2 description and the parameter table disagree\n";
-        return 1;
-    }
-
-    const auto finishedManifest = withPresets (manifest, VOXTRAM_LV2_URI, namedPresets());
-
-    if ((finishedDsp != dsp && ! writeText (dspPath, finishedDsp))
-        || (finishedManifest != manifest && ! writeText (manifestPath, finishedManifest)))
+    if (! writeText (bundle + "/dsp.ttl", pluginDescription (VOXTRAM_LV2_URI, binary))
+        || ! writeText (bundle + "/manifest.ttl", manifest (VOXTRAM_LV2_URI, binary, namedPresets())))
     {
         std::cerr << "voxtram-lv2-bundle: cannot write into " << bundle << "\n";
         return 1;
