@@ -26,16 +26,21 @@ float OutputLimiter::softCeiling (float x, const Ceiling& l) noexcept
     return std::copysign (bent, x);
 }
 
+juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>> OutputLimiter::bandLimitDesign (double sampleRate)
+{
+    // Elliptic: flat within 0.05 dB to 0.45 of the rate and 47 dB down from
+    // 0.48 (at 48 kHz flat to 21.6 kHz, at 44.1 to 19.8), in two sections.
+    const double fs = std::max (1.0, sampleRate);
+    return juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderEllipticMethod ((float) (0.465 * fs), fs, 0.03f, -0.05f,
+                                                                                    -40.0f);
+}
+
 void OutputLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 {
     oversampler.prepare (spec);
     truePeak.prepare (spec);
 
-    // The band-limit: elliptic, flat within 0.05 dB to 0.45 of the rate and
-    // 47 dB down from 0.48 (at 48 kHz flat to 21.6 kHz, at 44.1 to 19.8).
-    const double fs = std::max (1.0, spec.sampleRate);
-    const auto sections =
-        juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderEllipticMethod ((float) (0.465 * fs), fs, 0.03f, -0.05f, -40.0f);
+    const auto sections = bandLimitDesign (spec.sampleRate);
     bandLimitSections = std::min ((int) sections.size(), (int) bandLimit.size());
 
     for (int k = 0; k < bandLimitSections; ++k)

@@ -35,6 +35,9 @@ public:
         float amount = 1.0f;     // limpct
     };
 
+    // The band-limit's sections at this rate, as JUCE's IIR filters take them.
+    static juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>> bandLimitDesign (double sampleRate);
+
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
     void setSettings (const Settings& s) noexcept { settings = s; }

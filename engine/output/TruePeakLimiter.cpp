@@ -18,7 +18,7 @@ namespace
 // rate: the normal equations of that fit, solved in double (a ridge of
 // 1e-10 keeps the taps small where the band leaves them free).
 template <int n>
-std::array<double, n> bandFittedTaps (double at, double band) noexcept
+std::array<double, (size_t) n> bandFittedTaps (double at, double band) noexcept
 {
     const double w = 2.0 * juce::MathConstants<double>::pi * band;
     const auto integral = [w] (double d)
@@ -26,7 +26,7 @@ std::array<double, n> bandFittedTaps (double at, double band) noexcept
         return std::abs (d) < 1.0e-12 ? w : std::sin (w * d) / d;
     };
 
-    double m[n][n + 1];
+    double m[(size_t) n][(size_t) n + 1];
 
     for (int i = 0; i < n; ++i)
     {
@@ -56,7 +56,7 @@ std::array<double, n> bandFittedTaps (double at, double band) noexcept
         }
     }
 
-    std::array<double, n> taps {};
+    std::array<double, (size_t) n> taps {};
 
     for (int r = n - 1; r >= 0; --r)
     {
@@ -70,12 +70,57 @@ std::array<double, n> bandFittedTaps (double at, double band) noexcept
 
     return taps;
 }
+// The largest of q[1] .. q[4] (points a quarter of a sample apart, q[0]
+// and q[5] their outer neighbours) and of the peaks of the parabolas
+// through each and its two neighbours, where it is the largest of the three:
+// b - (a - c) d / 4 at d = (a - c) / (2 (a - 2 b + c)), within half a step.
+float refinedPeak (const float* q) noexcept
+{
+#if VOXTRAM_TRUEPEAK_SSE
+    const __m128 a = _mm_loadu_ps (q), b = _mm_loadu_ps (q + 1), c = _mm_loadu_ps (q + 2);
+    const __m128 signBit = _mm_set1_ps (-0.0f), zero = _mm_setzero_ps();
+    const __m128 absB = _mm_andnot_ps (signBit, b);
+    const __m128 isTop =
+        _mm_and_ps (_mm_cmpge_ps (absB, _mm_andnot_ps (signBit, a)), _mm_cmpge_ps (absB, _mm_andnot_ps (signBit, c)));
+    const __m128 curvature = _mm_add_ps (_mm_sub_ps (a, _mm_mul_ps (_mm_set1_ps (2.0f), b)), c);
+    const __m128 bends = _mm_and_ps (isTop, _mm_cmpneq_ps (curvature, zero));
+    const __m128 difference = _mm_sub_ps (a, c);
+    const __m128 safe = _mm_or_ps (_mm_and_ps (bends, curvature), _mm_andnot_ps (bends, _mm_set1_ps (1.0f)));
+    const __m128 d = _mm_min_ps (_mm_max_ps (_mm_div_ps (difference, _mm_mul_ps (_mm_set1_ps (2.0f), safe)), _mm_set1_ps (-0.5f)),
+                                 _mm_set1_ps (0.5f));
+    const __m128 vertex = _mm_andnot_ps (signBit, _mm_sub_ps (b, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.25f), difference), d)));
+    __m128 m = _mm_max_ps (absB, _mm_and_ps (bends, vertex));
+    m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+    m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
+    return _mm_cvtss_f32 (m);
+#else
+    float largest = 0.0f;
+
+    for (int k = 1; k <= 4; ++k)
+    {
+        const float a = q[k - 1], b = q[k], c = q[k + 1];
+        float peak = std::abs (b);
+        const float curvature = (a - 2.0f * b) + c;
+
+        if (peak >= std::abs (a) && peak >= std::abs (c) && curvature != 0.0f)
+        {
+            const float d = std::min (std::max ((a - c) / (2.0f * curvature), -0.5f), 0.5f);
+            peak = std::max (peak, std::abs (b - 0.25f * (a - c) * d));
+        }
+
+        largest = std::max (largest, peak);
+    }
+
+    return largest;
+#endif
+}
 } // namespace
 
 //==============================================================================
 void TruePeakLimiter::GainPath::prepare (int length, int hold)
 {
     holdLength = hold;
+    inverseLength = 1.0 / std::max (1, length);
     lowest.assign ((size_t) length + 1, {});
     averaged.assign ((size_t) length, 1.0f);
     reset();
@@ -149,7 +194,7 @@ float TruePeakLimiter::GainPath::next (float wanted, juce::int64 time, int lengt
         return 1.0f;
     }
 
-    return (float) (averagedSum / length);
+    return (float) (averagedSum * inverseLength);
 }
 
 void TruePeakLimiter::GainPath::restAt (juce::int64 time) noexcept
@@ -264,7 +309,8 @@ float TruePeakLimiter::wantedGain (const float* window, float& before, float cei
         if (! settings.standardToo)
             around = samples;
 
-        alignas (16) float q[6];
+        // The sample, its next, and the fine points: q = (-1/4, 0, 1/4, 1/2, 3/4, 1).
+        alignas (16) float q[8] {};
         q[1] = sample;
         q[5] = next;
 
@@ -287,29 +333,7 @@ float TruePeakLimiter::wantedGain (const float* window, float& before, float cei
         q[2] = f[1];
         q[3] = f[2];
         q[4] = f[3];
-
-        // Each of the sample and the three points after it with its two
-        // neighbours: where it is the largest of the three, the parabola
-        // through them peaks within half a step of it, at b - (a - c) d / 4,
-        // d = (a - c) / (2 (a - 2 b + c)).
-        for (int m = 1; m <= 4; ++m)
-        {
-            const float a = q[m - 1], b = q[m], c = q[m + 1];
-            float peak = std::abs (b);
-
-            if (peak >= std::abs (a) && peak >= std::abs (c))
-            {
-                const float curvature = a - 2.0f * b + c;
-
-                if (curvature != 0.0f)
-                {
-                    const float d = std::clamp ((a - c) / (2.0f * curvature), -0.5f, 0.5f);
-                    peak = std::max (peak, std::abs (b - 0.25f * (a - c) * d));
-                }
-            }
-
-            around = std::max (around, peak);
-        }
+        around = std::max (around, refinedPeak (q));
     }
 
     const float peak = std::max (around, before);

@@ -57,7 +57,7 @@ private:
         int holding = 0, holdLength = 0; // samples the reduction still holds; 20 ms
         std::vector<float> averaged;     // the last `lookahead` held gains
         int averagedPosition = 0, belowOne = 0;
-        double averagedSum = 0.0;
+        double averagedSum = 0.0, inverseLength = 1.0;
 
         void prepare (int length, int hold);
         void reset() noexcept;
