@@ -222,7 +222,7 @@ void TruePeakLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 
     for (int p = 0; p < 4; ++p)
     {
-        const auto taps = bandFittedTaps<historyLength> (middle + offsets[p], 0.455);
+        const auto taps = bandFittedTaps<historyLength> (middle + offsets[p], 0.45);
         float sum = 0.0f;
 
         for (int j = 0; j < historyLength; ++j)
@@ -265,7 +265,7 @@ void TruePeakLimiter::reset() noexcept
     now = 0;
 }
 
-float TruePeakLimiter::wantedGain (const float* window, float& before, float ceiling) const noexcept
+float TruePeakLimiter::wantedGain (const float* window, float& before, float ceiling, float held) const noexcept
 {
     const float sample = window[halfSpan - 1], next = window[halfSpan];
     const float samples = std::max (std::abs (sample), std::abs (next));
@@ -299,10 +299,11 @@ float TruePeakLimiter::wantedGain (const float* window, float& before, float cei
     }
 #endif
 
-    // They read a band-limited signal at most 3.6 dB low (at 0.455 of the
-    // rate, their filter's droop and the spacing of their points): further
-    // below the ceiling, nothing here can need a gain.
-    if (around >= ceiling * fineFromBelow)
+    // They read a signal band-limited to 0.45 of the rate at most 2.5 dB
+    // low (their filter's droop there and the spacing of their points):
+    // where even that much more would need no lower gain than the one held,
+    // the fine points cannot matter.
+    if (around * held >= ceiling * fineFromBelow)
     {
         // Held to the standard's reading too, where it reads more (by up to
         // 0.2 dB at a quarter of the rate), or to the fine reading alone.
@@ -402,7 +403,8 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
             at = at + 1 < historyLength ? at + 1 : 0;
 
             const float gain =
-                g.next (watch ? wantedGain (window, lastBetween[(size_t) c], aim) : 1.0f, now + i, lookahead, recovery);
+                g.next (watch ? wantedGain (window, lastBetween[(size_t) c], aim, g.heldThrough (lookahead)) : 1.0f, now + i,
+                        lookahead, recovery);
 
             const float x = samples[i];
             samples[i] = gain * d[(size_t) position];

@@ -12,22 +12,24 @@ namespace voxtram
 
 // The last guard of the output: a look-ahead gain that keeps the true peak
 // (the signal between the samples) within a ceiling, as a long interpolator
-// at eight times the rate reads it (and so as BS.1770-4's, which reads
-// less). For each sample it reads the four points a quarter of a sample
-// apart around it with a 32-tap interpolator fitted to the band up to 0.455
-// of the rate, and the peak of the parabola through each point and its two
-// neighbours; the standard's own four points first tell where the signal is
-// too far below the ceiling for that to matter. The gain reaches what a peak
-// needs over the look-ahead (a millisecond less the interpolator's wider
-// reach, so that the latency is what it was), holds while later peaks need
-// it, and recovers with a 50 ms time constant after a 20 ms hold; each side has its own, as
-// each has its own samples in the limiter before it. Everything passes
-// delayed by latencySamples(), untouched wherever no peak comes near the
-// ceiling.
+// at eight times the rate reads it, and as BS.1770-4's does (which reads up
+// to 0.2 dB more at a quarter of the rate, and less near Nyquist). For each
+// sample it reads the four points a quarter of a sample apart around it
+// with a 24-tap interpolator fitted to the band up to 0.45 of the rate (the
+// band the output limiter leaves), and the peak of the parabola through each
+// point and its two neighbours; the standard's own four points first tell
+// where the signal is too far below the ceiling, or below what the gain
+// already holds, for that to matter. The gain reaches what a peak needs
+// over the look-ahead (a millisecond less the interpolator's wider reach,
+// so that the latency is what it was), holds for 20 ms while later peaks
+// need it, then recovers with a 50 ms time constant; each side has its
+// own, as each has its own samples in the limiter before it. Everything
+// passes delayed by latencySamples(), untouched wherever no peak comes near
+// the ceiling.
 class TruePeakLimiter
 {
 public:
-    static constexpr int halfSpan = 16; // input samples each side of an inter-sample value
+    static constexpr int halfSpan = 12; // input samples each side of an inter-sample value
 
     struct Settings
     {
@@ -64,13 +66,18 @@ private:
         float next (float wanted, juce::int64 time, int length, float recoveryFactor) noexcept;
 
         bool atRest() const noexcept { return reduction == 0.0f && belowOne == 0; }
+
+        // The gain held for at least `samples` more (whatever comes), or 1.
+        float heldThrough (int samples) const noexcept { return holding > samples ? 1.0f - reduction : 1.0f; }
         void restAt (juce::int64 time) noexcept; // as after wanted gains of 1 up to `time`
     };
 
     // The gain the middle sample of `window` (the last historyLength
     // samples, newest last) needs, with the peaks on both its sides;
     // `lastBetween` carries the one before it from the previous call.
-    float wantedGain (const float* window, float& lastBetween, float ceiling) const noexcept;
+    // `held` is a gain the side will not rise above while this sample
+    // counts (1 when none is sure).
+    float wantedGain (const float* window, float& lastBetween, float ceiling, float held) const noexcept;
 
     int lookahead = 0;
     float recovery = 0.0f; // per-sample factor of the distance still to recover
@@ -86,7 +93,7 @@ private:
     alignas (16) float standardByTap[TruePeakFilter::taps][4] {};
     float interpolatorGain = 1.0f;                     // the most an interpolator can raise a peak
     static constexpr float aimBelowCeiling = 0.98628f; // -0.12 dB (see process())
-    static constexpr float fineFromBelow = 0.66f;      // -3.6 dB: the standard's points read at most this low
+    static constexpr float fineFromBelow = 0.75f;      // -2.5 dB: the standard's points read at most this low
 
     // Each side's last samples, every one written twice (historyLength
     // apart), so that the last historyLength always lie in one piece.
