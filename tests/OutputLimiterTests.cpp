@@ -152,6 +152,85 @@ TEST (OutputLimiter, RealBeatboxPushedIntoItHoldsTheCeilingAsTheStandardAndEight
     }
 }
 
+TEST (OutputLimiter, HoldsTheCeilingBetweenTheSamplesNearTheTopOfTheBand)
+{
+    // A low tone under a loud one near the top of the band, pushed 6 dB past
+    // the ceiling: where a short interpolator reads the peaks between the
+    // samples up to 2 dB low (the standard's 48 taps at 0.44 of the rate),
+    // eight times oversampling reads them over the ceiling unless the
+    // look-ahead reads them right. Above 0.45 of the rate the band-limit
+    // takes the tone away (a whine at 0.47 of the rate, 20 dB down at least).
+    struct Case
+    {
+        double rate, topShare;
+        bool removed;
+    };
+    const Case cases[] = { { 48000.0, 0.40, false },
+                           { 48000.0, 0.44, false },
+                           { 44100.0, 0.44, false },
+                           { 44100.0, 0.47, true },
+                           { 48000.0, 0.47, true } };
+
+    for (const auto& c : cases)
+    {
+        const auto what = std::to_string (c.topShare) + " of " + std::to_string ((int) c.rate);
+        OutputLimiter limiter;
+        limiter.prepare ({ c.rate, 256, 2 });
+        limiter.setSettings ({ true, -1.0f, 1.0f });
+        juce::AudioBuffer<float> block (2, 256);
+        std::vector<float> in, out;
+        const double top = c.topShare * c.rate, pi = juce::MathConstants<double>::pi;
+
+        for (int b = 0; b < 300; ++b)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                const double t = (b * 256 + i) / c.rate;
+                const auto x = (float) (1.2 * std::sin (2.0 * pi * top * t + 0.3) + 0.8 * std::sin (2.0 * pi * 180.0 * t));
+                block.setSample (0, i, x);
+                block.setSample (1, i, x);
+                in.push_back (x);
+            }
+
+            limiter.process (block);
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 256);
+        }
+
+        std::vector<float> settled (out.begin() + (long) c.rate / 2, out.end());
+
+        for (size_t i = 0; i < 256; ++i)
+        {
+            const auto w = (float) (0.5 - 0.5 * std::cos (pi * (double) i / 256.0));
+            settled[i] *= w;
+            settled[settled.size() - 1 - i] *= w;
+        }
+
+        EXPECT_LE (truePeakDb8x (settled), -1.0 + 0.1) << what;
+        EXPECT_LE (truePeakDbOf (settled, c.rate), -1.0f + 0.01f) << what;
+
+        if (c.removed)
+        {
+            // The tone's share of the output against the input's: its
+            // amplitude by least squares over the settled stretch.
+            const auto amplitudeOf = [&] (const std::vector<float>& y, size_t from)
+            {
+                double cs = 0.0, sn = 0.0;
+
+                for (size_t i = from; i < from + 20000; ++i)
+                {
+                    const double phase = 2.0 * pi * top * (double) i / c.rate;
+                    cs += y[i] * std::cos (phase);
+                    sn += y[i] * std::sin (phase);
+                }
+
+                return 2.0 * std::sqrt (cs * cs + sn * sn) / 20000.0;
+            };
+
+            EXPECT_LT (20.0 * std::log10 (amplitudeOf (out, (size_t) c.rate) / amplitudeOf (in, (size_t) c.rate)), -20.0) << what;
+        }
+    }
+}
+
 TEST (OutputLimiter, SwitchedOffItPassesEverythingUpToFullScale)
 {
     const auto ceiling = OutputLimiter::ceilingFor (false, -6.0f);

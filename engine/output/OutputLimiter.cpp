@@ -28,10 +28,10 @@ float OutputLimiter::softCeiling (float x, const Ceiling& l) noexcept
 
 juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>> OutputLimiter::bandLimitDesign (double sampleRate)
 {
-    // Elliptic: flat within 0.05 dB to 0.45 of the rate and 47 dB down from
-    // 0.48 (at 48 kHz flat to 21.6 kHz, at 44.1 to 19.8), in two sections.
+    // Elliptic: flat within 0.05 dB to 0.44 of the rate and 40 dB down from
+    // 0.46 (at 48 kHz flat to 21.1 kHz, at 44.1 to 19.4), in three sections.
     const double fs = std::max (1.0, sampleRate);
-    return juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderEllipticMethod ((float) (0.465 * fs), fs, 0.03f, -0.05f,
+    return juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderEllipticMethod ((float) (0.45 * fs), fs, 0.02f, -0.05f,
                                                                                     -40.0f);
 }
 
@@ -131,7 +131,7 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
     else
         oversampler.process (buffer, [] (float*, int) {});
 
-    // What the downsampling filters leave between 0.45 of the rate and
+    // What the downsampling filters leave between 0.44 of the rate and
     // Nyquist (the soft ceiling's harmonics folding back, and whatever the
     // chain put there) is where interpolators disagree most about the peak
     // between the samples: taken away, every meter reads what the look-ahead

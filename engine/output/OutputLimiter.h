@@ -8,7 +8,7 @@ namespace voxtram
 {
 
 // The output limiter: a tanh soft ceiling run at four times the sample rate,
-// a band-limit of the top of the band (from 0.45 of the rate), then a
+// a band-limit of the top of the band (from 0.44 of the rate), then a
 // look-ahead gain that holds the true peak within the ceiling, and a hard
 // clip there that the gain leaves nothing to act on. Switched off, or below
 // the full amount, the look-ahead holds the true peak at 0 dBFS instead,

@@ -222,7 +222,7 @@ void TruePeakLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 
     for (int p = 0; p < 4; ++p)
     {
-        const auto taps = bandFittedTaps<historyLength> (middle + offsets[p], 0.45);
+        const auto taps = bandFittedTaps<historyLength> (middle + offsets[p], 0.44);
         float sum = 0.0f;
 
         for (int j = 0; j < historyLength; ++j)
@@ -300,7 +300,7 @@ float TruePeakLimiter::wantedGain (const float* window, float& before, float cei
 #endif
 
     // They read a signal band-limited to 0.45 of the rate at most 2.5 dB
-    // low (their filter's droop there and the spacing of their points):
+    // low (to 0.44, 1.5 dB) (their filter's droop there and the spacing of their points):
     // where even that much more would need no lower gain than the one held,
     // the fine points cannot matter.
     if (around * held >= ceiling * fineFromBelow)

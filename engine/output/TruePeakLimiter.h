@@ -15,7 +15,7 @@ namespace voxtram
 // at eight times the rate reads it, and as BS.1770-4's does (which reads up
 // to 0.2 dB more at a quarter of the rate, and less near Nyquist). For each
 // sample it reads the four points a quarter of a sample apart around it
-// with a 24-tap interpolator fitted to the band up to 0.45 of the rate (the
+// with a 24-tap interpolator fitted to the band up to 0.44 of the rate (the
 // band the output limiter leaves), and the peak of the parabola through each
 // point and its two neighbours; the standard's own four points first tell
 // where the signal is too far below the ceiling, or below what the gain
