@@ -341,6 +341,42 @@ TEST (OutputStage, TrimFollowsTheTargetAndOnlyPullsDown)
         EXPECT_EQ (OutputStage::trimTargetDb (0, measured), 0.0f) << "Custom never trims";
 }
 
+TEST (OutputStage, TheTrimFollowsTheLoudnessStepsWithoutCorners)
+{
+    // The integrated loudness is measured again every 100 ms, so the trim's
+    // target moves in steps. A trim that turned at each step would ride a
+    // steady tone with sidebands 10 Hz apart (-74 dBc, one lag of 128 ms);
+    // through two lags its slope changes by a small part of the step from
+    // one 10 ms block to the next.
+    OutputStage output;
+    output.prepare ({ fs, 480, 2 });
+    output.jumpTrimTo (OutputStage::trimTargetDb (2, -70.0f));
+    juce::AudioBuffer<float> ones (2, 480);
+    std::vector<double> gainsDb;
+
+    for (int block = 0; block < 300; ++block)
+    {
+        // YouTube -14 LUFS; the programme measures 2 dB louder every 100 ms.
+        const float measured = -16.0f + 2.0f * (float) std::min (block / 10, 6);
+        output.setSettings ({ 2, -1.0f, true, 0, 0.0f, measured });
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (ones.getWritePointer (c), 1.0f, 480);
+
+        output.stage (ones);
+        gainsDb.push_back (gainToDb (ones.getSample (0, 479)));
+    }
+
+    const double step = 0.35 * 2.0; // each loudness step moves the target by 0.7 dB
+    double corner = 0.0;
+
+    for (size_t k = 1; k + 1 < gainsDb.size(); ++k)
+        corner = std::max (corner, std::abs (gainsDb[k + 1] - 2.0 * gainsDb[k] + gainsDb[k - 1]));
+
+    EXPECT_LT (corner, 0.005 * step);
+    EXPECT_NEAR (gainsDb.back(), OutputStage::trimTargetDb (2, -4.0f), 0.05) << "it lands on the target";
+}
+
 TEST (OutputStage, AUserCeilingBelowTheTargetsLowersThePreGainAndTheCeiling)
 {
     // -6 dB with "YouTube -14 LUFS" (ceiling offset -1): effective ceiling -6,

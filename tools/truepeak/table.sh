@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The true peak of real beatbox through the strip at its defaults, pushed
 # by the input gain (0, +6, +12, +18 dB), at 44.1 and 48 kHz, as four meters
-# read the written file: the renderer's own summary (BS.1770-4's 48-tap
-# interpolator), eight times oversampling (sox's `rate -v`, its band to 95 %
+# read the written file: the renderer's own summary (the higher of BS.1770-4's
+# 48-tap interpolator and its own long sinc at eight times the rate; before
+# that, the standard's alone), eight times oversampling (sox's `rate -v`, its band to 95 %
 # of Nyquist), ffmpeg's ebur128 true peak, and a long windowed sinc (sox's
 # `rate -v -b 99.7`: Kaiser-windowed, its band to 99.7 % of Nyquist). Each
 # figure is the larger of the two takes' (each take resampled to the other
@@ -49,7 +50,7 @@ ffmpegPeak()
 
 larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b : a }'; }
 
-echo "| rate | push | renderer (BS.1770-4, 48 taps) | 8x oversampling (sox) | ffmpeg ebur128 | long windowed sinc (sox, 99.7 %) |"
+echo "| rate | push | renderer's summary | 8x oversampling (sox) | ffmpeg ebur128 | long windowed sinc (sox, 99.7 %) |"
 echo "|---|---|---|---|---|---|"
 
 for rate in 44100 48000; do
