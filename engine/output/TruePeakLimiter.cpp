@@ -299,8 +299,8 @@ float TruePeakLimiter::wantedGain (const float* window, float& before, float cei
     }
 #endif
 
-    // They read a signal band-limited to 0.45 of the rate at most 2.5 dB
-    // low (to 0.44, 1.5 dB) (their filter's droop there and the spacing of their points):
+    // They read a signal band-limited to 0.44 of the rate at most 1.5 dB
+    // low (their filter's droop there and the spacing of their points):
     // where even that much more would need no lower gain than the one held,
     // the fine points cannot matter.
     if (around * held >= ceiling * fineFromBelow)

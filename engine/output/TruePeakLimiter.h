@@ -93,7 +93,7 @@ private:
     alignas (16) float standardByTap[TruePeakFilter::taps][4] {};
     float interpolatorGain = 1.0f;                     // the most an interpolator can raise a peak
     static constexpr float aimBelowCeiling = 0.98628f; // -0.12 dB (see process())
-    static constexpr float fineFromBelow = 0.75f;      // -2.5 dB: the standard's points read at most this low
+    static constexpr float fineFromBelow = 0.84f;      // -1.5 dB: the standard's points read at most this low
 
     // Each side's last samples, every one written twice (historyLength
     // apart), so that the last historyLength always lie in one piece.
