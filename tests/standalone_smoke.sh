@@ -31,10 +31,13 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "standalone: $*" >&2; exit 1; }
 
-# A JACK server with no sound card, named for this run: another suite running
-# on the same machine at the same time has its own.
-export JACK_DEFAULT_SERVER="voxtram-smoke-$$"
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+# A JACK server with no sound card. Another suite running on the same machine
+# waits its turn: the default server is one a machine, and servers under
+# names of their own leave their registry entries behind until JACK refuses
+# to start any more.
+exec 9>"${TMPDIR:-/tmp}/voxtram-standalone-smoke.lock"
+flock -w 120 9 || fail "another standalone smoke test held the JACK server for two minutes"
+jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
 for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 jack_lsp >/dev/null 2>&1 || fail "the JACK server did not start: $(cat "$work/jackd.log")"
