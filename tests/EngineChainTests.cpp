@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/output/OutputLimiter.h"
 #include "engine/output/TruePeakLimiter.h"
 #include "engine/saturation/BeastSaturation.h"
 
@@ -50,11 +51,21 @@ TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGainThroughT
     reference.setCutoffFrequency (35.0f);
     const float body = 1.0f + (1.02f * 1.02f - 1.0f);
 
-    // The safety ceiling runs at four times the rate: below its soft knee it
-    // is the oversampler's round trip. The saturation that does not
-    // saturate and the limiter's look-ahead delay everything by whole samples.
+    // The safety ceiling runs at four times the rate: below full scale it
+    // is the oversampler's round trip, then the limiter's band-limit. The
+    // saturation that does not saturate and the limiter's look-ahead delay
+    // everything by whole samples.
     juce::dsp::Oversampling<float> ceiling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     ceiling.initProcessing ((size_t) blockSize);
+    std::vector<juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>> bandLimit;
+
+    for (auto* section : OutputLimiter::bandLimitDesign (fs))
+    {
+        bandLimit.emplace_back();
+        bandLimit.back().state = section;
+        bandLimit.back().prepare ({ fs, (juce::uint32) blockSize, 2 });
+    }
+
     TruePeakLimiter lookahead;
     lookahead.prepare ({ fs, (juce::uint32) blockSize, 2 });
     const auto delay = (size_t) (BeastSaturation::delaySamples() + lookahead.latencySamples());
@@ -75,6 +86,9 @@ TEST (SignalChain, WithEverythingOffOutputIsHighPassedInputTimesBodyGainThroughT
 
         ceiling.processSamplesUp (view);
         ceiling.processSamplesDown (view);
+
+        for (auto& section : bandLimit)
+            section.process (juce::dsp::ProcessContextReplacing<float> (view));
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)

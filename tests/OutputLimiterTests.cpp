@@ -152,49 +152,155 @@ TEST (OutputLimiter, RealBeatboxPushedIntoItHoldsTheCeilingAsTheStandardAndEight
     }
 }
 
-TEST (OutputLimiter, SwitchedOffItPassesEverythingBelowTheSoftKnee)
+TEST (OutputLimiter, HoldsTheCeilingBetweenTheSamplesNearTheTopOfTheBand)
+{
+    // A low tone under a loud one near the top of the band, pushed 6 dB past
+    // the ceiling: where a short interpolator reads the peaks between the
+    // samples up to 2 dB low (the standard's 48 taps at 0.44 of the rate),
+    // eight times oversampling reads them over the ceiling unless the
+    // look-ahead reads them right. Above 0.45 of the rate the band-limit
+    // takes the tone away (a whine at 0.47 of the rate, 20 dB down at least).
+    struct Case
+    {
+        double rate, topShare;
+        bool removed;
+    };
+    const Case cases[] = { { 48000.0, 0.40, false },
+                           { 48000.0, 0.44, false },
+                           { 44100.0, 0.44, false },
+                           { 44100.0, 0.47, true },
+                           { 48000.0, 0.47, true } };
+
+    for (const auto& c : cases)
+    {
+        const auto what = std::to_string (c.topShare) + " of " + std::to_string ((int) c.rate);
+        OutputLimiter limiter;
+        limiter.prepare ({ c.rate, 256, 2 });
+        limiter.setSettings ({ true, -1.0f, 1.0f });
+        juce::AudioBuffer<float> block (2, 256);
+        std::vector<float> in, out;
+        const double top = c.topShare * c.rate, pi = juce::MathConstants<double>::pi;
+
+        for (int b = 0; b < 300; ++b)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                const double t = (b * 256 + i) / c.rate;
+                const auto x = (float) (1.2 * std::sin (2.0 * pi * top * t + 0.3) + 0.8 * std::sin (2.0 * pi * 180.0 * t));
+                block.setSample (0, i, x);
+                block.setSample (1, i, x);
+                in.push_back (x);
+            }
+
+            limiter.process (block);
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 256);
+        }
+
+        std::vector<float> settled (out.begin() + (long) c.rate / 2, out.end());
+
+        for (size_t i = 0; i < 256; ++i)
+        {
+            const auto w = (float) (0.5 - 0.5 * std::cos (pi * (double) i / 256.0));
+            settled[i] *= w;
+            settled[settled.size() - 1 - i] *= w;
+        }
+
+        EXPECT_LE (truePeakDb8x (settled), -1.0 + 0.1) << what;
+        EXPECT_LE (truePeakDbOf (settled, c.rate), -1.0f + 0.01f) << what;
+
+        if (c.removed)
+        {
+            // The tone's share of the output against the input's: its
+            // amplitude by least squares over the settled stretch.
+            const auto amplitudeOf = [&] (const std::vector<float>& y, size_t from)
+            {
+                double cs = 0.0, sn = 0.0;
+
+                for (size_t i = from; i < from + 20000; ++i)
+                {
+                    const double phase = 2.0 * pi * top * (double) i / c.rate;
+                    cs += y[i] * std::cos (phase);
+                    sn += y[i] * std::sin (phase);
+                }
+
+                return 2.0 * std::sqrt (cs * cs + sn * sn) / 20000.0;
+            };
+
+            EXPECT_LT (20.0 * std::log10 (amplitudeOf (out, (size_t) c.rate) / amplitudeOf (in, (size_t) c.rate)), -20.0) << what;
+        }
+    }
+}
+
+TEST (OutputLimiter, SwitchedOffItPassesEverythingUpToFullScale)
 {
     const auto ceiling = OutputLimiter::ceilingFor (false, -6.0f);
     EXPECT_EQ (ceiling.c, 1.0f);
-    EXPECT_FLOAT_EQ (ceiling.t, 0.94f);
+    EXPECT_EQ (ceiling.t, 1.0f) << "nothing bends below full scale";
 
-    for (const float x : { 0.0f, 0.3f, -0.7f, 0.94f, -0.94f })
+    for (const float x : { 0.0f, 0.3f, -0.7f, 0.94f, -0.99f, 1.0f })
         EXPECT_EQ (OutputLimiter::softCeiling (x, ceiling), x);
 
-    EXPECT_LT (OutputLimiter::softCeiling (0.99f, ceiling), 0.99f);
     EXPECT_LE (OutputLimiter::softCeiling (50.0f, ceiling), 1.0f);
 
-    // A 0.9 sine comes out as it went in, apart from the oversampling
-    // filters and the look-ahead's whole-sample delay.
-    OutputLimiter limiter;
-    Oversampler4x roundTrip;
-    TruePeakLimiter lookahead;
-    limiter.prepare ({ fs, 256, 2 });
-    limiter.setSettings ({ false, 0.0f, 1.0f });
-    roundTrip.prepare ({ fs, 256, 2 });
-    lookahead.prepare ({ fs, 256, 2 });
-    const int delay = lookahead.latencySamples();
-    EXPECT_EQ (limiter.latencySamples(), Oversampler4x::delaySamples() + delay);
-
-    juce::AudioBuffer<float> a (2, 256), b (2, 256);
-    std::vector<float> limited, reference;
-
-    for (int block = 0; block < 50; ++block)
+    // A 0.9 sine passes at its level; a sine pushed 3 dB past full scale
+    // comes out at full scale by one steady gain (a clip, or a gain riding
+    // the tone, would put aliases and sidebands around it): the peak of each
+    // stretch of it the same within a thousandth of a dB, at a quarter of
+    // the rate too, where a short interpolator's reading moves most with the
+    // tone's phase against the samples.
+    struct Case
     {
-        fillSine (a, fs, 1000.0, 0.9f, block * 256);
-        b.makeCopyOf (a);
-        limiter.process (a);
-        roundTrip.process (b, [] (float*, int) {});
-        limited.insert (limited.end(), a.getReadPointer (1), a.getReadPointer (1) + 256);
-        reference.insert (reference.end(), b.getReadPointer (1), b.getReadPointer (1) + 256);
+        double rate, hz;
+        float amplitude;
+    };
+    const Case cases[] = {
+        { 48000.0, 1000.0, 0.9f }, { 44100.0, 10998.6, 1.41f }, { 48000.0, 15000.0, 1.41f }, { 44100.0, 3000.0, 1.41f }
+    };
+
+    for (const auto& c : cases)
+    {
+        OutputLimiter limiter;
+        limiter.prepare ({ c.rate, 256, 2 });
+        limiter.setSettings ({ false, 0.0f, 1.0f });
+        juce::AudioBuffer<float> a (2, 256);
+        std::vector<float> out;
+
+        for (int block = 0; block < 400; ++block)
+        {
+            fillSine (a, c.rate, c.hz, c.amplitude, block * 256);
+            limiter.process (a);
+            out.insert (out.end(), a.getReadPointer (1), a.getReadPointer (1) + 256);
+        }
+
+        const std::vector<float> settled (out.begin() + (long) c.rate / 2, out.end());
+        const auto what = std::to_string (c.hz) + " Hz at " + std::to_string (c.rate);
+        float lowest = 2.0f, highest = 0.0f;
+
+        for (size_t start = 0; start + 1000 <= settled.size(); start += 1000)
+        {
+            const float peak = juce::FloatVectorOperations::findMaximum (settled.data() + start, 1000);
+            lowest = std::min (lowest, peak);
+            highest = std::max (highest, peak);
+        }
+
+        EXPECT_LE (highest, 1.0f) << what;
+        EXPECT_LT (gainToDb (highest) - gainToDb (lowest), 0.001f) << what;
+        // Between the samples too (faded in and out, so that the cut ends
+        // ring nothing into the reading).
+        auto faded = settled;
+
+        for (size_t i = 0; i < 256; ++i)
+        {
+            const auto w = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * (double) i / 256.0));
+            faded[i] *= w;
+            faded[faded.size() - 1 - i] *= w;
+        }
+
+        EXPECT_LE (truePeakDb8x (faded), 0.0) << what;
+
+        if (c.amplitude < 1.0f)
+            EXPECT_NEAR (gainToDb (highest), gainToDb (c.amplitude), 0.05f) << what;
     }
-
-    int differing = 0;
-
-    for (size_t t = 0; t < limited.size(); ++t)
-        differing += limited[t] != (t < (size_t) delay ? 0.0f : reference[t - (size_t) delay]) ? 1 : 0;
-
-    EXPECT_EQ (differing, 0);
 }
 
 TEST (OutputLimiter, ItsBlendWithTheUnlimitedSignalDoesNotComb)
@@ -235,6 +341,42 @@ TEST (OutputStage, TrimFollowsTheTargetAndOnlyPullsDown)
         EXPECT_EQ (OutputStage::trimTargetDb (0, measured), 0.0f) << "Custom never trims";
 }
 
+TEST (OutputStage, TheTrimFollowsTheLoudnessStepsWithoutCorners)
+{
+    // The integrated loudness is measured again every 100 ms, so the trim's
+    // target moves in steps. A trim that turned at each step would ride a
+    // steady tone with sidebands 10 Hz apart (-74 dBc, one lag of 128 ms);
+    // through two lags its slope changes by a small part of the step from
+    // one 10 ms block to the next.
+    OutputStage output;
+    output.prepare ({ fs, 480, 2 });
+    output.jumpTrimTo (OutputStage::trimTargetDb (2, -70.0f));
+    juce::AudioBuffer<float> ones (2, 480);
+    std::vector<double> gainsDb;
+
+    for (int block = 0; block < 300; ++block)
+    {
+        // YouTube -14 LUFS; the programme measures 2 dB louder every 100 ms.
+        const float measured = -16.0f + 2.0f * (float) std::min (block / 10, 6);
+        output.setSettings ({ 2, -1.0f, true, 0, 0.0f, measured });
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (ones.getWritePointer (c), 1.0f, 480);
+
+        output.stage (ones);
+        gainsDb.push_back (gainToDb (ones.getSample (0, 479)));
+    }
+
+    const double step = 0.35 * 2.0; // each loudness step moves the target by 0.7 dB
+    double corner = 0.0;
+
+    for (size_t k = 1; k + 1 < gainsDb.size(); ++k)
+        corner = std::max (corner, std::abs (gainsDb[k + 1] - 2.0 * gainsDb[k] + gainsDb[k - 1]));
+
+    EXPECT_LT (corner, 0.005 * step);
+    EXPECT_NEAR (gainsDb.back(), OutputStage::trimTargetDb (2, -4.0f), 0.05) << "it lands on the target";
+}
+
 TEST (OutputStage, AUserCeilingBelowTheTargetsLowersThePreGainAndTheCeiling)
 {
     // -6 dB with "YouTube -14 LUFS" (ceiling offset -1): effective ceiling -6,
@@ -250,7 +392,9 @@ TEST (OutputStage, AUserCeilingBelowTheTargetsLowersThePreGainAndTheCeiling)
     const float e = output.stage (ones);
     EXPECT_FLOAT_EQ (e, -6.0f);
 
-    const float trimAfterOneBlock = blockShare (0.08f, 64, fs) * -2.2f; // gliding from 0 toward the -2.2 dB base
+    // Gliding from 0 toward the -2.2 dB base through two lags of 0.25 s.
+    const float share = shareOver (64, 0.25, fs);
+    const float trimAfterOneBlock = share * share * -2.2f;
     EXPECT_NEAR (gainToDb (ones.getSample (0, 0)), -5.0f + trimAfterOneBlock, 1.0e-4f);
 
     const auto l = OutputLimiter::ceilingFor (true, e);

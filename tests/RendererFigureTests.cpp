@@ -158,7 +158,8 @@ TEST (RendererFigures, TheSummaryPrintsTheFileFigures)
     const auto f = render::OutputMeter::measureFile (s / "out.wav");
     const auto expected = "integrated loudness " + juce::String (f.loudnessLufs, 1).toStdString() + " LUFS ("
                           + juce::String (f.loudnessLufs + 3.0103, 1).toStdString() + " LUFS played on two speakers), true peak "
-                          + juce::String (f.truePeakDb, 1).toStdString() + " dBTP";
+                          + juce::String (std::max (f.truePeak8xDb, f.truePeakDb), 1).toStdString()
+                          + " dBTP (BS.1770-4's interpolator " + juce::String (f.truePeakDb, 1).toStdString() + " dBTP)";
     EXPECT_NE (run.out.find (expected), std::string::npos) << run.out << "\nexpected: " << expected;
 }
 TEST (RendererFigures, NormalizeLandsOnTheTargetOrAsCloseAsTheCeilingAllows)

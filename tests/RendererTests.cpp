@@ -62,13 +62,17 @@ TEST (Renderer, WithTheLinearPhaseEqTheOutputLinesUpWithTheInput)
     impulse.setSample (0, 7000, 0.5f);
     writeWav (s / "impulse.wav", impulse, 44100.0);
 
-    const auto peakOf = [&] (const char* name, const char* lineareq)
+    const auto render = [&] (const char* name, const char* lineareq)
     {
         const auto run = renderWith ({ path (s / "impulse.wav"), path (s / name), "--set", std::string ("lineareq=") + lineareq,
                                        "--set", "eqpct=1", "--bits", "32", "--quiet" });
         EXPECT_EQ (run.code, 0) << run.err;
         const auto out = readWav (s / name);
         EXPECT_EQ (out.getNumSamples(), 20000) << "the input's length";
+        return out;
+    };
+    const auto peakOf = [] (const juce::AudioBuffer<float>& out)
+    {
         int at = 0;
 
         for (int i = 0; i < out.getNumSamples(); ++i)
@@ -79,10 +83,31 @@ TEST (Renderer, WithTheLinearPhaseEqTheOutputLinesUpWithTheInput)
     };
 
     // The FIR's 128 samples are taken back out: the impulse lands where it
-    // does without the FIR (a few samples on: the chain's own filters).
-    const int withFir = peakOf ("fir.wav", "on"), without = peakOf ("iir.wav", "off");
-    EXPECT_EQ (withFir, without);
-    EXPECT_NEAR (withFir, 7000, 12);
+    // does without the FIR (a few samples on: the chain's own filters). The
+    // two responses differ in phase, and the band-limit before the limiter
+    // rings near Nyquist, so that their largest samples may lie a few
+    // samples apart; the two line up where they correlate best.
+    const auto fir = render ("fir.wav", "on"), iir = render ("iir.wav", "off");
+    int bestLag = 0;
+    double best = -1.0;
+
+    for (int lag = -200; lag <= 200; ++lag)
+    {
+        double sum = 0.0;
+
+        for (int i = 6500; i < 8500; ++i)
+            sum += (double) fir.getSample (0, i + lag) * iir.getSample (0, i);
+
+        if (sum > best)
+        {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+
+    EXPECT_EQ (bestLag, 0);
+    EXPECT_NEAR (peakOf (fir), 7000, 12);
+    EXPECT_NEAR (peakOf (iir), 7000, 12);
 
     const auto tail =
         renderWith ({ path (s / "impulse.wav"), path (s / "tail.wav"), "--set", "lineareq=on", "--tail", "0.5", "--quiet" });

@@ -1,6 +1,8 @@
 #include "engine/meters/LoudnessMeter.h"
 
+#include "engine/filters/TruePeakFilter.h"
 #include "engine/maths/DspMath.h"
+#include "engine/maths/Simd.h"
 
 namespace voxtram
 {
@@ -129,25 +131,95 @@ float IntegratedLoudnessMeter::gatedLoudness (const float* powers, int count) no
     return gated > 0 ? lufsOfPower (gatedSum / gated) : lufsOfPower (sum / kept);
 }
 
-float TruePeakMeter::blockPeak (const juce::AudioBuffer<float>& buffer) noexcept
+namespace
 {
+// The standard's four phases by tap, so that the four points take one vector
+// step a tap.
+struct PhasesByTap
+{
+    alignas (16) float taps[TruePeakFilter::taps][TruePeakFilter::factor] {};
+
+    PhasesByTap()
+    {
+        for (int p = 0; p < TruePeakFilter::factor; ++p)
+            for (int j = 0; j < TruePeakFilter::taps; ++j)
+                taps[j][p] = TruePeakFilter::phases[p][j];
+    }
+};
+
+const PhasesByTap phasesByTap;
+
+inline float largestBetween (const float* window) noexcept
+{
+#if VOXTRAM_SSE2
+    __m128 v = _mm_setzero_ps();
+
+    for (int j = 0; j < TruePeakFilter::taps; ++j)
+        v = _mm_add_ps (v, _mm_mul_ps (_mm_set1_ps (window[j]), _mm_load_ps (phasesByTap.taps[j])));
+
+    __m128 m = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
+    m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+    m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
+    return _mm_cvtss_f32 (m);
+#else
+    return TruePeakFilter::largestBetween (window);
+#endif
+}
+} // namespace
+
+void TruePeakMeter::reset() noexcept
+{
+    for (auto& h : history)
+        h.fill (0.0f);
+
+    historyPosition = 0;
+}
+
+float TruePeakMeter::blockPeak (const juce::AudioBuffer<float>& buffer, float above) noexcept
+{
+    static const float interpolatorGain = TruePeakFilter::largestGain();
+    const int n = buffer.getNumSamples();
     float peak = 0.0f;
 
-    const auto atHighRate = [&peak] (const float* frames, int numFrames)
+    if (buffer.getNumChannels() == 0)
+        return peak;
+
+    for (int c = 0; c < 2; ++c)
     {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (frames, 2 * numFrames);
-        peak = std::max ({ peak, -range.getStart(), range.getEnd() });
-    };
+        const float* x = buffer.getReadPointer (std::min (c, buffer.getNumChannels() - 1));
+        auto& h = history[(size_t) c];
+        float largest = n > 0 ? juce::FloatVectorOperations::findMaximum (x, n) : 0.0f;
+        largest = std::max (largest, n > 0 ? -juce::FloatVectorOperations::findMinimum (x, n) : 0.0f);
+        peak = std::max (peak, largest);
 
-    oversampler.upsampleOnly (buffer, atHighRate);
+        for (const float v : h)
+            largest = std::max (largest, std::abs (v));
 
+        // A point between the samples never passes interpolatorGain times
+        // the largest sample its window holds.
+        const bool interpolate = largest * interpolatorGain > std::max (above, peak);
+        int at = historyPosition;
+
+        for (int i = 0; i < n; ++i)
+        {
+            h[(size_t) at] = h[(size_t) (at + span)] = x[i];
+
+            if (interpolate)
+                peak = std::max (peak, largestBetween (h.data() + at + 1));
+
+            at = at + 1 < span ? at + 1 : 0;
+        }
+    }
+
+    historyPosition = (historyPosition + n) % span;
     return peak;
 }
 
 void TruePeakMeter::process (const juce::AudioBuffer<float>& buffer, std::atomic<float>& truePeakDb) noexcept
 {
-    const float peakDb = gainToDb (std::max (blockPeak (buffer), 1.0e-6f));
-    truePeakDb = std::max (peakDb, truePeakDb.load() - 0.4f);
+    const float falling = truePeakDb.load() - 0.4f;
+    const float peakDb = gainToDb (std::max (blockPeak (buffer, dbToGain (falling)), 1.0e-6f));
+    truePeakDb = std::max (peakDb, falling);
 }
 
 } // namespace voxtram

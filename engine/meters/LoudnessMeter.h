@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/filters/Oversampler4x.h"
 #include "engine/maths/StereoPair.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -57,24 +56,30 @@ private:
     float integrated = silenceLufs;
 };
 
-// The true peak of the output: the largest magnitude of the first two
-// channels at four times the sample rate. The reading falls by at most
-// 0.4 dB per block.
+// The true peak of the output as BS.1770-4 reads it: the largest magnitude
+// of the first two channels' samples and of the four points its 48-tap
+// interpolator puts between each two. The reading falls by at most 0.4 dB
+// per block.
 class TruePeakMeter
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec) { oversampler.prepare (spec); }
-    void reset() noexcept { oversampler.reset(); }
-    bool isReady() const noexcept { return oversampler.isReady(); }
+    void prepare (const juce::dsp::ProcessSpec&) { reset(); }
+    void reset() noexcept;
+    bool isReady() const noexcept { return true; }
 
-    // Peak of the block, linear.
-    float blockPeak (const juce::AudioBuffer<float>& buffer) noexcept;
+    // Peak of the block, linear. Where nothing in it can pass `above`, the
+    // points between the samples are not read (the samples' peak is returned).
+    float blockPeak (const juce::AudioBuffer<float>& buffer, float above = 0.0f) noexcept;
 
     // Publishes max(peak of this block, previous reading - 0.4 dB) in dBFS.
     void process (const juce::AudioBuffer<float>& buffer, std::atomic<float>& truePeakDb) noexcept;
 
 private:
-    Oversampler4x oversampler;
+    static constexpr int span = 12; // the interpolator's window
+
+    // Each side's last samples, every one written twice (span apart).
+    std::array<std::array<float, 2 * span>, 2> history {};
+    int historyPosition = 0;
 };
 
 } // namespace voxtram

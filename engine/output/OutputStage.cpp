@@ -25,13 +25,13 @@ void OutputStage::reset() noexcept
 {
     lowPassLeft.reset();
     lowPassRight.reset();
-    trim = 0.0f;
+    trim = trimApproach = 0.0f;
     appliedGain = -1.0f; // none yet
 }
 
 void OutputStage::jumpTrimTo (float db) noexcept
 {
-    trim = db;
+    trim = trimApproach = db;
 }
 
 float OutputStage::trimTargetDb (int target, float measuredLufs) noexcept
@@ -50,7 +50,14 @@ float OutputStage::stage (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto& s = settings;
     const auto& row = outputTarget (s.target);
-    trim += (trimTargetDb (s.target, s.measuredLufs) - trim) * blockShare (0.08f, buffer.getNumSamples(), fs);
+    // The target moves in steps, each time the integrated loudness is
+    // measured again (every 100 ms). Two lags in series turn the steps into
+    // a curve with no corners, slow against the steps, so that the trim
+    // does not ride a steady tone with sidebands 10 Hz apart (one lag of
+    // 128 ms left them at -74 dBc).
+    const float share = shareOver (buffer.getNumSamples(), trimLagSeconds, fs);
+    trimApproach += (trimTargetDb (s.target, s.measuredLufs) - trimApproach) * share;
+    trim += (trimApproach - trim) * share;
 
     const float effectiveCeilingDb = std::min (row.ceilingOffsetDb, s.limiterCeilingDb);
     const float preGain = s.limiterOn ? dbToGain (effectiveCeilingDb - row.ceilingOffsetDb) : 1.0f;

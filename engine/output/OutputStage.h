@@ -26,7 +26,7 @@ public:
     void reset() noexcept;
     void setSettings (const Settings& s) noexcept { settings = s; }
 
-    // Glides the trim one block further and applies the staging gain. Returns
+    // Glides the trim one block further (two lags of 0.25 s) and applies the staging gain. Returns
     // the effective ceiling in dB for the limiter.
     float stage (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -45,8 +45,9 @@ public:
 private:
     juce::dsp::FirstOrderTPTFilter<float> lowPassLeft, lowPassRight;
     double fs = 44100.0;
-    float trim = 0.0f;
-    float appliedGain = -1.0f; // the last block's total gain; below 0 before the first
+    static constexpr double trimLagSeconds = 0.25; // each of the trim's two lags
+    float trim = 0.0f, trimApproach = 0.0f;        // the trim, and the first lag on its way to the target
+    float appliedGain = -1.0f;                     // the last block's total gain; below 0 before the first
     Settings settings;
 };
 

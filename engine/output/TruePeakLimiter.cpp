@@ -13,38 +13,114 @@ namespace voxtram
 {
 namespace
 {
-// A tap of a Kaiser-windowed sinc d input samples from the point it
-// interpolates, over the limiter's 12-sample window.
-double windowedSincTap (double d) noexcept
+// The taps over `n` samples (at 0 .. n - 1) that interpolate the point at
+// `at` with the least squared error over the band from 0 to `band` of the
+// rate: the normal equations of that fit, solved in double (a ridge of
+// 1e-10 keeps the taps small where the band leaves them free).
+template <int n>
+std::array<double, (size_t) n> bandFittedTaps (double at, double band) noexcept
 {
-    constexpr double beta = 5.0, halfWidth = 6.5;
-    const auto i0 = [] (double x)
+    const double w = 2.0 * juce::MathConstants<double>::pi * band;
+    const auto integral = [w] (double d)
     {
-        double sum = 1.0, term = 1.0;
-
-        for (int k = 1; k < 40; ++k)
-        {
-            term *= (x / (2.0 * k)) * (x / (2.0 * k));
-            sum += term;
-        }
-
-        return sum;
+        return std::abs (d) < 1.0e-12 ? w : std::sin (w * d) / d;
     };
 
-    const double pi = juce::MathConstants<double>::pi;
-    const double r = d / halfWidth;
+    double m[(size_t) n][(size_t) n + 1];
 
-    if (std::abs (r) >= 1.0)
-        return 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int k = 0; k < n; ++k)
+            m[i][k] = integral ((double) (i - k)) + (i == k ? 1.0e-10 : 0.0);
 
-    const double sinc = d == 0.0 ? 1.0 : std::sin (pi * d) / (pi * d);
-    return sinc * i0 (beta * std::sqrt (1.0 - r * r)) / i0 (beta);
+        m[i][n] = integral ((double) i - at);
+    }
+
+    for (int c = 0; c < n; ++c)
+    {
+        int pivot = c;
+
+        for (int r = c + 1; r < n; ++r)
+            if (std::abs (m[r][c]) > std::abs (m[pivot][c]))
+                pivot = r;
+
+        for (int k = 0; k <= n; ++k)
+            std::swap (m[c][k], m[pivot][k]);
+
+        for (int r = c + 1; r < n; ++r)
+        {
+            const double f = m[r][c] / m[c][c];
+
+            for (int k = c; k <= n; ++k)
+                m[r][k] -= f * m[c][k];
+        }
+    }
+
+    std::array<double, (size_t) n> taps {};
+
+    for (int r = n - 1; r >= 0; --r)
+    {
+        double sum = m[r][n];
+
+        for (int k = r + 1; k < n; ++k)
+            sum -= m[r][k] * taps[(size_t) k];
+
+        taps[(size_t) r] = sum / m[r][r];
+    }
+
+    return taps;
+}
+// The largest of q[1] .. q[4] (points a quarter of a sample apart, q[0]
+// and q[5] their outer neighbours) and of the peaks of the parabolas
+// through each and its two neighbours, where it is the largest of the three:
+// b - (a - c) d / 4 at d = (a - c) / (2 (a - 2 b + c)), within half a step.
+float refinedPeak (const float* q) noexcept
+{
+#if VOXTRAM_TRUEPEAK_SSE
+    const __m128 a = _mm_loadu_ps (q), b = _mm_loadu_ps (q + 1), c = _mm_loadu_ps (q + 2);
+    const __m128 signBit = _mm_set1_ps (-0.0f), zero = _mm_setzero_ps();
+    const __m128 absB = _mm_andnot_ps (signBit, b);
+    const __m128 isTop =
+        _mm_and_ps (_mm_cmpge_ps (absB, _mm_andnot_ps (signBit, a)), _mm_cmpge_ps (absB, _mm_andnot_ps (signBit, c)));
+    const __m128 curvature = _mm_add_ps (_mm_sub_ps (a, _mm_mul_ps (_mm_set1_ps (2.0f), b)), c);
+    const __m128 bends = _mm_and_ps (isTop, _mm_cmpneq_ps (curvature, zero));
+    const __m128 difference = _mm_sub_ps (a, c);
+    const __m128 safe = _mm_or_ps (_mm_and_ps (bends, curvature), _mm_andnot_ps (bends, _mm_set1_ps (1.0f)));
+    const __m128 d = _mm_min_ps (_mm_max_ps (_mm_div_ps (difference, _mm_mul_ps (_mm_set1_ps (2.0f), safe)), _mm_set1_ps (-0.5f)),
+                                 _mm_set1_ps (0.5f));
+    const __m128 vertex = _mm_andnot_ps (signBit, _mm_sub_ps (b, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.25f), difference), d)));
+    __m128 m = _mm_max_ps (absB, _mm_and_ps (bends, vertex));
+    m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+    m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
+    return _mm_cvtss_f32 (m);
+#else
+    float largest = 0.0f;
+
+    for (int k = 1; k <= 4; ++k)
+    {
+        const float a = q[k - 1], b = q[k], c = q[k + 1];
+        float peak = std::abs (b);
+        const float curvature = (a - 2.0f * b) + c;
+
+        if (peak >= std::abs (a) && peak >= std::abs (c) && curvature != 0.0f)
+        {
+            const float d = std::min (std::max ((a - c) / (2.0f * curvature), -0.5f), 0.5f);
+            peak = std::max (peak, std::abs (b - 0.25f * (a - c) * d));
+        }
+
+        largest = std::max (largest, peak);
+    }
+
+    return largest;
+#endif
 }
 } // namespace
 
 //==============================================================================
-void TruePeakLimiter::GainPath::prepare (int length)
+void TruePeakLimiter::GainPath::prepare (int length, int hold)
 {
+    holdLength = hold;
+    inverseLength = 1.0 / std::max (1, length);
     lowest.assign ((size_t) length + 1, {});
     averaged.assign ((size_t) length, 1.0f);
     reset();
@@ -54,6 +130,7 @@ void TruePeakLimiter::GainPath::reset() noexcept
 {
     lowestFront = lowestCount = 0;
     reduction = 0.0f;
+    holding = 0;
     std::fill (averaged.begin(), averaged.end(), 1.0f);
     averagedPosition = belowOne = 0;
     averagedSum = (double) averaged.size();
@@ -83,7 +160,20 @@ float TruePeakLimiter::GainPath::next (float wanted, juce::int64 time, int lengt
     // ... recovering no faster than its time constant (kept as the distance
     // below 1, which a float resolves however small; under a millionth it
     // is none) ...
-    reduction = std::max (1.0f - lowest[(size_t) lowestFront].second, reduction * recoveryFactor);
+    // ... held for a while before it recovers, so that a steady tone,
+    // whose reading moves a little with its phase against the samples,
+    // meets one steady gain ...
+    const float wantedReduction = 1.0f - lowest[(size_t) lowestFront].second;
+
+    if (wantedReduction >= reduction)
+    {
+        reduction = wantedReduction;
+        holding = holdLength;
+    }
+    else if (holding > 0)
+        --holding;
+    else
+        reduction = std::max (wantedReduction, reduction * recoveryFactor);
 
     if (reduction < 1.0e-6f)
         reduction = 0.0f;
@@ -104,7 +194,7 @@ float TruePeakLimiter::GainPath::next (float wanted, juce::int64 time, int lengt
         return 1.0f;
     }
 
-    return (float) (averagedSum / length);
+    return (float) (averagedSum * inverseLength);
 }
 
 void TruePeakLimiter::GainPath::restAt (juce::int64 time) noexcept
@@ -120,40 +210,39 @@ void TruePeakLimiter::GainPath::restAt (juce::int64 time) noexcept
 void TruePeakLimiter::prepare (const juce::dsp::ProcessSpec& spec)
 {
     const double fs = std::max (1.0, spec.sampleRate);
-    lookahead = std::max (4, (int) std::lround (0.001 * fs));
+    // A millisecond, less what the interpolator reaches beyond the
+    // standard's (so that the whole delay is the millisecond and the
+    // standard's span, as it always was).
+    lookahead = std::max (4, (int) std::lround (0.001 * fs) - (halfSpan - 1 - TruePeakFilter::before));
     recovery = (float) std::exp (-1.0 / (0.05 * fs));
 
-    // Phases 0..3: the standard's; 4..6: 2/8, 4/8 and 6/8 of the way from
-    // window[halfSpan - 1] to window[halfSpan]; 7: unused (zeros).
-    float phases[8][historyLength] {};
+    interpolatorGain = TruePeakFilter::largestGain();
+    const double middle = halfSpan - 1;
+    const double offsets[4] = { -0.25, 0.25, 0.5, 0.75 };
 
-    for (int p = 0; p < TruePeakFilter::factor; ++p)
-        std::copy (std::begin (TruePeakFilter::phases[p]), std::end (TruePeakFilter::phases[p]), phases[p]);
-
-    for (int p = 0; p < 3; ++p)
-        for (int j = 0; j < historyLength; ++j)
-            phases[TruePeakFilter::factor + p][j] = (float) windowedSincTap ((halfSpan - 1 + (p + 1) * 0.25) - j);
-
-    interpolatorGain = 1.0f;
-
-    for (int p = 0; p < 8; ++p)
+    for (int p = 0; p < 4; ++p)
     {
+        const auto taps = bandFittedTaps<historyLength> (middle + offsets[p], 0.44);
         float sum = 0.0f;
 
         for (int j = 0; j < historyLength; ++j)
         {
-            byTap[j][p] = phases[p][j];
-            sum += std::abs (phases[p][j]);
+            fineByTap[j][p] = (float) taps[(size_t) j];
+            sum += std::abs (fineByTap[j][p]);
         }
 
         interpolatorGain = std::max (interpolatorGain, sum);
     }
 
+    for (int p = 0; p < TruePeakFilter::factor; ++p)
+        for (int j = 0; j < TruePeakFilter::taps; ++j)
+            standardByTap[j][p] = TruePeakFilter::phases[p][j];
+
     for (auto& d : delayed)
         d.assign ((size_t) latencySamples(), 0.0f);
 
     for (auto& g : gains)
-        g.prepare (lookahead);
+        g.prepare (lookahead, (int) std::lround (0.02 * fs));
 
     reset();
 }
@@ -176,39 +265,80 @@ void TruePeakLimiter::reset() noexcept
     now = 0;
 }
 
-float TruePeakLimiter::wantedGain (const float* window, float& before, float ceiling) const noexcept
+float TruePeakLimiter::wantedGain (const float* window, float& before, float ceiling, float held) const noexcept
 {
-    float between = 0.0f;
+    const float sample = window[halfSpan - 1], next = window[halfSpan];
+    const float samples = std::max (std::abs (sample), std::abs (next));
+    float around = samples;
 
 #if VOXTRAM_TRUEPEAK_SSE
-    __m128 standard = _mm_setzero_ps(), finer = _mm_setzero_ps();
-
-    for (int j = 0; j < historyLength; ++j)
-    {
-        const __m128 x = _mm_set1_ps (window[j]);
-        standard = _mm_add_ps (standard, _mm_mul_ps (x, _mm_load_ps (byTap[j])));
-        finer = _mm_add_ps (finer, _mm_mul_ps (x, _mm_load_ps (byTap[j] + 4)));
-    }
-
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 m = _mm_max_ps (_mm_and_ps (standard, magnitude), _mm_and_ps (finer, magnitude));
-    m = _mm_max_ps (m, _mm_movehl_ps (m, m));
-    m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
-    between = _mm_cvtss_f32 (m);
+    const auto largestOf = [] (__m128 m)
+    {
+        m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+        m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
+        return _mm_cvtss_f32 (m);
+    };
+
+    // The standard's four points between the middle sample and the next.
+    __m128 standard = _mm_setzero_ps();
+
+    for (int j = 0; j < TruePeakFilter::taps; ++j)
+        standard = _mm_add_ps (standard, _mm_mul_ps (_mm_set1_ps (window[standardOffset + j]), _mm_load_ps (standardByTap[j])));
+
+    around = std::max (around, largestOf (_mm_and_ps (standard, magnitude)));
 #else
-    for (int p = 0; p < 8; ++p)
+    for (int p = 0; p < TruePeakFilter::factor; ++p)
     {
         float v = 0.0f;
 
-        for (int j = 0; j < historyLength; ++j)
-            v += window[j] * byTap[j][p];
+        for (int j = 0; j < TruePeakFilter::taps; ++j)
+            v += window[standardOffset + j] * standardByTap[j][p];
 
-        between = std::max (between, std::abs (v));
+        around = std::max (around, std::abs (v));
     }
 #endif
 
-    const float peak = std::max ({ std::abs (window[halfSpan - 1]), between, before });
-    before = between;
+    // They read a signal band-limited to 0.44 of the rate at most 1.5 dB
+    // low (their filter's droop there and the spacing of their points):
+    // where even that much more would need no lower gain than the one held,
+    // the fine points cannot matter.
+    if (around * held >= ceiling * fineFromBelow)
+    {
+        // Held to the standard's reading too, where it reads more (by up to
+        // 0.2 dB at a quarter of the rate), or to the fine reading alone.
+        if (! settings.standardToo)
+            around = samples;
+
+        // The sample, its next, and the fine points: q = (-1/4, 0, 1/4, 1/2, 3/4, 1).
+        alignas (16) float q[8] {};
+        q[1] = sample;
+        q[5] = next;
+
+#if VOXTRAM_TRUEPEAK_SSE
+        __m128 fine = _mm_setzero_ps();
+
+        for (int j = 0; j < historyLength; ++j)
+            fine = _mm_add_ps (fine, _mm_mul_ps (_mm_set1_ps (window[j]), _mm_load_ps (fineByTap[j])));
+
+        alignas (16) float f[4];
+        _mm_store_ps (f, fine);
+#else
+        float f[4] {};
+
+        for (int p = 0; p < 4; ++p)
+            for (int j = 0; j < historyLength; ++j)
+                f[p] += window[j] * fineByTap[j][p];
+#endif
+        q[0] = f[0];
+        q[2] = f[1];
+        q[3] = f[2];
+        q[4] = f[3];
+        around = std::max (around, refinedPeak (q));
+    }
+
+    const float peak = std::max (around, before);
+    before = around;
     return peak > ceiling ? ceiling / peak : 1.0f;
 }
 
@@ -238,13 +368,9 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
         for (int j = 0; j < historyLength; ++j)
             largest = std::max (largest, std::abs (h[j]));
 
-        // It aims 0.12 dB under the ceiling: what a tone up to 20 kHz at
-        // 48 kHz can still do between the eight points it watches (1 -
-        // cos (pi 0.42 / 8)). A fiftieth of a dB, as it aimed before, covers
-        // only tones up to about 8 kHz, and dense material with its energy
-        // near the top of the band (noise driven into the saturation, a
-        // hi-hat the de-harsh gain meets a few milliseconds late) read up
-        // to 0.17 dB over the ceiling at eight times the rate.
+        // It aims 0.12 dB under the ceiling: what is left of the
+        // interpolator's error and of the parabolas' at the top of the band
+        // it reads, with a little to spare for the gain's own movement.
         const float aim = ceiling * aimBelowCeiling;
         const bool watch = ceiling > 0.0f && largest * interpolatorGain >= aim;
         int position = delayPosition, at = historyPosition;
@@ -277,7 +403,8 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
             at = at + 1 < historyLength ? at + 1 : 0;
 
             const float gain =
-                g.next (watch ? wantedGain (window, lastBetween[(size_t) c], aim) : 1.0f, now + i, lookahead, recovery);
+                g.next (watch ? wantedGain (window, lastBetween[(size_t) c], aim, g.heldThrough (lookahead)) : 1.0f, now + i,
+                        lookahead, recovery);
 
             const float x = samples[i];
             samples[i] = gain * d[(size_t) position];

@@ -1,6 +1,7 @@
 #include "OutputMeter.h"
 
 #include "engine/filters/TruePeakFilter.h"
+#include "engine/maths/Simd.h"
 #include "engine/meters/LoudnessMeter.h"
 
 #include <cmath>
@@ -11,6 +12,80 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
+// The seven points between window[31] and window[32] of 64 samples, by tap
+// (the eighth lane zero), from a Kaiser-windowed sinc (beta 10).
+struct LongSinc
+{
+    static constexpr int taps = 64, lanes = 8;
+    alignas (16) float byTap[taps][lanes] {};
+    float gain = 1.0f; // the most a point can exceed the largest sample of its window
+
+    LongSinc()
+    {
+        const auto i0 = [] (double x)
+        {
+            double sum = 1.0, term = 1.0;
+
+            for (int k = 1; k < 60; ++k)
+            {
+                term *= (x / (2.0 * k)) * (x / (2.0 * k));
+                sum += term;
+            }
+
+            return sum;
+        };
+
+        for (int p = 1; p < lanes; ++p)
+        {
+            float sum = 0.0f;
+
+            for (int k = 0; k < taps; ++k)
+            {
+                const double t = (double) (taps / 2 - 1 - k) + (double) p / lanes;
+                const double r = t / (taps / 2 + 1.0);
+                const double w = i0 (10.0 * std::sqrt (std::max (0.0, 1.0 - r * r))) / i0 (10.0);
+                byTap[k][p - 1] = (float) (std::sin (pi * t) / (pi * t) * w);
+                sum += std::abs (byTap[k][p - 1]);
+            }
+
+            gain = std::max (gain, sum);
+        }
+    }
+
+    float largestBetween (const float* window) const noexcept
+    {
+        float most = 0.0f;
+#if VOXTRAM_SSE2
+        __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+
+        for (int k = 0; k < taps; ++k)
+        {
+            const __m128 x = _mm_set1_ps (window[k]);
+            a = _mm_add_ps (a, _mm_mul_ps (x, _mm_load_ps (byTap[k])));
+            b = _mm_add_ps (b, _mm_mul_ps (x, _mm_load_ps (byTap[k] + 4)));
+        }
+
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 m = _mm_max_ps (_mm_and_ps (a, magnitude), _mm_and_ps (b, magnitude));
+        m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+        m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
+        most = _mm_cvtss_f32 (m);
+#else
+        for (int p = 0; p < lanes; ++p)
+        {
+            float v = 0.0f;
+
+            for (int k = 0; k < taps; ++k)
+                v += window[k] * byTap[k][p];
+
+            most = std::max (most, std::abs (v));
+        }
+#endif
+        return most;
+    }
+};
+
+const LongSinc longSinc;
 } // namespace
 
 OutputMeter::OutputMeter (double sampleRate, int channels)
@@ -18,6 +93,7 @@ OutputMeter::OutputMeter (double sampleRate, int channels)
       numChannels (juce::jmax (1, channels)),
       weighting ((size_t) numChannels),
       history ((size_t) numChannels),
+      longHistory ((size_t) numChannels),
       stepLength (juce::jmax (1, (int) std::lround (sampleRate * 0.1)))
 {
     // The K-weighting of BS.1770 at this rate, from its analogue prototypes:
@@ -51,6 +127,9 @@ OutputMeter::OutputMeter (double sampleRate, int channels)
     }
 
     for (auto& h : history)
+        h.fill (0.0f);
+
+    for (auto& h : longHistory)
         h.fill (0.0f);
 
     interpolate = rate < 192000.0;
@@ -91,6 +170,32 @@ void OutputMeter::add (const juce::AudioBuffer<float>& block, int numSamples)
     }
 
     historyPosition = (historyPosition + numSamples) % historyLength;
+
+    // The same eight times over, with the long sinc.
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* x = block.getReadPointer (c);
+        auto& h = longHistory[(size_t) c];
+        float largest = numSamples > 0 ? block.getMagnitude (c, 0, numSamples) : 0.0f;
+
+        for (const float v : h)
+            largest = std::max (largest, std::abs (v));
+
+        const bool watch = largest * longSinc.gain > truePeak8x;
+        int at = longPosition;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            h[(size_t) at] = h[(size_t) (at + longLength)] = x[i];
+
+            if (watch)
+                truePeak8x = std::max (truePeak8x, longSinc.largestBetween (h.data() + at + 1));
+
+            at = at + 1 < longLength ? at + 1 : 0;
+        }
+    }
+
+    longPosition = (longPosition + numSamples) % longLength;
 
     // The loudness, frame by frame.
     for (int i = 0; i < numSamples; ++i)
@@ -154,15 +259,16 @@ OutputFigures OutputMeter::finish() const
 
     // The last samples' neighbours between them and the end: zeros.
     auto tail = *this;
-    juce::AudioBuffer<float> zeros (numChannels, historyLength);
+    juce::AudioBuffer<float> zeros (numChannels, longLength);
     zeros.clear();
     tail.inStep = 0; // not part of any loudness block
-    tail.add (zeros, historyLength);
+    tail.add (zeros, longLength);
 
     f.samplePeakDb = 20.0 * std::log10 (std::max (1.0e-30, (double) samplePeak));
     f.truePeakDb = 20.0 * std::log10 (std::max (1.0e-30, (double) std::max (tail.truePeak, samplePeak)));
+    f.truePeak8xDb = 20.0 * std::log10 (std::max (1.0e-30, (double) std::max (tail.truePeak8x, samplePeak)));
     if (samplePeak == 0.0f)
-        f.samplePeakDb = f.truePeakDb = -HUGE_VAL;
+        f.samplePeakDb = f.truePeakDb = f.truePeak8xDb = -HUGE_VAL;
 
     // 400 ms blocks every 100 ms, both gates: the engine meter's rule.
     std::vector<float> blocks;

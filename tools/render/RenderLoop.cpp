@@ -311,9 +311,12 @@ RenderReport renderNormalized (ChannelStrip& p, Source& source, juce::AudioForma
         {
             gainDb = wantedLufs - before.loudnessLufs;
 
-            if (std::isfinite (before.truePeakDb) && before.truePeakDb + gainDb > ceilingDb)
+            // The higher of the two true-peak readings holds the ceiling.
+            const double truePeakDb = std::max (before.truePeakDb, before.truePeak8xDb);
+
+            if (std::isfinite (truePeakDb) && truePeakDb + gainDb > ceilingDb)
             {
-                gainDb = ceilingDb - before.truePeakDb;
+                gainDb = ceilingDb - truePeakDb;
                 err << "voxtram-render: normalized to " << juce::String (before.loudnessLufs + gainDb, 1) << " LUFS, "
                     << juce::String (wantedLufs - (before.loudnessLufs + gainDb), 1) << " LU under "
                     << juce::String (wantedLufs, 1) << " LUFS, so that its true peak stays at the " << juce::String (ceilingDb, 1)

@@ -29,8 +29,8 @@ std::string renderSummary (const RenderOptions& o, const RenderReport& report, d
         << "integrated loudness " << formatDb ((float) f.loudnessLufs, "LUFS")
         << (f.channels == 1 ? " (" + formatDb ((float) (f.loudnessLufs + 3.0103), "LUFS") + " played on two speakers)"
                             : std::string())
-        << ", true peak " << formatDb ((float) f.truePeakDb, "dBTP") << ", peak sample "
-        << formatDb ((float) f.samplePeakDb, "dBFS") << "\n"
+        << ", true peak " << formatDb ((float) std::max (f.truePeak8xDb, f.truePeakDb), "dBTP") << " (BS.1770-4's interpolator "
+        << formatDb ((float) f.truePeakDb, "dBTP") << "), peak sample " << formatDb ((float) f.samplePeakDb, "dBFS") << "\n"
         << (report.normalizedByDb ? "normalized by " + juce::String (*report.normalizedByDb, 1).toStdString() + " dB\n"
                                   : std::string())
         << "hits: Kick " << h[1] << ", Snare " << h[2] << ", Hi-hat " << h[3] << ", Inward K " << h[4] << "\n";

@@ -63,6 +63,10 @@ std::vector<Setup> aliasingSetups()
              alone ("air exciter alone, air 1", { { "airknobon", 1 }, { "air", 1 } }),
              alone ("EQ module alone", { { "eqon", 1 } }),
              alone ("output stage +12 dB alone", { { "outputgain", 12 } }),
+             alone ("output stage +12 dB alone, Custom", { { "outputgain", 12 }, { "outputtarget", 0 } }),
+             alone ("output stage +12 dB alone, Live PA", { { "outputgain", 12 }, { "outputtarget", 1 } }),
+             alone ("output stage +12 dB alone, Streaming Safe", { { "outputgain", 12 }, { "outputtarget", 3 } }),
+             alone ("output stage +12 dB alone, Broadcast", { { "outputgain", 12 }, { "outputtarget", 4 } }),
              alone ("Total Beast maximum alone",
                     { { "saturationon", 1 }, { "beastknobon", 1 }, { "mixmode", 2 }, { "beast", 1 }, { "satpct", 1 } }) };
 }
