@@ -100,6 +100,32 @@ void toneBank (benchmark::State& state)
     });
 }
 
+// The sections as the defaults run them: the tone chain with the three
+// notches passing through, then the detector's band on a copy.
+void toneBankAtDefaults (benchmark::State& state)
+{
+    ToneFilterBank bank;
+    bank.prepare ({ bench::sampleRate, (juce::uint32) blockSize, 2 });
+    bank.setTone (40.0, -3.67, 2600.0, 0.78, 6.65, 11350.0, 5.1);
+    bank.setNotches (0.0, 0.0, 0.0, 14.0, -6.5, true);
+
+    juce::AudioBuffer<float> harsh (2, blockSize);
+    using Group = ToneFilterBank::Group;
+
+    runStage (state,
+              [&] (juce::AudioBuffer<float>& b)
+              {
+        float* l = b.getWritePointer (0);
+        float* r = b.getWritePointer (1);
+        const int n = b.getNumSamples();
+        bank.processBlock ({ Group::tone, Group::notches }, l, r, n);
+        harsh.makeCopyOf (b, true);
+        bank.processBlock (Group::harshBand, harsh.getWritePointer (0), harsh.getWritePointer (1), n);
+        b.addFrom (0, 0, harsh, 0, 0, n, 1.0e-3f);
+        b.addFrom (1, 0, harsh, 1, 0, n, 1.0e-3f);
+    });
+}
+
 // The same eleven sections written the straightforward way.
 void toneBankStraightforward (benchmark::State& state)
 {
@@ -117,6 +143,9 @@ void toneBankStraightforward (benchmark::State& state)
     s[9].setTarget (rbj::peak (fs, 1250.0, 16.0, -8.0), 1.02, 1.0);
     s[10].setTarget (rbj::peak (fs, 4000.0, 16.0, -8.0), 1.02, 1.0);
 
+    for (int k : { 4, 5, 6, 0, 1, 2, 3, 8, 9, 10 })
+        s[k].useCube (fs);
+
     runStage (state,
               [&] (juce::AudioBuffer<float>& b)
               {
@@ -126,12 +155,15 @@ void toneBankStraightforward (benchmark::State& state)
 
             for (int i = 0; i < b.getNumSamples(); ++i)
             {
+                // One companion through all ten audio sections (the band
+                // limit left out).
                 float v = x[i];
+                double band = v;
 
                 for (int k : { 4, 5, 6, 0, 1, 2, 3, 8, 9, 10 })
-                    v = s[k].process (ch, v);
+                    v = s[k].process (ch, v, band);
 
-                x[i] = v + 1.0e-3f * s[7].process (ch, v);
+                x[i] = v + 1.0e-3f * s[7].process (ch, v, band);
             }
         }
     });
@@ -405,6 +437,7 @@ void linearPhaseKernelDesign (benchmark::State& state)
 
 BENCHMARK (eqPass);
 BENCHMARK (toneBank);
+BENCHMARK (toneBankAtDefaults);
 BENCHMARK (toneBankStraightforward);
 BENCHMARK (transientShaper);
 BENCHMARK (multibandDynamics);

@@ -1,5 +1,6 @@
 #include "DspTestSupport.h"
 #include "engine/eq/ToneFilterBank.h"
+#include "engine/filters/CubeBandLimit.h"
 #include "engine/maths/FastTanh.h"
 #include "reference/StraightBiquadSection.h"
 
@@ -13,6 +14,14 @@ TEST (ToneFilterBank, MatchesTheStraightforwardFormToFloatPrecision)
     ToneFilterBank bank;
     bank.prepare ({ fs, 512, 2 });
     reference::StraightBiquadSection straight[11];
+    CubeBandLimit limits[3]; // cupped, tone, notches
+
+    for (int i = 0; i < 11; ++i)
+        if (i != 7)
+            straight[i].useCube (fs);
+
+    for (auto& limit : limits)
+        limit.prepare (fs);
 
     const auto aimBoth = [&] (int block)
     {
@@ -55,20 +64,34 @@ TEST (ToneFilterBank, MatchesTheStraightforwardFormToFloatPrecision)
             double hl = l, hr = r;
             bank.processHarshBand (hl, hr);
 
+            // Each group from its own band limit, as the bank runs groups
+            // one at a time.
+            double xs[2] = { in[0], in[1] };
+            const auto runGroup = [&] (CubeBandLimit& limit, std::initializer_list<int> indices)
+            {
+                double band[2];
+                limit.process (xs[0], xs[1], band[0], band[1]);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    float x = (float) xs[ch];
+
+                    for (const int s : indices)
+                        x = straight[s].process (ch, x, band[ch]);
+
+                    xs[ch] = (float) BiquadSection::bend (x);
+                }
+            };
+            runGroup (limits[0], { 4, 5, 6 });
+            runGroup (limits[1], { 0, 1, 2, 3 });
+            runGroup (limits[2], { 8, 9, 10 });
+
             for (int ch = 0; ch < 2; ++ch)
             {
-                float x = in[ch];
-
-                for (int s = 4; s < 7; ++s)
-                    x = straight[s].process (ch, x);
-                for (int s = 0; s < 4; ++s)
-                    x = straight[s].process (ch, x);
-                for (int s = 8; s < 11; ++s)
-                    x = straight[s].process (ch, x);
-                const float h = straight[7].process (ch, x);
-
-                worst = std::max ({ worst, std::abs ((ch == 0 ? l : r) - x), std::abs ((ch == 0 ? hl : hr) - h) });
-                loudest = std::max (loudest, (double) std::abs (x));
+                double unused = 0.0;
+                const float h = straight[7].process (ch, (float) xs[ch], unused);
+                worst = std::max ({ worst, std::abs ((ch == 0 ? l : r) - xs[ch]), std::abs ((ch == 0 ? hl : hr) - h) });
+                loudest = std::max (loudest, std::abs (xs[ch]));
             }
         }
     }
@@ -126,8 +149,9 @@ TEST (ToneFilterBank, BlockProcessingEqualsSampleBySampleBitForBit)
         {
             double dl = expectedL[(size_t) i], dr = expectedR[(size_t) i];
 
-            for (const auto group : { Group::cupped, Group::tone, Group::notches, Group::harshBand })
-                samplewise.process (group, dl, dr);
+            samplewise.process (Group::cupped, dl, dr);
+            samplewise.process ({ Group::tone, Group::notches }, dl, dr);
+            samplewise.process (Group::harshBand, dl, dr);
 
             expectedL[(size_t) i] = (float) dl;
             expectedR[(size_t) i] = (float) dr;
@@ -141,4 +165,97 @@ TEST (ToneFilterBank, BlockProcessingEqualsSampleBySampleBitForBit)
         ASSERT_EQ (l, expectedL) << "block " << block;
         ASSERT_EQ (r, expectedR) << "block " << block;
     }
+}
+
+namespace
+{
+// The level of one frequency against another in a block, by a 4-term
+// Blackman-Harris window (side lobes -92 dB), both on bin centres.
+double levelAgainstDb (const std::vector<float>& x, double fs, double hz, double referenceHz)
+{
+    const auto amplitude = [&] (double f)
+    {
+        const double n = (double) x.size(), w = juce::MathConstants<double>::twoPi * f / fs;
+        double re = 0.0, im = 0.0;
+
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const double t = juce::MathConstants<double>::twoPi * (double) i / n;
+            const double window = 0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2 * t) - 0.01168 * std::cos (3 * t);
+            re += window * x[i] * std::cos (w * (double) i);
+            im -= window * x[i] * std::sin (w * (double) i);
+        }
+
+        return std::hypot (re, im);
+    };
+
+    return 20.0 * std::log10 (amplitude (hz) / amplitude (referenceHz) + 1.0e-30);
+}
+} // namespace
+
+// A -6 dBFS tone through the tone chain as the defaults set it (presence
+// +6.65 dB, air +5.1 dB), alone and with three notches after it: what the
+// cube puts above Nyquist would fold back onto H3's (or, at 7 kHz, H5's)
+// alias. The saturation must still colour a 1 kHz tone.
+TEST (ToneFilterBank, SaturationAddsNoAliasYetKeepsItsThirdHarmonic)
+{
+    using Group = ToneFilterBank::Group;
+    constexpr int length = 16384;
+
+    for (const double fs : { 44100.0, 48000.0 })
+        for (const bool heavy : { false, true })
+        {
+            const auto run = [&] (double hz)
+            {
+                ToneFilterBank bank;
+                bank.prepare ({ fs, 512, 2 });
+                bank.setTone (40.0, -3.67, 2600.0, 0.78, 6.65, 11350.0, 5.1);
+                bank.setNotches (heavy ? 500.0 : 0.0, heavy ? 1250.0 : 0.0, heavy ? 4000.0 : 0.0, 14.0, -6.5, true);
+                const int warm = (int) (0.3 * fs), total = warm + length;
+                std::vector<float> l ((size_t) total), r;
+
+                for (int i = 0; i < total; ++i)
+                    l[(size_t) i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / fs);
+
+                r = l;
+
+                for (int i = 0; i < total; i += 512)
+                {
+                    const int n = std::min (512, total - i);
+
+                    bank.processBlock ({ Group::tone, Group::notches }, l.data() + i, r.data() + i, n);
+                }
+
+                return std::vector<float> (l.begin() + warm, l.end());
+            };
+            const auto onBin = [&] (double hz)
+            {
+                return std::round (hz * length / fs) * fs / length;
+            };
+            const auto folded = [&] (double hz)
+            {
+                const double f = std::fmod (hz, fs);
+                return f > fs / 2 ? fs - f : f;
+            };
+
+            struct Case
+            {
+                double hz;
+                int order; // the harmonic whose alias is read
+            };
+
+            for (const auto& c : { Case { 7000.0, 5 }, Case { 11000.0, 3 }, Case { 15000.0, 3 } })
+            {
+                const double f0 = onBin (c.hz);
+                // With the notches, seven sections in a row: 7 kHz's H5 alias
+                // reads -84 dBc there (what the level smoother's ripple at
+                // 14 kHz lets through, summed over the sections).
+                const double allowed = heavy && c.hz == 7000.0 ? -82.0 : -90.0;
+                EXPECT_LT (levelAgainstDb (run (f0), fs, folded (c.order * f0), f0), allowed)
+                    << fs << " Hz, " << c.hz << " Hz tone, heavy " << heavy;
+            }
+
+            const double f1 = onBin (1000.0);
+            EXPECT_GT (levelAgainstDb (run (f1), fs, 3.0 * f1, f1), -30.0) << fs << " Hz, heavy " << heavy;
+        }
 }

@@ -8,6 +8,14 @@ namespace voxtram
 void ToneFilterBank::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = std::max (1.0, spec.sampleRate);
+
+    for (int i = 0; i < numSections; ++i)
+        if (i != 7)
+            sections[(size_t) i].useBandLimitedCube (sampleRate);
+
+    for (auto& b : bandLimits)
+        b.prepare (sampleRate);
+
     reset();
 }
 
@@ -15,6 +23,9 @@ void ToneFilterBank::reset() noexcept
 {
     for (auto& s : sections)
         s.reset();
+
+    for (auto& b : bandLimits)
+        b.reset();
 
     sections[4].setTarget (rbj::peak (sampleRate, 350.0, 1.1, -6.0), 1.07, 1.0);
     sections[5].setTarget (rbj::peak (sampleRate, 2800.0, 0.9, 3.0), 1.08, 1.0);
@@ -51,8 +62,40 @@ void ToneFilterBank::setNotches (double f1, double f2, double f3, double q, doub
     }
 }
 
+void ToneFilterBank::process (std::initializer_list<Group> groups, double& left, double& right) noexcept
+{
+    if (groups.size() == 0)
+        return;
+
+    double bandLeft = 0.0, bandRight = 0.0;
+    auto* bandLimit = bandLimitOf (*groups.begin());
+
+    if (bandLimit != nullptr)
+        bandLimit->process (left, right, bandLeft, bandRight);
+
+    for (const auto group : groups)
+        for (auto [i, end] = range (group); i < end; ++i)
+        {
+            auto& s = sections[(size_t) i];
+
+            if (s.bandLimited())
+                s.process (left, right, bandLeft, bandRight);
+            else
+                s.process (left, right);
+        }
+
+    if (bandLimit != nullptr)
+    {
+        left = (double) (float) BiquadSection::bend (left);
+        right = (double) (float) BiquadSection::bend (right);
+    }
+}
+
 void ToneFilterBank::processBlock (std::initializer_list<Group> groups, float* left, float* right, int numSamples) noexcept
 {
+    if (groups.size() == 0)
+        return;
+
     BiquadSection* chain[numSections];
     int count = 0;
 
@@ -60,22 +103,54 @@ void ToneFilterBank::processBlock (std::initializer_list<Group> groups, float* l
         for (auto [i, end] = range (group); i < end; ++i)
             chain[count++] = &sections[(size_t) i];
 
-    for (int k = 0; k < count;)
+    // A run that starts with the detector's band has no companion: any
+    // band-limited section in it hears silence there, and adds nothing.
+    auto* bandLimit = bandLimitOf (*groups.begin());
+    const bool companion = std::any_of (chain, chain + count,
+                                        [] (const BiquadSection* s)
+                                        {
+        return s->bandLimited();
+    });
+
+    // A slice at a time, every section through it in turn: the chain feeds
+    // nothing back, so this gives what section after section over the whole
+    // block gives, with the companion in a buffer of the slice's size.
+    constexpr int slice = 64;
+    alignas (16) double band[2 * slice];
+
+    for (int start = 0; start < numSamples; start += slice)
     {
-        // A run of sections that pass the block through all hear the same
-        // input: their recursions go through the block side by side
-        // instead of one after another.
-        int end = k;
+        const int n = std::min (slice, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
 
-        while (end < count && chain[end]->passesThrough())
-            ++end;
+        if (bandLimit != nullptr)
+            bandLimit->processBlock (l, r, band, n);
+        else if (companion)
+            std::fill (band, band + 2 * n, 0.0);
 
-        if (end > k)
-            BiquadSection::passSideBySide (chain + k, end - k, left, right, numSamples);
-        else
-            chain[end++]->processBlock (left, right, numSamples);
+        for (int k = 0; k < count;)
+        {
+            // A run of sections that pass the block through all hear the
+            // same input: their recursions go through the block side by
+            // side instead of one after another.
+            int end = k;
 
-        k = end;
+            while (end < count && chain[end]->passesThrough())
+                ++end;
+
+            if (end > k)
+                BiquadSection::passSideBySide (chain + k, end - k, l, r, n);
+            else if (chain[end]->bandLimited())
+                chain[end++]->processBlock (l, r, band, n);
+            else
+                chain[end++]->processBlock (l, r, n);
+
+            k = end;
+        }
+
+        if (bandLimit != nullptr)
+            BiquadSection::bendBlock (l, r, n);
     }
 }
 

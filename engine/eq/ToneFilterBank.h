@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/filters/BiquadSection.h"
+#include "engine/filters/CubeBandLimit.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -15,6 +16,10 @@ namespace voxtram
 //   4-6  cupped-mic correction (fixed)
 //   7    harshness detector band-pass (fixed)
 //   8-10 anti-feedback notches (set every block)
+// The audio's sections (all but the detector's, which keeps tanh) saturate
+// by the cube of a band-limited companion, so they add no alias: a run of
+// groups takes its companion from the band limit of its first group, and
+// hands it on from section to section.
 class ToneFilterBank
 {
 public:
@@ -47,14 +52,9 @@ public:
     // A notch at frequency 0, or with enabled false, fades out through its mix.
     void setNotches (double f1, double f2, double f3, double q, double depthDb, bool enabled) noexcept;
 
-    // One sample of each channel through a group of sections, in place.
-    void process (Group group, double& left, double& right) noexcept
-    {
-        const auto [first, end] = range (group);
-
-        for (int i = first; i < end; ++i)
-            sections[(size_t) i].process (left, right);
-    }
+    // One sample of each channel through groups of sections in turn, in place.
+    void process (std::initializer_list<Group> groups, double& left, double& right) noexcept;
+    void process (Group group, double& left, double& right) noexcept { process ({ group }, left, right); }
 
     // A block of both channels through groups in turn, each section after
     // section: the same results as running process() sample by sample.
@@ -89,9 +89,17 @@ private:
         return { 0, 0 };
     }
 
+    // The band limit a run starting with the group takes its companion from
+    // (none for the detector's band).
+    CubeBandLimit* bandLimitOf (Group group) noexcept
+    {
+        return group == Group::harshBand ? nullptr : &bandLimits[(size_t) group];
+    }
+
     double sampleRate = 44100.0;
     static constexpr int numSections = 11;
     std::array<BiquadSection, numSections> sections;
+    std::array<CubeBandLimit, 4> bandLimits; // by group
 };
 
 } // namespace voxtram

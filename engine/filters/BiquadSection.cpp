@@ -3,6 +3,7 @@
 #include "engine/maths/Simd.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace voxtram
 {
@@ -33,6 +34,17 @@ void BiquadSection::reset() noexcept
     mix = targetMix = 0.0;
     s1[0] = s1[1] = s2[0] = s2[1] = 0.0;
     settled = true;
+
+    for (int ch = 0; ch < 2; ++ch)
+        t1[ch] = t2[ch] = e1[ch] = 0.0;
+
+    companionCold = false;
+}
+
+void BiquadSection::useBandLimitedCube (double sampleRate) noexcept
+{
+    cubic = true;
+    levelShare = 1.0 - std::exp (-6.283185307179586476925286766559 * 10.0 / std::max (1.0, sampleRate));
 }
 
 void BiquadSection::setTarget (const BiquadCoefficients& coefficients, double newDrive, double newMix) noexcept
@@ -135,9 +147,135 @@ void BiquadSection::processBlock (float* left, float* right, int numSamples) noe
     s2[1] = r2;
 }
 
+void BiquadSection::processBlock (float* left, float* right, double* band, int numSamples) noexcept
+{
+    int i = 0;
+
+    // While gliding, every sample first moves the coefficients.
+    for (; i < numSamples && ! settled; ++i)
+    {
+        double l = left[i], r = right[i];
+        process (l, r, band[2 * i], band[2 * i + 1]);
+        left[i] = (float) l;
+        right[i] = (float) r;
+    }
+
+    if (i == numSamples)
+        return;
+
+    warmCompanion();
+    const auto k = shapeFor (drive, inverseDrive);
+
+    if (mix == 1.0)
+        settledBlock<true> (left + i, right + i, band + 2 * i, numSamples - i, k);
+    else
+        settledBlock<false> (left + i, right + i, band + 2 * i, numSamples - i, k);
+}
+
+template <bool whole>
+void BiquadSection::settledBlock (float* left, float* right, double* band, int numSamples, const Shape& k) noexcept
+{
+    int i = 0;
+
+#if VOXTRAM_SSE2
+    if (mix != 0.0)
+    {
+        // Both channels in one register: the same operations in the same
+        // order as stepCubic(), so the same results. Legend: b0..a2 the
+        // coefficients; v1, v2 the filter's state, w1, w2 the companion's,
+        // level its level.
+        const auto c = [] (double value)
+        {
+            return _mm_set1_pd (value);
+        };
+        const __m128d b0 = c (current.b0), b1 = c (current.b1), b2 = c (current.b2), a1 = c (current.a1), a2 = c (current.a2);
+        const __m128d share = c (levelShare), cube = c (k.c), weight = c (k.levelWeight), clamp = c (k.clamp);
+        const __m128d m = c (mix), one = c (1.0), three = c (3.0), half = c (0.5), slope = c (clampedSlope);
+        const __m128d sign = c (-0.0);
+        __m128d v1 = _mm_set_pd (s1[1], s1[0]), v2 = _mm_set_pd (s2[1], s2[0]);
+        __m128d w1 = _mm_set_pd (t1[1], t1[0]), w2 = _mm_set_pd (t2[1], t2[0]);
+        __m128d level = _mm_set_pd (e1[1], e1[0]);
+
+        for (; i < numSamples; ++i)
+        {
+            const __m128d x = _mm_cvtps_pd (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f));
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), v1);
+            v1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), v2);
+            v2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+
+            const __m128d u = _mm_loadu_pd (band + 2 * i);
+
+            const __m128d v = _mm_add_pd (_mm_mul_pd (b0, u), w1);
+            w1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, u), _mm_mul_pd (a1, v)), w2);
+            w2 = _mm_sub_pd (_mm_mul_pd (b2, u), _mm_mul_pd (a2, v));
+            level = _mm_add_pd (level, _mm_mul_pd (share, _mm_sub_pd (_mm_mul_pd (v, v), level)));
+
+            const __m128d r = _mm_add_pd (one, _mm_mul_pd (weight, level));
+            const __m128d cg = _mm_div_pd (cube, _mm_mul_pd (r, r));
+            const __m128d t = _mm_mul_pd (three, _mm_mul_pd (cg, level));
+            const __m128d limit = _mm_mul_pd (clamp, r);
+            const __m128d vc = _mm_min_pd (_mm_max_pd (v, _mm_xor_pd (limit, sign)), limit);
+            const __m128d z = _mm_sub_pd (_mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (t, _mm_sub_pd (y, v))),
+                                                      _mm_mul_pd (cg, _mm_mul_pd (_mm_mul_pd (vc, vc), vc))),
+                                          _mm_mul_pd (slope, _mm_sub_pd (v, vc)));
+
+            const __m128d shaped = _mm_sub_pd (v, _mm_mul_pd (_mm_mul_pd (half, t), v));
+            __m128d out;
+
+            if constexpr (whole)
+            {
+                out = z;
+                _mm_storeu_pd (band + 2 * i, shaped);
+            }
+            else
+            {
+                out = _mm_add_pd (x, _mm_mul_pd (m, _mm_sub_pd (z, x)));
+                _mm_storeu_pd (band + 2 * i, _mm_add_pd (u, _mm_mul_pd (m, _mm_sub_pd (shaped, u))));
+            }
+
+            const __m128 rounded = _mm_cvtpd_ps (out);
+            left[i] = _mm_cvtss_f32 (rounded);
+            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (rounded, rounded, 1));
+        }
+
+        const auto store = [] (double* lanes, __m128d value)
+        {
+            lanes[0] = _mm_cvtsd_f64 (value);
+            lanes[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (value, value));
+        };
+        store (s1, v1), store (s2, v2), store (t1, w1), store (t2, w2), store (e1, level);
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+    {
+        double l = left[i], r = right[i];
+        l = stepCubic (0, l, band[2 * i], k);
+        r = stepCubic (1, r, band[2 * i + 1], k);
+        left[i] = (float) l;
+        right[i] = (float) r;
+    }
+}
+
+void BiquadSection::bendBlock (float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Rare: only a sample beyond the knee is worked on.
+        if (std::abs (left[i]) > (float) kneeStart)
+            left[i] = (float) bend (left[i]);
+
+        if (std::abs (right[i]) > (float) kneeStart)
+            right[i] = (float) bend (right[i]);
+    }
+}
+
 void BiquadSection::passSideBySide (BiquadSection* const* run, int count, const float* left, const float* right,
                                     int numSamples) noexcept
 {
+    for (int k = 0; k < count; ++k)
+        run[k]->companionCold = true;
+
     // Four at a time at most: the states stay in registers.
     for (int k = 0; k < count; k += 4)
     {
@@ -161,6 +299,37 @@ void BiquadSection::passSideBySide (BiquadSection* const* run, int count, const 
 template <int count>
 void BiquadSection::passSideBySide (BiquadSection* const* run, const float* left, const float* right, int numSamples) noexcept
 {
+#if VOXTRAM_SSE2
+    // Each section's state, both channels in one register: the same
+    // operations in the same order as processBlock()'s.
+    __m128d b0[count], b1[count], b2[count], a1[count], a2[count], v1[count], v2[count];
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& c = run[k]->current;
+        b0[k] = _mm_set1_pd (c.b0), b1[k] = _mm_set1_pd (c.b1), b2[k] = _mm_set1_pd (c.b2);
+        a1[k] = _mm_set1_pd (c.a1), a2[k] = _mm_set1_pd (c.a2);
+        v1[k] = _mm_set_pd (run[k]->s1[1], run[k]->s1[0]), v2[k] = _mm_set_pd (run[k]->s2[1], run[k]->s2[0]);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128d x = _mm_cvtps_pd (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f));
+
+        for (int k = 0; k < count; ++k)
+        {
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0[k], x), v1[k]);
+            v1[k] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[k], x), _mm_mul_pd (a1[k], y)), v2[k]);
+            v2[k] = _mm_sub_pd (_mm_mul_pd (b2[k], x), _mm_mul_pd (a2[k], y));
+        }
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        run[k]->s1[0] = _mm_cvtsd_f64 (v1[k]), run[k]->s1[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (v1[k], v1[k]));
+        run[k]->s2[0] = _mm_cvtsd_f64 (v2[k]), run[k]->s2[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (v2[k], v2[k]));
+    }
+#else
     // Each section's state, both channels side by side: the same operations
     // in the same order as processBlock()'s.
     double b0[count], b1[count], b2[count], a1[count], a2[count], l1[count], l2[count], r1[count], r2[count];
@@ -189,6 +358,7 @@ void BiquadSection::passSideBySide (BiquadSection* const* run, const float* left
 
     for (int k = 0; k < count; ++k)
         run[k]->s1[0] = l1[k], run[k]->s2[0] = l2[k], run[k]->s1[1] = r1[k], run[k]->s2[1] = r2[k];
+#endif
 }
 
 } // namespace voxtram
