@@ -36,9 +36,9 @@ std::vector<Table> aliasingTables (const Conditions& c)
     const int n = analysisLength (fs);
     const std::vector<double> tones =
         c.quick ? std::vector<double> { 3000, 15000 } : std::vector<double> { 3000, 7000, 11000, 15000 };
-    auto setups = aliasingSetups();
+    auto setups = c.setups.empty() ? aliasingSetups() : c.setups;
 
-    if (c.quick)
+    if (c.quick && c.setups.empty())
         setups.resize (2);
 
     const auto rate = hz (fs) + "Hz";

@@ -2,6 +2,7 @@
 
 // The tables, each from runs of the strip at one sample rate.
 
+#include "StripRun.h"
 #include "Table.h"
 
 #include <string>
@@ -14,6 +15,7 @@ struct Conditions
     double sampleRate = 48000.0;
     bool quick = false;                // a smaller set, for a test
     std::vector<std::string> controls; // the clicks table's controls alone (empty: every one)
+    std::vector<Setup> setups;         // the aliasing table's set-ups instead of its own (empty: its own)
 };
 
 std::vector<Table> aliasingTables (const Conditions& c);

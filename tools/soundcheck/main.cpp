@@ -2,10 +2,12 @@
 // printed as tables.
 
 #include "Measures.h"
+#include "Setups.h"
 
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace
@@ -13,7 +15,8 @@ namespace
 using namespace voxtram::soundcheck;
 
 const char* const usage = "usage: voxtram-soundcheck [--table aliasing|split|thd|clicks|lineq|checks|all] "
-                          "[--rate 44100|48000|96000] [--quick] [--controls id,id,...]\n";
+                          "[--rate 44100|48000|96000] [--quick] [--controls id,id,...]\n"
+                          "                         [--alone] [--set id=value]...\n";
 
 bool wants (const std::string& table, const char* name)
 {
@@ -27,6 +30,8 @@ int main (int argc, char** argv)
     double rate = 0.0; // 0: each table at its own rates
     bool quick = false;
     std::vector<std::string> controls; // the clicks table's alone
+    bool alone = false;                // --set's set-up from every switch off
+    std::vector<Setting> settings;     // one set-up of the caller's for the aliasing table
 
     for (int i = 1; i < argc; ++i)
     {
@@ -51,6 +56,14 @@ int main (int argc, char** argv)
 
                 from = comma + 1;
             }
+        }
+        else if (a == "--alone")
+            alone = true;
+        else if (a == "--set" && i + 1 < argc && std::string (argv[i + 1]).find ('=') != std::string::npos)
+        {
+            const std::string s = argv[++i];
+            const auto equals = s.find ('=');
+            settings.push_back ({ s.substr (0, equals), std::stof (s.substr (equals + 1)) });
         }
         else
         {
@@ -79,9 +92,25 @@ int main (int argc, char** argv)
         for (double fs : rates ({ 48000.0 }))
             checksTable ({ fs, quick }, passed).print (std::cout);
 
+    std::vector<Setup> own;
+
+    if (alone || ! settings.empty())
+    {
+        std::string name = alone ? "alone" : "defaults";
+
+        for (const auto& s : settings)
+        {
+            std::ostringstream text;
+            text << " " << s.id << "=" << s.value;
+            name += text.str();
+        }
+
+        own.push_back (alone ? voxtram::soundcheck::alone (name, settings) : Setup { name, false, settings });
+    }
+
     if (wants (table, "aliasing"))
         for (double fs : rates ({ 44100.0, 48000.0 }))
-            for (const auto& t : aliasingTables ({ fs, quick }))
+            for (const auto& t : aliasingTables ({ fs, quick, {}, own }))
                 t.print (std::cout);
 
     if (wants (table, "split"))
