@@ -43,14 +43,13 @@ float truePeakDbOf (const std::vector<float>& x, double rate = fs)
 }
 
 const HostileSignal hostileSignals[] = {
-    { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; }, 0.35 },
-    { "impulse train", [] (int i) { return i % 100 == 0 ? 1.0f : 0.0f; }, 0.2 },
+    { "full-scale square", [] (int i) { return (i / 24) % 2 == 0 ? 1.0f : -1.0f; } },
+    { "impulse train", [] (int i) { return i % 100 == 0 ? 1.0f : 0.0f; } },
     { "inter-sample-peak sine", [] (int i) { return (float) std::sin (juce::MathConstants<double>::halfPi * i + 0.785398); } },
     { "DC", [] (int) { return 1.0f; } },
-    // Clipped full-band noise: the limiter holds the standard's reading, and
-    // eight times oversampling reads it a little past the ceiling (0.16 dB
-    // at +20 dBFS): the square's allowance.
-    { "+20 dBFS noise", [] (int i) { return 10.0f * (float) ((((unsigned) i * 1103515245u + 12345u) >> 8) & 0xffff) / 32768.0f - 10.0f; }, 0.35 },
+    // Clipped full-band noise: the band-limit before the limiter and its finer
+    // reading hold it at the ceiling eight times oversampled, as everything else.
+    { "+20 dBFS noise", [] (int i) { return 10.0f * (float) ((((unsigned) i * 1103515245u + 12345u) >> 8) & 0xffff) / 32768.0f - 10.0f; } },
 };
 } // namespace
 
