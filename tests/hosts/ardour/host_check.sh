@@ -2,7 +2,12 @@
 # The plug-in in Ardour itself (headless, through ardour7-lua): for each
 # format given (LV2, VST3), a session made, the plug-in inserted, its
 # controls, menus, presets and a user preset, the session saved and opened
-# again. Prints one finding a line; a run that hangs is killed and says so.
+# again; then a session of clicks recorded on the dummy engine, the hits a
+# MIDI track records set against VOXTRAM_RENDER's (the renderer), and the
+# session exported with the plug-in working and bypassed (with
+# HOST_CHECK_EXPORT=1 only: the LV2 build ends Ardour 7.3 in a heap
+# corruption in most such runs). Prints one finding a line; a run that hangs
+# is killed and says so.
 # LV2_PATH and ~/.vst3 must lead to the bundles; the VST3 bundle is scanned
 # again first (Ardour reads VST3 plug-ins from its scanner's cache; a bundle
 # with the same plug-in seen elsewhere since, an installed package's, can
@@ -14,17 +19,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 
+# The ringing filter that makes the dummy engine's clicks hits, where
+# Ardour looks for Lua processors.
+mkdir -p ~/.config/ardour7/scripts
+cp "$here/burst.lua" ~/.config/ardour7/scripts/hostcheck_burst.lua
+
 case " $* " in
     *" VST3 "*) LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f ~/.vst3/VOXTRAM.vst3 ;;
 esac
 
 for format in "$@"; do
-    for phase in insert reopen userpreset; do
+    for phase in insert reopen userpreset hits ${HOST_CHECK_EXPORT:+export}; do
         script="$work/$format-$phase.lua"
         {
             echo "HOST_CHECK_FORMAT = '$format'"
             echo "HOST_CHECK_DIR = '$work/$format-session'"
             echo "HOST_CHECK_PHASE = '$phase'"
+            echo "HOST_CHECK_RENDER = '${VOXTRAM_RENDER:-voxtram-render}'"
             cat "$here/host_check.lua"
         } >"$script"
         timeout 90 ardour7-lua "$script" >"$work/out" 2>&1
