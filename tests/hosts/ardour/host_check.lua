@@ -297,7 +297,7 @@ elseif phase == "export" then
   -- linear-phase EQ too.
   local s = load_session (dir .. "-hits", "hits")
   assert (s, "the session does not open")
-  local track = Session:route_by_name ("Mic")
+  local track = Session:route_by_name ("Mic"):to_track ()
   local proc = track:nth_plugin (1)
   assert (not proc:isnil (), "no plug-in on the track")
   local pi = proc:to_insert ()
