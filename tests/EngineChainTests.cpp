@@ -365,16 +365,15 @@ TEST (SignalChain, VoiceModeTakesTheTransientShaperOut)
 
 // The chain at defaults folds nothing back: a sine at -6 dBFS near the top
 // of the band comes out with nothing at its harmonics folded about Nyquist
-// within 90 dB of it. The high band's compressor at the sample rate read
-// |x|, whose folded harmonics beat with the tone: -61 dBc at 7 kHz and
-// -60 dBc at 15 kHz at 44.1 kHz. (11 kHz is left out: the punch detector's
-// low-pass leaves a trace of the tone that its envelope still beats with.)
+// within 90 dB of it. The dynamics' high band compressor and the punch
+// detector, reading |x| at the sample rate, beat with the tone's folded
+// harmonics: -36 dBc at 11 kHz and -60 dBc at 15 kHz at 44.1 kHz.
 TEST (SignalChain, AtDefaultsATopToneFoldsNothingBack)
 {
     constexpr double fs = 44100.0;
     constexpr int blockSize = 512, skipped = 22050, measured = 1 << 15;
 
-    for (const double hz : { 7000.0, 15000.0 })
+    for (const double hz : { 11000.0, 15000.0 })
     {
         ZoreVizuroProcessor p;
         p.prepareToPlay (fs, blockSize);
