@@ -8,6 +8,25 @@
 namespace voxtram::test
 {
 
+// The amplitude of the component at `hz` over n samples from `start`
+// (4-term Blackman-Harris window, side lobes at -92 dB, in double: no floor).
+double amplitudeAt (const std::vector<float>& x, size_t start, int n, double fs, double hz)
+{
+    const double twoPi = juce::MathConstants<double>::twoPi, w = twoPi * hz / fs;
+    double re = 0.0, im = 0.0, sum = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = twoPi * i / n;
+        const double window = 0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2.0 * t) - 0.01168 * std::cos (3.0 * t);
+        re += window * x[start + (size_t) i] * std::cos (w * i);
+        im -= window * x[start + (size_t) i] * std::sin (w * i);
+        sum += window;
+    }
+
+    return 2.0 * std::sqrt (re * re + im * im) / sum;
+}
+
 void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double hz, float amplitude, juce::int64 start)
 {
     for (int i = 0; i < buffer.getNumSamples(); ++i)

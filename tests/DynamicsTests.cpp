@@ -377,8 +377,47 @@ TEST (MultibandDynamics, AtRestItIsTheBandGainsOverAFlatSplitWithNoNotch)
     }
 }
 
-// The stage is its split's bands, each through JUCE's own compressor and
-// limiter set as band() says, summed with the band gains and mixed with the
+// JUCE's compressor's arithmetic (its ballistics filter's peak follower and
+// its gain) on what the high band's detector reads: sqrt (2 m), m the
+// square of the sample through four one-pole low-passes at 2 kHz.
+struct SmoothedDetectorCompressor
+{
+    double fs = 48000.0;
+    float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f, attack = 0.0f, release = 0.0f, smoothing = 0.0f;
+    float power[2][4] {}, level[2] {};
+
+    void setUp (double rate, const MultibandDynamics::BandSettings& band)
+    {
+        fs = rate;
+        threshold = juce::Decibels::decibelsToGain (band.thresholdDb, -200.0f);
+        thresholdInverse = 1.0f / threshold;
+        ratioInverse = 1.0f / band.ratio;
+        const auto cte = [this] (float ms)
+        {
+            return (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 1000.0 / fs / ms);
+        };
+        attack = cte (band.attackMs);
+        release = cte (band.releaseMs);
+        smoothing = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * 2000.0 / fs));
+    }
+
+    float process (int ch, float x)
+    {
+        float m = x * x;
+
+        for (auto& p : power[ch])
+            m = p = p + smoothing * (m - p);
+
+        const float in = std::sqrt (m * 2.0f);
+        const float envelope = in + (in > level[ch] ? attack : release) * (level[ch] - in);
+        level[ch] = envelope;
+        return (envelope < threshold ? 1.0f : std::pow (envelope * thresholdInverse, ratioInverse - 1.0f)) * x;
+    }
+};
+
+// The stage is its split's bands, each through JUCE's own compressor (the
+// high band's reading the smoothed detector above) and limiter set as
+// band() says, summed with the band gains and mixed with the
 // bands' unprocessed sum: sample for sample, bit for bit, over loud stereo
 // bursts (the sides apart) and a quiet floor, through attack, release, the
 // brick wall, and a change of loudness, speed, mode and mix mid-way (the
@@ -399,6 +438,7 @@ TEST (MultibandDynamics, SampleForSampleItsSplitThroughJucesCompressorsAndLimite
     ThreeBandSplit split;
     std::array<juce::dsp::Compressor<float>, 3> compressors;
     std::array<juce::dsp::Limiter<float>, 3> limiters;
+    SmoothedDetectorCompressor highCompressor;
 
     // As the stage sets its bands up; prepared after, as the stage's are.
     const auto setUp = [&]
@@ -415,6 +455,8 @@ TEST (MultibandDynamics, SampleForSampleItsSplitThroughJucesCompressorsAndLimite
             limiters[(size_t) b].setThreshold (band.limiterThresholdDb);
             limiters[(size_t) b].setRelease (band.limiterReleaseMs);
         }
+
+        highCompressor.setUp (fs, dyn.band (2));
     };
     setUp();
     split.prepare (spec);
@@ -464,7 +506,14 @@ TEST (MultibandDynamics, SampleForSampleItsSplitThroughJucesCompressorsAndLimite
         {
             juce::dsp::AudioBlock<float> audio (bands[(size_t) b]);
             juce::dsp::ProcessContextReplacing<float> context (audio);
-            compressors[(size_t) b].process (context);
+
+            if (b < 2)
+                compressors[(size_t) b].process (context);
+            else
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        bands[2].setSample (ch, i, highCompressor.process (ch, bands[2].getSample (ch, i)));
+
             limiters[(size_t) b].process (context);
         }
 

@@ -362,3 +362,49 @@ TEST (SignalChain, VoiceModeTakesTheTransientShaperOut)
 
     EXPECT_GT (largestDifference (beatbox (0.0f), beatbox (1.0f)), 1.0e-3f);
 }
+
+// The chain at defaults folds nothing back: a sine at -6 dBFS near the top
+// of the band comes out with nothing at its harmonics folded about Nyquist
+// within 90 dB of it. The dynamics' high band compressor and the punch
+// detector, reading |x| at the sample rate, beat with the tone's folded
+// harmonics: -36 dBc at 11 kHz and -60 dBc at 15 kHz at 44.1 kHz.
+TEST (SignalChain, AtDefaultsATopToneFoldsNothingBack)
+{
+    constexpr double fs = 44100.0;
+    constexpr int blockSize = 512, skipped = 22050, measured = 1 << 15;
+
+    for (const double hz : { 11000.0, 15000.0 })
+    {
+        ZoreVizuroProcessor p;
+        p.prepareToPlay (fs, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+
+        for (juce::int64 start = 0; (int) out.size() < skipped + measured; start += blockSize)
+        {
+            fillSine (buffer, fs, hz, 0.5f, start);
+            p.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        const double fundamental = amplitudeAt (out, skipped, measured, fs, hz);
+        double worst = 0.0;
+        int worstOrder = 0;
+
+        for (int k = 2; k <= 15; ++k)
+        {
+            const double folded = std::abs (std::remainder (k * hz, fs));
+
+            if (k * hz < 0.5 * fs || folded < 50.0 || std::abs (std::remainder (folded, hz)) < 50.0)
+                continue; // a true harmonic, DC, or on one
+
+            const double alias = amplitudeAt (out, skipped, measured, fs, folded);
+
+            if (alias > worst)
+                worst = alias, worstOrder = k;
+        }
+
+        EXPECT_LT (20.0 * std::log10 (worst / fundamental), -90.0) << hz << " Hz: H" << worstOrder;
+    }
+}

@@ -23,6 +23,12 @@ void MultibandDynamics::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& l : limiters)
         l.prepare (bandSpec);
 
+    // The high band's compressor reads the smoothed detector: its tones sit
+    // high enough for |x|'s folded harmonics to land near them. The band
+    // starts at 2.9 kHz, so 2f lies above 5.8 kHz, where the detector's
+    // 2 kHz low-passes take it down by 18 dB or more (60 dB at 20 kHz); a
+    // sine there reads within half a dB of its peak, as |x| read it.
+    high.compress.setDetectorSmoothing (sampleRate, 2000.0);
     setLanes();
     reset();
 }
@@ -191,6 +197,7 @@ void MultibandDynamics::process (juce::AudioBuffer<float>& buffer) noexcept
     }
 
     split.snapToZero();
+    high.compress.snapToZero();
 }
 
 } // namespace voxtram

@@ -138,11 +138,44 @@ private:
 // of its own (its own settings and envelope): the same bits, lane by lane,
 // as StereoCompressor::process. The power is taken, one lane at a time, only
 // where an envelope has reached its threshold.
+//
+// With a smoothed detector, what the envelope follows is not |x| but
+// sqrt (2 m), m the square of x through four one-pole low-passes: a sine's
+// peak, as |x| reads it, but without |x|'s corners. |x| at the sample rate
+// folds its harmonics (4f, 6f, ... about the rate), and a tone near the top
+// of the band beats with them: the envelope, and so the gain, swings at the
+// difference, a few tens of Hz, and the tone's sidebands land on its
+// harmonics folded (-36 dBc at 11 kHz at 44.1 kHz). x squared holds only 2f,
+// which the low-passes take down before the follower sees it.
 template <int N>
 class CompressorLanes
 {
 public:
-    void reset() noexcept { level = Lanes<N>::all (0.0f); }
+    void reset() noexcept
+    {
+        level = Lanes<N>::all (0.0f);
+
+        for (auto& p : power)
+            p = Lanes<N>::all (0.0f);
+    }
+
+    // The smoothed detector with its low-passes at cornerHz (at or below 0:
+    // |x|, StereoCompressor's own).
+    void setDetectorSmoothing (double sampleRate, double cornerHz) noexcept
+    {
+        smoothing =
+            cornerHz > 0.0 ? (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * cornerHz / sampleRate)) : 0.0f;
+    }
+
+    // Once a block: the smoothed detector's states, decaying in silence,
+    // go to zero before they turn denormal.
+    void snapToZero() noexcept
+    {
+        const auto floor = Lanes<N>::all (1.0e-30f), zero = Lanes<N>::all (0.0f);
+
+        for (auto& p : power)
+            p = select (p > floor, p, zero);
+    }
 
     // Lane `lane` takes the settings `compressor` has now.
     void setLane (int lane, const StereoCompressor& compressor) noexcept
@@ -157,7 +190,7 @@ public:
 
     Lanes<N> process (Lanes<N> x) noexcept
     {
-        const auto in = abs (x);
+        const auto in = smoothing > 0.0f ? smoothedMagnitude (x) : abs (x);
         const auto cte = select (in > level, Lanes<N>::load (attack), Lanes<N>::load (release));
         const auto envelope = in + cte * (level - in);
         level = envelope;
@@ -176,6 +209,19 @@ public:
     }
 
 private:
+    Lanes<N> smoothedMagnitude (Lanes<N> x) noexcept
+    {
+        const auto b = Lanes<N>::all (smoothing);
+        auto m = x * x;
+
+        for (auto& p : power)
+            m = p = p + b * (m - p);
+
+        return sqrt (m * Lanes<N>::all (2.0f));
+    }
+
+    float smoothing = 0.0f;
+    Lanes<N> power[4] { Lanes<N>::all (0.0f), Lanes<N>::all (0.0f), Lanes<N>::all (0.0f), Lanes<N>::all (0.0f) };
     alignas (16) float threshold[(size_t) N] {},
         thresholdInverse[(size_t) N] {}, exponent[(size_t) N] {}, attack[(size_t) N] {}, release[(size_t) N] {};
     Lanes<N> level = Lanes<N>::all (0.0f);

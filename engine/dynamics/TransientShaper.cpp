@@ -21,17 +21,17 @@ float minOf (float a, float b) noexcept
 {
     return std::min (a, b);
 }
-float magnitude (float x) noexcept
+float root (float x) noexcept
 {
-    return std::abs (x);
+    return std::sqrt (x);
 }
 StereoPair pick (StereoPair::Mask m, StereoPair a, StereoPair b) noexcept
 {
     return select (m, a, b);
 }
-StereoPair magnitude (StereoPair x) noexcept
+StereoPair root (StereoPair x) noexcept
 {
-    return abs (x);
+    return sqrt (x);
 }
 
 template <typename T>
@@ -52,19 +52,31 @@ T clampTo (T x, float lo, float hi) noexcept
 struct Step
 {
     const float* lowPass;
+    float smoothing;
     float attack, release, slowCoefficient, gainCoefficient;
     bool active;
     float attackTerm, sustainTerm; // 5.8 attack; 6.4 (1 - sustain) (0.22 + 0.48 attack)
 
     // Moves the low-pass and the envelopes on by sample x; returns the gain in dB.
     template <typename T>
-    T operator() (T x, T& s1, T& s2, T& fast, T& slow, T& gainDb) const noexcept
+    T operator() (T x, T& s1, T& s2, T (&power)[4], T& fast, T& slow, T& gainDb) const noexcept
     {
         const auto low = splat<T> (lowPass[0]) * x + s1;
         s1 = splat<T> (lowPass[1]) * x - splat<T> (lowPass[3]) * low + s2;
         s2 = splat<T> (lowPass[2]) * x - splat<T> (lowPass[4]) * low;
 
-        const T d = magnitude (low);
+        // The level is the root of the low band's square through four
+        // one-pole low-passes at 2 kHz, not |low|: what the 160 Hz low-pass
+        // leaves of a high tone (-73 dB at 11 kHz) would fold |low|'s
+        // harmonics about the rate, and the gain, a ratio of envelopes,
+        // would swing with them as with a loud tone. Below 160 Hz the
+        // square's 2f passes, and this reads |low|, 0.3 ms later.
+        T m = low * low;
+
+        for (auto& p : power)
+            m = p = p + splat<T> (smoothing) * (m - p);
+
+        const T d = root (m);
         T targetDb = splat<T> (0.0f);
 
         if (active)
@@ -104,6 +116,7 @@ void TransientShaper::prepare (const juce::dsp::ProcessSpec& spec)
     attackCoefficient = onePoleCoefficient (sampleRate, 0.0008);
     releaseCoefficient = onePoleCoefficient (sampleRate, 0.02);
     gainCoefficient = onePoleCoefficient (sampleRate, 0.014);
+    smoothing = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * 2000.0 / sampleRate));
 
     const auto design = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, 160.0f, 0.707f);
     std::copy (design->coefficients.begin(), design->coefficients.begin() + 5, lowPass);
@@ -130,6 +143,7 @@ void TransientShaper::setSettings (const Settings& settings) noexcept
 float TransientShaper::processSample (int channel, float x) noexcept
 {
     const Step step { lowPass,
+                      smoothing,
                       attackCoefficient,
                       releaseCoefficient,
                       slowCoefficient,
@@ -138,7 +152,12 @@ float TransientShaper::processSample (int channel, float x) noexcept
                       5.8f * attackShape,
                       6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) };
     auto& s = side[(size_t) channel];
-    return x * gainFor (step (x, s.s1, s.s2, s.fast, s.slow, s.gainDb));
+    const float db = step (x, s.s1, s.s2, s.power, s.fast, s.slow, s.gainDb);
+
+    for (auto& p : s.power)
+        juce::dsp::util::snapToZero (p);
+
+    return x * gainFor (db);
 }
 
 void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -152,6 +171,7 @@ void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept
     float* left = buffer.getWritePointer (0);
     float* right = stereo ? buffer.getWritePointer (1) : nullptr;
     const Step step { lowPass,
+                      smoothing,
                       attackCoefficient,
                       releaseCoefficient,
                       slowCoefficient,
@@ -168,12 +188,16 @@ void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept
     };
     auto s1 = pairOf (&SideState::s1), s2 = pairOf (&SideState::s2), fast = pairOf (&SideState::fast),
          slow = pairOf (&SideState::slow), gainDb = pairOf (&SideState::gainDb);
+    StereoPair power[4];
+
+    for (int k = 0; k < 4; ++k)
+        power[k] = StereoPair::of (side[0].power[k], side[1].power[k]);
 
     for (int i = 0; i < n; ++i)
     {
         const float l = left[i], r = stereo ? right[i] : l;
         float db[2];
-        step (StereoPair::of (l, r), s1, s2, fast, slow, gainDb).store (db);
+        step (StereoPair::of (l, r), s1, s2, power, fast, slow, gainDb).store (db);
         left[i] = l * gainFor (db[0]);
 
         if (stereo)
@@ -199,6 +223,18 @@ void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept
     keep (&SideState::fast, fast, false);
     keep (&SideState::slow, slow, false);
     keep (&SideState::gainDb, gainDb, false);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        float lanes[2];
+        power[k].store (lanes);
+
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        {
+            juce::dsp::util::snapToZero (lanes[c]);
+            side[(size_t) c].power[k] = lanes[c];
+        }
+    }
 }
 
 } // namespace voxtram

@@ -44,12 +44,13 @@ private:
     struct SideState
     {
         float s1 = 0.0f, s2 = 0.0f;
+        float power[4] {}; // the detector's square through its low-passes
         float fast = 0.0f, slow = 0.0f, gainDb = 0.0f;
     };
 
     double sampleRate = 44100.0;
     float lowPass[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f, gainCoefficient = 0.0f, slowCoefficient = 0.0f;
+    float smoothing = 0.0f, attackCoefficient = 0.0f, releaseCoefficient = 0.0f, gainCoefficient = 0.0f, slowCoefficient = 0.0f;
     bool active = false;
     float attackShape = 0.0f, sustainShape = 1.0f;
     std::array<SideState, 2> side;
