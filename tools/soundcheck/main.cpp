@@ -16,7 +16,7 @@ using namespace voxtram::soundcheck;
 
 const char* const usage = "usage: voxtram-soundcheck [--table aliasing|split|thd|clicks|lineq|checks|all] "
                           "[--rate 44100|48000|96000] [--quick] [--controls id,id,...]\n"
-                          "                         [--alone] [--set id=value]...\n";
+                          "                         [--alone | --factory] [--set id=value]...\n";
 
 bool wants (const std::string& table, const char* name)
 {
@@ -31,6 +31,7 @@ int main (int argc, char** argv)
     bool quick = false;
     std::vector<std::string> controls; // the clicks table's alone
     bool alone = false;                // --set's set-up from every switch off
+    bool factory = false;              // --set's set-up from the factory preset
     std::vector<Setting> settings;     // one set-up of the caller's for the aliasing table
 
     for (int i = 1; i < argc; ++i)
@@ -59,6 +60,8 @@ int main (int argc, char** argv)
         }
         else if (a == "--alone")
             alone = true;
+        else if (a == "--factory")
+            factory = true;
         else if (a == "--set" && i + 1 < argc && std::string (argv[i + 1]).find ('=') != std::string::npos)
         {
             const std::string s = argv[++i];
@@ -94,9 +97,9 @@ int main (int argc, char** argv)
 
     std::vector<Setup> own;
 
-    if (alone || ! settings.empty())
+    if (alone || factory || ! settings.empty())
     {
-        std::string name = alone ? "alone" : "defaults";
+        std::string name = alone ? "alone" : factory ? "factory" : "defaults";
 
         for (const auto& s : settings)
         {
@@ -105,7 +108,7 @@ int main (int argc, char** argv)
             name += text.str();
         }
 
-        own.push_back (alone ? voxtram::soundcheck::alone (name, settings) : Setup { name, false, settings });
+        own.push_back (alone ? voxtram::soundcheck::alone (name, settings) : Setup { name, factory && ! alone, settings });
     }
 
     if (wants (table, "aliasing"))
