@@ -311,7 +311,10 @@ elseif phase == "export" then
     e:set_folder (dir .. "-hits/export")
     e:set_range (0, length)
     e:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348") -- "WAV @ session-rate", 16 bit
-    if not (e:check_outputs () and e:run_export ()) then return {} end
+    local done = e:check_outputs () and e:run_export ()
+    e = nil
+    collectgarbage ()
+    if not done then return {} end
     return click_fronts (dir .. "-hits/export/" .. name .. ".wav", 48000)
   end
   for _, eq in ipairs ({ { 0, "" }, { 1, " with the linear-phase EQ" } }) do
@@ -328,5 +331,10 @@ elseif phase == "export" then
     say ("export's clicks off the bypassed one's" .. eq[2], worst == math.huge and "not lined up" or (string.format ("%d samples", worst)))
   end
   proc:activate ()
+  -- Ardour's objects let go while the session stands: a track the script
+  -- still held when the session closed was destroyed after it, at exit,
+  -- reading the freed session (memcheck: invalid reads in IO::~IO).
+  track, proc, pi, plug = nil, nil, nil, nil
+  collectgarbage ()
   close_session ()
 end

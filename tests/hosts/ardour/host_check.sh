@@ -5,9 +5,8 @@
 # again; then a session of clicks recorded on the dummy engine, the hits a
 # MIDI track records set against VOXTRAM_RENDER's (the renderer), and the
 # session exported with the plug-in working and bypassed (with
-# HOST_CHECK_EXPORT=1 only: the LV2 build ends Ardour 7.3 in a heap
-# corruption in most such runs, and with the linear-phase EQ the VST3
-# build's clicks start 2 samples from the bypassed one's). Prints one
+# HOST_CHECK_EXPORT=1 only: with the linear-phase EQ the clicks of both
+# builds start 2 samples from the bypassed one's). Prints one
 # finding a line; a run that hangs is killed and says so.
 # LV2_PATH and ~/.vst3 must lead to the bundles; the VST3 bundle is scanned
 # again first (Ardour reads VST3 plug-ins from its scanner's cache; a bundle
