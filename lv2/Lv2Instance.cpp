@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <lv2/core/lv2_util.h>
 
 #ifndef VOXTRAM_LV2_URI
  #error "VOXTRAM_LV2_URI must name the plug-in"
@@ -20,15 +21,6 @@ namespace voxtram::lv2
 {
 namespace
 {
-const void* featureData (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
-        if (std::strcmp ((*f)->URI, uri) == 0)
-            return (*f)->data;
-
-    return nullptr;
-}
-
 // The host's largest block, from the options it gives (nominal if it says
 // no maximum); 0 when it gives neither.
 int blockLengthFrom (const LV2_Options_Option* options, LV2_URID_Map& map)
@@ -51,7 +43,7 @@ int blockLengthFrom (const LV2_Options_Option* options, LV2_URID_Map& map)
 
 Instance::Instance (double sampleRate, const LV2_Feature* const* features) : rate (sampleRate)
 {
-    map = static_cast<LV2_URID_Map*> (const_cast<void*> (featureData (features, LV2_URID__map)));
+    map = static_cast<LV2_URID_Map*> (const_cast<void*> (lv2_features_data (features, LV2_URID__map)));
 
     if (map == nullptr)
         return;
@@ -61,7 +53,7 @@ Instance::Instance (double sampleRate, const LV2_Feature* const* features) : rat
     atomSequence = map->map (map->handle, LV2_ATOM__Sequence);
     stateKey = map->map (map->handle, (std::string (VOXTRAM_LV2_URI) + stateKeySuffix).c_str());
 
-    const auto* options = static_cast<const LV2_Options_Option*> (featureData (features, LV2_OPTIONS__options));
+    const auto* options = static_cast<const LV2_Options_Option*> (lv2_features_data (features, LV2_OPTIONS__options));
 
     if (const int length = blockLengthFrom (options, *map); length > 0)
         maxBlock = length;

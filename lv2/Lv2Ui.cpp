@@ -6,20 +6,12 @@
 #include <lv2/instance-access/instance-access.h>
 
 #include <cstring>
+#include <lv2/core/lv2_util.h>
 
 namespace voxtram::lv2
 {
 namespace
 {
-const void* featureData (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
-        if (std::strcmp ((*f)->URI, uri) == 0)
-            return (*f)->data;
-
-    return nullptr;
-}
-
 // One open editor. The host calls in on its own thread; the editor lives
 // on the message thread.
 struct Ui
@@ -61,9 +53,9 @@ struct Ui
 LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
                           LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
-    auto* handle = static_cast<LV2_Handle> (const_cast<void*> (featureData (features, LV2_INSTANCE_ACCESS_URI)));
-    auto* parent = featureData (features, LV2_UI__parent);
-    auto* resize = static_cast<const LV2UI_Resize*> (featureData (features, LV2_UI__resize));
+    auto* handle = static_cast<LV2_Handle> (const_cast<void*> (lv2_features_data (features, LV2_INSTANCE_ACCESS_URI)));
+    auto* parent = lv2_features_data (features, LV2_UI__parent);
+    auto* resize = static_cast<const LV2UI_Resize*> (lv2_features_data (features, LV2_UI__resize));
 
     if (handle == nullptr || write == nullptr)
         return nullptr;

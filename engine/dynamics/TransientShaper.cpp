@@ -57,6 +57,20 @@ struct Step
     bool active;
     float attackTerm, sustainTerm; // 5.8 attack; 6.4 (1 - sustain) (0.22 + 0.48 attack)
 
+    static Step of (const float* lowPass, float smoothing, float attack, float release, float slow, float gain, bool active,
+                    float attackShape, float sustainShape) noexcept
+    {
+        return { lowPass,
+                 smoothing,
+                 attack,
+                 release,
+                 slow,
+                 gain,
+                 active,
+                 5.8f * attackShape,
+                 6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) };
+    }
+
     // Moves the low-pass and the envelopes on by sample x; returns the gain in dB.
     template <typename T>
     T operator() (T x, T& s1, T& s2, T (&power)[4], T& fast, T& slow, T& gainDb) const noexcept
@@ -142,15 +156,8 @@ void TransientShaper::setSettings (const Settings& settings) noexcept
 
 float TransientShaper::processSample (int channel, float x) noexcept
 {
-    const Step step { lowPass,
-                      smoothing,
-                      attackCoefficient,
-                      releaseCoefficient,
-                      slowCoefficient,
-                      gainCoefficient,
-                      active,
-                      5.8f * attackShape,
-                      6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) };
+    const auto step = Step::of (lowPass, smoothing, attackCoefficient, releaseCoefficient, slowCoefficient, gainCoefficient,
+                                active, attackShape, sustainShape);
     auto& s = side[(size_t) channel];
     const float db = step (x, s.s1, s.s2, s.power, s.fast, s.slow, s.gainDb);
 
@@ -170,15 +177,8 @@ void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept
     const bool stereo = buffer.getNumChannels() > 1;
     float* left = buffer.getWritePointer (0);
     float* right = stereo ? buffer.getWritePointer (1) : nullptr;
-    const Step step { lowPass,
-                      smoothing,
-                      attackCoefficient,
-                      releaseCoefficient,
-                      slowCoefficient,
-                      gainCoefficient,
-                      active,
-                      5.8f * attackShape,
-                      6.4f * (1.0f - sustainShape) * (0.22f + 0.48f * attackShape) };
+    const auto step = Step::of (lowPass, smoothing, attackCoefficient, releaseCoefficient, slowCoefficient, gainCoefficient,
+                                active, attackShape, sustainShape);
 
     // Both sides in two lanes (a mono block's right lane follows the left
     // and is put back as it was).
